@@ -1,0 +1,40 @@
+// Input state of the current frame, written by the host (window, runner, bot).
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/touch_input.h"
+
+namespace engine {
+
+class InputState final : public TouchInput {
+public:
+    float axis(std::string_view name) const override;
+    bool key(std::string_view name) const override { return held_.count(std::string(name)) > 0; }
+    bool keyDown(std::string_view name) const override { return down_.count(std::string(name)) > 0; }
+    bool pointerHeld(int button) const override { return button >= 0 && button < 3 && pointer_[button]; }
+    Vector2 pointerPosition() const override { return pointerPos_; }
+    Vector3 acceleration() const override { return accel_; }
+
+    void setAxis(const std::string& name, float v) { axes_[name] = v; }
+    void setKey(const std::string& name, bool held);
+    void setPointer(int button, bool held) {
+        if (button >= 0 && button < 3) pointer_[button] = held;
+    }
+    void setPointerPosition(Vector2 p) { pointerPos_ = p; }
+    void setAcceleration(Vector3 a) { accel_ = a; }
+    // Called at the end of every frame: "went down this frame" is over.
+    void endFrame() { down_.clear(); }
+    void clear() { *this = InputState{}; }
+
+private:
+    std::map<std::string, float, std::less<>> axes_;
+    std::set<std::string, std::less<>> held_, down_;
+    bool pointer_[3] = {false, false, false};
+    Vector2 pointerPos_;
+    Vector3 accel_{0, -1, 0};
+};
+
+}  // namespace engine

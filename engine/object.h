@@ -1,0 +1,85 @@
+// The runtime's scene object: a node of the object tree with its components.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene_object.h"
+
+namespace engine {
+
+class World;
+
+class Object final : public SceneObject {
+public:
+    Object(World& world, std::string name);
+    ~Object() override;
+
+    const std::string& name() const override { return name_; }
+    void setName(std::string n) override { name_ = std::move(n); }
+    const std::string& tag() const override { return tag_; }
+    void setTag(std::string t) override { tag_ = std::move(t); }
+    std::string path() const override;
+
+    bool activeSelf() const override { return active_; }
+    bool activeInHierarchy() const override;
+    void setActive(bool active) override;
+
+    Vector3 position() const override;
+    void setPosition(Vector3 p) override;
+    Quaternion rotation() const override;
+    void setRotation(Quaternion q) override;
+    Vector3 localPosition() const override { return localPos_; }
+    void setLocalPosition(Vector3 p) override;
+    Quaternion localRotation() const override { return localRot_; }
+    void setLocalRotation(Quaternion q) override;
+    Vector3 localScale() const override { return localScale_; }
+    void setLocalScale(Vector3 s) override;
+    bool hasChanged() const override { return changed_; }
+    void setHasChanged(bool c) override { changed_ = c; }
+
+    SceneObject* parent() const override { return parent_; }
+    void setParent(SceneObject* parent, bool keepWorldPose = true) override;
+    int childCount() const override { return static_cast<int>(children_.size()); }
+    SceneObject* child(int index) const override;
+    SceneObject* find(std::string_view relativePath) const override;
+
+    int componentCount() const override { return static_cast<int>(components_.size()); }
+    Component* component(int index) const override;
+    Component* addComponent(std::string_view typeName) override;
+    void setComponentEnabled(Component& c, bool enabled) override;
+
+    void destroy() override;
+    void dontDestroyOnLoad() override;
+    bool persistent() const override { return persistent_; }
+
+    // Runtime side.
+    World& world() const { return world_; }
+    Object* parentObject() const { return parent_; }
+    const std::vector<Object*>& children() const { return children_; }
+    // Adds a component built elsewhere (the screen reader, instantiate) without lifecycle calls.
+    Component* attach(std::unique_ptr<Component> c);
+    bool destroyQueued() const { return destroyQueued_; }
+    // Called by physics: set the pose it simulated without marking it as moved by code.
+    void setPoseFromPhysics(Vector3 p, Quaternion q);
+    // Incremented when code (not physics) writes the pose of this object or a parent.
+    std::uint64_t codeMoves() const { return codeMoves_; }
+
+private:
+    friend class World;
+    void markMoved(bool byCode);
+
+    World& world_;
+    std::string name_, tag_ = "Untagged";
+    bool active_ = true, persistent_ = false, destroyQueued_ = false, changed_ = true;
+    Vector3 localPos_;
+    Quaternion localRot_;
+    Vector3 localScale_{1, 1, 1};
+    Object* parent_ = nullptr;
+    std::vector<Object*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::uint64_t codeMoves_ = 0;
+};
+
+}  // namespace engine

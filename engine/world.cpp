@@ -1,0 +1,361 @@
+#include "engine/world.h"
+
+#include <algorithm>
+
+#include "engine/clock.h"
+#include "engine/scheduler.h"
+#include "platform/debug_log.h"
+#include "platform/services.h"
+
+namespace engine {
+namespace {
+// Every object of a subtree, parents before children, children in order.
+void subtree(Object& root, std::vector<Object*>& out) {
+    out.push_back(&root);
+    for (Object* c : root.children()) subtree(*c, out);
+}
+}  // namespace
+
+World::World(Clock& clock, TaskScheduler& scheduler) : clock_(clock), scheduler_(scheduler) {}
+
+World::~World() {
+    // Release without lifecycle calls: the services they would reach may be gone.
+    owned_.clear();
+}
+
+// ------------------------------------------------------------------ building
+
+Object* World::buildObject(std::string name, Object* parent) {
+    auto o = std::make_unique<Object>(*this, std::move(name));
+    Object* raw = o.get();
+    owned_.emplace(raw, std::move(o));
+    if (parent) {
+        raw->parent_ = parent;
+        parent->children_.push_back(raw);
+    } else {
+        roots_.push_back(raw);
+    }
+    return raw;
+}
+
+SceneObject* World::createObject(std::string name, SceneObject* parent) {
+    auto* p = dynamic_cast<Object*>(parent);
+    Object* o = buildObject(std::move(name), p);
+    if (p && p->persistent_) o->persistent_ = true;
+    return o;
+}
+
+void World::activateBuilt(const std::vector<Object*>& builtRoots) {
+    std::vector<Object*> objs;
+    for (Object* r : builtRoots)
+        if (r->activeInHierarchy()) subtree(*r, objs);
+    std::vector<Ref<Component>> comps;
+    for (Object* o : objs)
+        if (o->activeInHierarchy())
+            for (auto& c : o->components_) comps.emplace_back(c.get());
+    // Everything is created before anything is enabled.
+    for (auto& r : comps)
+        if (Component* c = r.get(); c && !c->runtimeState().created && c->gameObject().activeInHierarchy()) {
+            c->runtimeState().created = true;
+            c->onCreate();
+        }
+    for (auto& r : comps) {
+        Component* c = r.get();
+        if (!c || !c->runtimeState().enabled || c->runtimeState().enableSent || !c->gameObject().activeInHierarchy())
+            continue;
+        c->runtimeState().enableSent = true;
+        c->onEnable();
+        if (!c->runtimeState().started) pendingStarts_.emplace_back(c);
+    }
+}
+
+// ------------------------------------------------------------------ activation
+
+void World::activate(Object& root) {
+    std::vector<Object*> objs;
+    subtree(root, objs);
+    std::vector<Ref<Component>> comps;
+    for (Object* o : objs)
+        for (auto& c : o->components_) comps.emplace_back(c.get());
+    for (auto& r : comps)
+        if (Component* c = r.get(); c && !c->runtimeState().created && c->gameObject().activeInHierarchy()) {
+            c->runtimeState().created = true;
+            c->onCreate();
+        }
+    for (auto& r : comps) {
+        Component* c = r.get();
+        if (!c || !c->runtimeState().enabled || c->runtimeState().enableSent || !c->gameObject().activeInHierarchy())
+            continue;
+        c->runtimeState().enableSent = true;
+        c->onEnable();
+        if (!c->runtimeState().started) pendingStarts_.emplace_back(c);
+    }
+}
+
+void World::deactivate(Object& root) {
+    std::vector<Object*> objs;
+    subtree(root, objs);
+    std::vector<Ref<Component>> comps;
+    for (Object* o : objs)
+        for (auto& c : o->components_) comps.emplace_back(c.get());
+    for (auto& r : comps) {
+        Component* c = r.get();
+        if (!c) continue;
+        // Hiding an object ends the tasks of its components.
+        scheduler_.stopTasks(*c);
+        if (c->runtimeState().enableSent && !c->gameObject().activeInHierarchy()) {
+            c->runtimeState().enableSent = false;
+            c->onDisable();
+        }
+    }
+}
+
+void World::objectActiveChanged(Object& o, bool wasActive) {
+    bool now = o.activeInHierarchy();
+    if (now == wasActive) return;
+    if (now)
+        activate(o);
+    else
+        deactivate(o);
+}
+
+void World::componentEnabledChanged(Object& o, Component& c, bool enabled) {
+    if (!o.activeInHierarchy()) return;
+    auto& st = c.runtimeState();
+    if (enabled && !st.enableSent) {
+        st.enableSent = true;
+        c.onEnable();
+        if (!st.started) pendingStarts_.emplace_back(&c);
+    } else if (!enabled && st.enableSent) {
+        st.enableSent = false;
+        c.onDisable();
+    }
+}
+
+void World::componentAdded(Object& o, Component& c) {
+    if (!o.activeInHierarchy()) return;
+    auto& st = c.runtimeState();
+    st.created = true;
+    c.onCreate();
+    if (st.enabled && !st.enableSent && o.activeInHierarchy()) {
+        st.enableSent = true;
+        c.onEnable();
+        pendingStarts_.emplace_back(&c);
+    }
+}
+
+// ------------------------------------------------------------------ tree
+
+void World::reparent(Object& o, Object* newParent) {
+    auto& from = o.parent_ ? o.parent_->children_ : (o.persistent_ ? persistentRoots_ : roots_);
+    std::erase(from, &o);
+    o.parent_ = newParent;
+    if (newParent) {
+        newParent->children_.push_back(&o);
+    } else {
+        (o.persistent_ ? persistentRoots_ : roots_).push_back(&o);
+    }
+}
+
+void World::makePersistent(Object& o) {
+    Object* root = &o;
+    while (root->parent_) root = root->parent_;
+    if (root->persistent_) return;
+    std::vector<Object*> objs;
+    subtree(*root, objs);
+    for (Object* x : objs) x->persistent_ = true;
+    std::erase(roots_, root);
+    persistentRoots_.push_back(root);
+}
+
+SceneObject* World::find(std::string_view path) const {
+    auto slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    for (const auto* list : {&roots_, &persistentRoots_})
+        for (Object* r : *list)
+            if (r->name() == first && !r->destroyQueued())
+                if (SceneObject* hit = rest.empty() ? r : r->find(rest)) return hit;
+    return nullptr;
+}
+
+std::vector<SceneObject*> World::roots() const {
+    std::vector<SceneObject*> out(roots_.begin(), roots_.end());
+    out.insert(out.end(), persistentRoots_.begin(), persistentRoots_.end());
+    return out;
+}
+
+void World::collect(std::vector<Component*>& out, bool includeInactive, bool startedOnly) const {
+    // Iterative depth-first walk in hierarchy order; inactive branches are skipped whole.
+    std::vector<Object*> stack;
+    for (const auto* list : {&persistentRoots_, &roots_})
+        for (auto it = list->rbegin(); it != list->rend(); ++it) stack.push_back(*it);
+    while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
+        if (!includeInactive && !o->active_) continue;
+        for (auto& c : o->components_) {
+            auto& st = c->runtimeState();
+            if (startedOnly && (!st.started || !st.enabled)) continue;
+            out.push_back(c.get());
+        }
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+}
+
+void World::allComponents(std::vector<Component*>& out, bool includeInactive) const {
+    collect(out, includeInactive, false);
+}
+
+// ------------------------------------------------------------------ frame
+
+void World::flushStarts() {
+    while (!pendingStarts_.empty()) {
+        std::vector<Ref<Component>> batch;
+        batch.swap(pendingStarts_);
+        for (auto& r : batch) {
+            Component* c = r.get();
+            if (!c || c->runtimeState().started || !c->isActiveAndEnabled()) continue;
+            c->runtimeState().started = true;
+            c->onStart();
+        }
+    }
+}
+
+void World::physicsStep(PhysicsHost* physics) {
+    flushStarts();
+    clock_.beginPhysicsStep();
+    scratch_.clear();
+    collect(scratch_, false, true);
+    std::vector<Component*> comps = scratch_;
+    for (Component* c : comps)
+        if (c->alive() && c->isActiveAndEnabled()) c->onPhysicsStep();
+    if (physics) {
+        physics->step(clock_.fixedDeltaTime());
+        contacts_.clear();
+        physics->takeContacts(contacts_);
+        for (const TriggerContact& tc : contacts_) {
+            SceneObject* trigger = tc.trigger.get();
+            SceneObject* other = tc.other.get();
+            if (!trigger || !other) continue;
+            auto deliver = [&](SceneObject& to, SceneObject& from) {
+                std::vector<Ref<Component>> targets;
+                for (int i = 0; i < to.componentCount(); ++i) targets.emplace_back(to.component(i));
+                for (auto& r : targets) {
+                    Component* c = r.get();
+                    if (!c || !c->isActiveAndEnabled() || !from.alive()) continue;
+                    switch (tc.phase) {
+                        case TriggerContact::Phase::Enter: c->onTriggerEnter(from); break;
+                        case TriggerContact::Phase::Stay: c->onTriggerStay(from); break;
+                        case TriggerContact::Phase::Exit: c->onTriggerExit(from); break;
+                    }
+                }
+            };
+            deliver(*trigger, *other);
+            if (tc.other.get() && tc.trigger.get()) deliver(*other, *trigger);
+        }
+    }
+    clock_.endPhysicsStep();
+}
+
+void World::frame() {
+    flushStarts();
+    scratch_.clear();
+    collect(scratch_, false, true);
+    std::vector<Component*> comps = scratch_;
+    for (Component* c : comps)
+        if (c->alive() && c->isActiveAndEnabled()) c->onFrame();
+}
+
+void World::lateFrame() {
+    scratch_.clear();
+    collect(scratch_, false, true);
+    std::vector<Component*> comps = scratch_;
+    for (Component* c : comps)
+        if (c->alive() && c->isActiveAndEnabled()) c->onLateFrame();
+}
+
+// ------------------------------------------------------------------ destruction
+
+void World::queueDestroy(Object& o) {
+    if (o.destroyQueued_) return;
+    std::vector<Object*> objs;
+    subtree(o, objs);
+    for (Object* x : objs) x->destroyQueued_ = true;
+    pendingDestroys_.emplace_back(&o);
+}
+
+void World::destroyNow(Object& root) {
+    if (root.activeInHierarchy()) {
+        root.active_ = false;
+        std::vector<Object*> objs;
+        subtree(root, objs);
+        for (Object* x : objs)
+            for (auto& c : x->components_)
+                if (c->runtimeState().enableSent) {
+                    c->runtimeState().enableSent = false;
+                    c->onDisable();
+                }
+    }
+    std::vector<Object*> objs;
+    subtree(root, objs);
+    for (Object* x : objs)
+        for (auto& c : x->components_) {
+            scheduler_.stopTasks(*c);
+            if (c->runtimeState().created) c->onDestroy();
+        }
+    // Detach, then free children before parents.
+    auto& list = root.parent_ ? root.parent_->children_ : (root.persistent_ ? persistentRoots_ : roots_);
+    std::erase(list, &root);
+    for (auto it = objs.rbegin(); it != objs.rend(); ++it) owned_.erase(*it);
+}
+
+void World::endOfFrame() {
+    while (!pendingDestroys_.empty()) {
+        std::vector<Ref<SceneObject>> batch;
+        batch.swap(pendingDestroys_);
+        for (auto& r : batch)
+            if (auto* o = static_cast<Object*>(r.get())) destroyNow(*o);
+    }
+}
+
+void World::destroyScreen() {
+    std::vector<Ref<SceneObject>> doomed(roots_.begin(), roots_.end());
+    for (auto& r : doomed)
+        if (auto* o = static_cast<Object*>(r.get())) destroyNow(*o);
+    pendingDestroys_.clear();
+    pendingStarts_.clear();
+}
+
+void World::destroyObjects(const std::vector<Object*>& objects) {
+    std::vector<Ref<SceneObject>> doomed(objects.begin(), objects.end());
+    for (auto& r : doomed)
+        if (auto* o = static_cast<Object*>(r.get())) destroyNow(*o);
+}
+
+void World::destroyAll() {
+    destroyScreen();
+    std::vector<Ref<SceneObject>> doomed(persistentRoots_.begin(), persistentRoots_.end());
+    for (auto& r : doomed)
+        if (auto* o = static_cast<Object*>(r.get())) destroyNow(*o);
+    pendingDestroys_.clear();
+    pendingStarts_.clear();
+}
+
+void World::broadcastPause(bool paused) {
+    std::vector<Component*> comps;
+    collect(comps, false, false);
+    std::vector<Ref<Component>> refs(comps.begin(), comps.end());
+    for (auto& r : refs)
+        if (Component* c = r.get(); c && c->isActiveAndEnabled()) c->onAppPause(paused);
+}
+
+void World::broadcastQuit() {
+    std::vector<Component*> comps;
+    collect(comps, false, false);
+    std::vector<Ref<Component>> refs(comps.begin(), comps.end());
+    for (auto& r : refs)
+        if (Component* c = r.get(); c && c->isActiveAndEnabled()) c->onAppQuit();
+}
+
+}  // namespace engine

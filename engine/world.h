@@ -1,0 +1,87 @@
+// The object tree of the running app and the lifecycle that drives it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/object.h"
+#include "platform/physics_host.h"
+#include "platform/scene_object.h"
+
+namespace engine {
+
+class Clock;
+class TaskScheduler;
+
+class World final : public Scene {
+public:
+    World(Clock& clock, TaskScheduler& scheduler);
+    ~World() override;
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Scene
+    SceneObject* createObject(std::string name, SceneObject* parent = nullptr) override;
+    SceneObject* instantiate(const SceneObject& original, SceneObject* parent = nullptr) override;
+    SceneObject* find(std::string_view path) const override;
+    std::vector<SceneObject*> roots() const override;
+    void allComponents(std::vector<Component*>& out, bool includeInactive) const override;
+
+    // Building a screen: objects and components made with these get no
+    // lifecycle calls until activateBuilt.
+    Object* buildObject(std::string name, Object* parent);
+    void setBuiltActive(Object& o, bool active) { o.active_ = active; }
+    // Creates, then enables, every component of the built roots that is on an active object.
+    void activateBuilt(const std::vector<Object*>& builtRoots);
+
+    // One physics step: onPhysicsStep, the physics world, then trigger contacts.
+    void physicsStep(PhysicsHost* physics);
+    void frame();
+    void lateFrame();
+    void flushStarts();
+    // Destroys what was destroyed during the frame.
+    void endOfFrame();
+    // Destroys the current screen's objects now (persistent ones stay).
+    void destroyScreen();
+    // Destroys these objects now, with their lifecycle calls.
+    void destroyObjects(const std::vector<Object*>& objects);
+    // Destroys every object, persistent ones too.
+    void destroyAll();
+    void broadcastPause(bool paused);
+    void broadcastQuit();
+
+    std::size_t objectCount() const { return owned_.size(); }
+    const std::vector<Object*>& screenRoots() const { return roots_; }
+    const std::vector<Object*>& persistentRoots() const { return persistentRoots_; }
+
+    // Hooks from Object.
+    void objectActiveChanged(Object& o, bool wasActive);
+    void componentEnabledChanged(Object& o, Component& c, bool enabled);
+    void componentAdded(Object& o, Component& c);
+    void queueDestroy(Object& o);
+    void makePersistent(Object& o);
+    void reparent(Object& o, Object* newParent);
+    // Observers of pose writes made by code (the physics world moves bodies).
+    std::function<void(Object&)> onCodeMove;
+
+private:
+    void collect(std::vector<Component*>& out, bool includeInactive, bool startedOnly) const;
+    void activate(Object& root);
+    void deactivate(Object& root);
+    void destroyNow(Object& o);
+    Object* ownedClone(const Object& original, Object* parent, std::unordered_map<const Lifetime*, Lifetime*>& map);
+
+    Clock& clock_;
+    TaskScheduler& scheduler_;
+    std::unordered_map<Object*, std::unique_ptr<Object>> owned_;
+    std::vector<Object*> roots_, persistentRoots_;
+    std::vector<Ref<Component>> pendingStarts_;
+    std::vector<Ref<SceneObject>> pendingDestroys_;
+    std::vector<Component*> scratch_;
+    std::vector<TriggerContact> contacts_;
+};
+
+}  // namespace engine

@@ -1,0 +1,11 @@
+// Developer log lines.
+#pragma once
+
+#include <string_view>
+
+class DebugLog {
+public:
+    virtual ~DebugLog() = default;
+    virtual void info(std::string_view line) = 0;
+    virtual void error(std::string_view line) = 0;
+};
