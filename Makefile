@@ -22,4 +22,4 @@ test: build build-asan
 	@ctest --preset asan -j $(JOBS)
 
 bench: build
-	@./build/bin/throttle_bench --benchmark_min_warmup_time=0.1
+	@./build/bin/throttle_bench --goals
