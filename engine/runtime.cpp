@@ -31,7 +31,7 @@ void Runtime::frame(float seconds) {
     const double step = Clock::kFixedStep;
     while (accumulator_ + 1e-7 >= step) {
         accumulator_ -= step;
-        world_.physicsStep(physics_);
+        world_.physicsStep(services_.physics);
     }
     world_.frame();
     if (services_.web) services_.web->poll();

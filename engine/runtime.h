@@ -31,8 +31,11 @@ public:
     ScreenLoader& screens() { return screens_; }
     InputState& input() { return input_; }
     const Services& services() const { return services_; }
-    void setPhysics(PhysicsHost* physics) { physics_ = physics; }
-    PhysicsHost* physics() const { return physics_; }
+    void setPhysics(PhysicsHost* physics) {
+        services_.physics = physics;
+        installServices(services_);
+    }
+    PhysicsHost* physics() const { return services_.physics; }
 
     // Loads the first screen; false when it cannot be loaded.
     bool launch(const std::string& firstScreen);
@@ -61,7 +64,6 @@ private:
     World world_;
     ScreenLoader screens_;
     InputState input_;
-    PhysicsHost* physics_ = nullptr;
     double accumulator_ = 0;
 };
 

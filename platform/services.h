@@ -15,6 +15,7 @@ class GameClock;
 class GraphicsQuality;
 class LocalClock;
 class Materials;
+class PhysicsHost;
 class PrefsStore;
 class Scene;
 class SceneLoader;
@@ -42,6 +43,8 @@ struct Services {
     WebFetch* web = nullptr;
     DebugLog* log = nullptr;
     LocalClock* localClock = nullptr;
+    // The physics world the runtime steps; null runs without physics.
+    PhysicsHost* physics = nullptr;
 };
 
 // The services of the running app.
