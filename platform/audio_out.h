@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/component.h"
+
 class AudioOut {
 public:
     virtual ~AudioOut() = default;
@@ -17,4 +19,19 @@ public:
     // Looping music; an empty name stops it.
     virtual void playMusic(std::string_view clip) = 0;
     virtual std::string currentMusic() const = 0;
+};
+
+// A sound source on an object. With `loop` its clip is the music that plays
+// while the object is shown; otherwise playOnEnable plays it once when shown.
+class AudioSource : public Component {
+public:
+    std::string clip;
+    bool loop = false;
+    bool playOnEnable = true;
+    float volume = 1.0f;
+    void playOneShot(const std::string& clipName, float volumeScale = 1.0f);
+    void play();
+    void onEnable() override;
+    void onDisable() override;
+    static void declare(ClassDecl<AudioSource>& d);
 };

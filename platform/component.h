@@ -127,6 +127,12 @@ public:
         return add(std::move(name), ArgKind::Object,
                    [fn](Component& c, const CallArg& a) { (self(c).*fn)(a.object.get()); });
     }
+    // A check of the loaded data: `check` adds a problem for each field that
+    // is unusable (a list of the wrong length, a name that must be a number).
+    ClassDecl& validate(void (T::*check)(DataProblems&) const) {
+        cls_.validate = [check](const Component& c, DataProblems& out) { (static_cast<const T&>(c).*check)(out); };
+        return *this;
+    }
     // A coroutine method, started by name with Component::startTask.
     ClassDecl& task(std::string name, Task (T::*fn)()) {
         MethodInfo m;

@@ -314,3 +314,30 @@ THROTTLE_COMPONENT(RigidBody)
 THROTTLE_COMPONENT(Animator)
 THROTTLE_COMPONENT(VehicleController)
 THROTTLE_COMPONENT(VehicleCamera)
+
+#include "platform/audio_out.h"
+
+void AudioSource::playOneShot(const std::string& clipName, float volumeScale) {
+    if (services().audio) services().audio->playOneShot(clipName, volumeScale * volume);
+}
+void AudioSource::play() {
+    if (!services().audio || clip.empty()) return;
+    if (loop)
+        services().audio->playMusic(clip);
+    else
+        services().audio->playOneShot(clip, volume);
+}
+void AudioSource::onEnable() {
+    if (playOnEnable) play();
+}
+void AudioSource::onDisable() {
+    if (loop && services().audio && services().audio->currentMusic() == clip) services().audio->playMusic("");
+}
+void AudioSource::declare(ClassDecl<AudioSource>& d) {
+    d.field("clip", &AudioSource::clip)
+        .field("loop", &AudioSource::loop)
+        .field("playOnEnable", &AudioSource::playOnEnable)
+        .field("volume", &AudioSource::volume)
+        .method("play", &AudioSource::play);
+}
+THROTTLE_COMPONENT(AudioSource)

@@ -118,6 +118,14 @@ struct MethodInfo {
     std::function<Task(Component&)> start;
 };
 
+// What a component found wrong with the data it was given, checked once
+// the whole screen is read: the field and what was expected of it.
+struct DataProblem {
+    std::string field;
+    std::string expected;
+};
+using DataProblems = std::vector<DataProblem>;
+
 struct ClassInfo : RecordInfo {
     std::type_index type = typeid(void);
     std::optional<std::type_index> baseType;
@@ -126,6 +134,9 @@ struct ClassInfo : RecordInfo {
     std::function<bool(const Component&)> isInstance;  // this class or a subclass
     std::function<void*(Component&)> self;             // the component as this class, for field addresses
     std::vector<MethodInfo> methods;
+    // Load-time checks beyond the field kinds (a list that must have three
+    // entries); may be empty. Run by the screen reader and check-content.
+    std::function<void(const Component&, DataProblems&)> validate;
 
     const ClassInfo* base() const;
     // Field or method of this class or of a base class.
