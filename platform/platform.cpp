@@ -305,15 +305,9 @@ THROTTLE_COMPONENT(RawImage)
 THROTTLE_COMPONENT(UIParticle)
 THROTTLE_COMPONENT(PostProcessEffect)
 
-// The abstract component kinds that adapters implement; declared so that
-// screen data and the runner can name them.
-#include "platform/animator_host.h"
-#include "platform/physics_host.h"
-#include "platform/vehicle_controller.h"
-THROTTLE_COMPONENT(RigidBody)
-THROTTLE_COMPONENT(Animator)
-THROTTLE_COMPONENT(VehicleController)
-THROTTLE_COMPONENT(VehicleCamera)
+// The abstract kinds (RigidBody, VehicleController, VehicleCamera, Animator)
+// are registered by the adapters that implement them, under these same
+// names, so screen data and scripts name the concrete component.
 
 #include "platform/audio_out.h"
 
