@@ -148,8 +148,25 @@ std::optional<json> parseFile(const std::string& path, std::string& error) {
     std::stringstream ss;
     ss << in.rdbuf();
     std::string text = ss.str();
+    // The parser keeps the last of two equal keys; an author who wrote both
+    // meant one of them, so say so instead of guessing.
+    std::vector<std::set<std::string>> keys;
+    std::string duplicate;
+    auto watch = [&](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start) keys.emplace_back();
+        if (event == json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
+        if (event == json::parse_event_t::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second &&
+            duplicate.empty())
+            duplicate = parsed.get<std::string>();
+        return true;
+    };
     try {
-        return json::parse(text);
+        json doc = json::parse(text, watch);
+        if (!duplicate.empty()) {
+            error = path + ": the key \"" + duplicate + "\" is given twice in one object";
+            return std::nullopt;
+        }
+        return doc;
     } catch (const json::parse_error& e) {
         std::string why = e.what();
         auto at = why.find("syntax error");

@@ -373,6 +373,7 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
         {"field error inside a prefab", R"({"screen": "Bad", "objects": [{"prefab": "prefabs/broken.json"}]})",
          "Broken (prefab prefabs/broken.json): TestReaderHolder.count: expected a whole number (int), got \"x\""},
         {"screen key misspelt", R"({"screen": "Bad", "object": []})", "unknown key \"object\"; a screen has screen, objects and templates"},
+        {"key given twice", holderWith(R"("count": 1, "count": 2)"), "the key \"count\" is given twice in one object"},
         {"invalid JSON", "{\n  \"screen\": \"Bad\",\n  \"objects\": [ { \"name\": \"A\" ] }\n", "invalid JSON at line 3, column 30: syntax error"},
     };
     for (const BadCase& c : cases) {
