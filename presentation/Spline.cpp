@@ -14,9 +14,12 @@ constexpr int kLinesPerSegment = 1000;
 // The last node closes the loop when it lies this close to the start.
 constexpr float kClosedLoopDistance = 1e-7f;
 
+// The cubic Bezier p0(1-t)^3 + h1 3t(1-t)^2 + h2 3t^2(1-t) + p3 t^3, written
+// relative to p0 (the weights sum to 1): coincident points then give exactly
+// p0, so a segment of no length sums to 0 rather than to rounding noise.
 Vector3 bezier(Vector3 p0, Vector3 h1, Vector3 h2, Vector3 p3, float t) {
     float u = 1 - t;
-    return p0 * (u * u * u) + h1 * (3 * t * u * u) + h2 * (3 * t * t * u) + p3 * (t * t * t);
+    return p0 + (h1 - p0) * (3 * t * u * u) + (h2 - p0) * (3 * t * t * u) + (p3 - p0) * (t * t * t);
 }
 
 void clearLinks(SplineHandle* h) {
@@ -77,7 +80,8 @@ void Spline::Init() {
 
         Vector3 prev = p0;
         for (int k = 1; k <= kLinesPerSegment; ++k) {
-            Vector3 q = bezier(p0, c1, c2, p3, static_cast<float>(k) / kLinesPerSegment);
+            // The last sample is the node itself, so segments join without a seam.
+            Vector3 q = k == kLinesPerSegment ? p3 : bezier(p0, c1, c2, p3, static_cast<float>(k) / kLinesPerSegment);
             float len = (q - prev).length();
             _lines.push_back({prev, q, len});
             total += len;
