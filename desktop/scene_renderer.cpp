@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <string>
 
-#include "desktop/data_fields.h"
 #include "desktop/gl.h"
+#include "engine/render_components.h"
 #include "platform/render_material.h"
 #include "platform/scene_object.h"
 #include "platform/services.h"
+#include "platform/vehicle_controller.h"
 
 namespace desktop {
 namespace {
@@ -133,10 +134,15 @@ unsigned compile(unsigned kind, const char* src) {
     return s;
 }
 
-int shapeOf(const std::string& name) {
-    static const char* names[] = {"Box", "Plane", "Sphere", "Cylinder", "Wheel", "Capsule"};
-    for (int i = 0; i < 6; ++i)
-        if (name == names[i]) return i;
+int shapeOf(engine::MeshPrimitive m) {
+    switch (m) {
+        case engine::MeshPrimitive::Box: return Box;
+        case engine::MeshPrimitive::Cylinder: return Cylinder;
+        case engine::MeshPrimitive::Sphere: return Sphere;
+        case engine::MeshPrimitive::Plane: return Plane;
+        case engine::MeshPrimitive::Wheel: return Wheel;
+        case engine::MeshPrimitive::Capsule: return Capsule;
+    }
     return Box;
 }
 }  // namespace
@@ -201,37 +207,27 @@ void SceneRenderer::shutdown() {
 bool SceneRenderer::draw(const Scene& scene, int width, int height) {
     std::vector<Component*> all;
     scene.allComponents(all, false);
-    camera_ = nullptr;
-    Component* camComp = nullptr;
-    float bestDepth = -1e9f;
+    engine::Camera* cam = engine::Camera::drawn(scene);
     Vector3 lightDir{0.4f, -1.0f, 0.3f};
     Color ambient{0.35f, 0.38f, 0.45f, 1};
-    for (Component* c : all) {
-        if (!c->enabled()) continue;
-        const std::string& kind = classNameOf(*c);
-        if (kind == "Camera") {
-            float depth = fieldOr<float>(*c, "depth", 0.0f);
-            if (!camComp || depth >= bestDepth) camComp = c, bestDepth = depth;
-        } else if (kind == "Light") {
-            ambient = fieldOr<Color>(*c, "ambient", ambient);
-            lightDir = c->gameObject().forward();
+    for (Component* c : all)
+        if (auto* light = dynamic_cast<engine::Light*>(c); light && light->enabled()) {
+            ambient = light->ambient;
+            lightDir = light->gameObject().forward();
         }
-    }
-    Color sky = camComp ? fieldOr<Color>(*camComp, "clearColor", Color{0.5f, 0.75f, 0.95f, 1}) : Color{0.1f, 0.1f, 0.12f, 1};
+    Color sky = cam ? cam->clearColor : Color{0.1f, 0.1f, 0.12f, 1};
     glViewport(0, 0, width, height);
     glClearColor(sky.r, sky.g, sky.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawn_ = 0;
-    if (!camComp) return false;
-    camera_ = &camComp->gameObject();
-    float fov = fieldOr<float>(*camComp, "fieldOfView", 60.0f);
-    float nearZ = fieldOr<float>(*camComp, "near", 0.3f), farZ = fieldOr<float>(*camComp, "far", 1000.0f);
-    Color fog = fieldOr<Color>(*camComp, "fogColor", sky);
-    float fogDistance = fieldOr<float>(*camComp, "fogDistance", 0.0f);
+    camera_ = cam ? &cam->gameObject() : nullptr;
+    if (!cam) return false;
     // The world is left-handed with +z forward; the view looks down -z.
     Mat4 flip = Mat4::scale({1, 1, -1});
     Mat4 view = flip * Mat4::rotate(camera_->rotation().inverse()) * Mat4::translate(-camera_->position());
-    viewProj_ = Mat4::perspective(fov, height > 0 ? static_cast<float>(width) / height : 1.0f, nearZ, farZ) * view;
+    viewProj_ = Mat4::perspective(cam->fieldOfView, height > 0 ? static_cast<float>(width) / height : 1.0f,
+                                  cam->near, cam->far) *
+                view;
 
     glEnable(GL_DEPTH_TEST);
     // No face culling: the flip to a right-handed view reverses the winding, and the primitives are cheap.
@@ -240,8 +236,8 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height) {
     glUseProgram(program_);
     glUniform3f(uLight_, lightDir.x, lightDir.y, lightDir.z);
     glUniform3f(uAmbient_, ambient.r, ambient.g, ambient.b);
-    glUniform3f(uFogColor_, fog.r, fog.g, fog.b);
-    glUniform1f(uFog_, fogDistance);
+    glUniform3f(uFogColor_, cam->fogColor.r, cam->fogColor.g, cam->fogColor.b);
+    glUniform1f(uFog_, cam->fogDistance);
     Vector3 eye = camera_->position();
     glUniform3f(uEye_, eye.x, eye.y, eye.z);
 
@@ -256,13 +252,9 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height) {
     };
     for (Component* c : all) {
         if (!c->enabled()) continue;
-        const std::string& kind = classNameOf(*c);
-        if (kind == "MeshRenderer") {
-            Color color = fieldOr<Color>(*c, "color", Color::white());
-            std::string material = fieldOr<std::string>(*c, "material", "");
-            if (!material.empty() && services().materials) color = services().materials->material(material).color();
-            drawMesh(shapeOf(fieldOr<std::string>(*c, "mesh", "Box")), worldMatrix(c->gameObject()), color);
-        } else if (kind == "VehicleController") {
+        if (auto* mr = dynamic_cast<engine::MeshRenderer*>(c)) {
+            drawMesh(shapeOf(mr->mesh), worldMatrix(c->gameObject()), mr->drawColor());
+        } else if (dynamic_cast<VehicleController*>(c)) {
             // A soft blob shadow keeps the car grounded without a shadow pass.
             Vector3 p = c->gameObject().position();
             glDepthMask(GL_FALSE);

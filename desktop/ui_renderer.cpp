@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop/data_fields.h"
 #include "desktop/gl.h"
-#include "desktop/ui_rects.h"
+#include "engine/render_components.h"
+#include "engine/ui_layout.h"
+#include "engine/world.h"
 #include "platform/post_effect.h"
 #include "platform/scene_object.h"
 #include "platform/ui_widgets.h"
@@ -58,24 +59,25 @@ unsigned UiRenderer::textureFor(const std::shared_ptr<const Texture>& t) {
     return id;
 }
 
-void UiRenderer::draw(const Scene& scene, int width, int height, const PointerState& pointer, const Mat4& viewProj,
+void UiRenderer::draw(const engine::World& world, int width, int height, const PointerState& pointer, const Mat4& viewProj,
                       SceneObject* camera, double time) {
     ImDrawList* dl = ImGui::GetForegroundDrawList();
-    UiRects rects(width, height);
-    const float scale = rects.scale();
+    engine::UiLayout layout({static_cast<float>(width), static_cast<float>(height)});
+    const float scale = layout.scale();
 
     std::vector<Component*> comps;
-    scene.allComponents(comps, false);
+    world.allComponents(comps, false);
     // World-space effects first, under the UI.
     for (Component* c : comps) {
-        if (!c->enabled() || classNameOf(*c) != "ParticleEffect") continue;
+        auto* pe = dynamic_cast<engine::ParticleEffect*>(c);
+        if (!pe || !pe->isPlaying()) continue;
         Vector3 p = c->gameObject().position();
         float clip[4];
         viewProj.apply(p.x, p.y, p.z, clip);
         if (clip[3] <= 0.1f) continue;
         float sx = (clip[0] / clip[3] * 0.5f + 0.5f) * width, sy = (0.5f - clip[1] / clip[3] * 0.5f) * height;
-        Color col = fieldOr<Color>(*c, "color", Color{1, 1, 1, 0.6f});
-        float size = fieldOr<float>(*c, "size", 0.5f) * 40.0f / clip[3] * scale * 8.0f;
+        Color col = pe->color;
+        float size = pe->size * 320.0f / clip[3] * scale;
         for (int i = 0; i < 10; ++i) {
             float a = static_cast<float>(i) * 2.4f + static_cast<float>(time) * 9.0f;
             float r = size * (0.5f + 0.5f * std::sin(a * 1.7f));
@@ -95,14 +97,13 @@ void UiRenderer::draw(const Scene& scene, int width, int height, const PointerSt
         }
 
     std::vector<SceneObject*> order;
-    for (SceneObject* r : scene.roots()) walk(*r, order);
+    for (SceneObject* r : world.roots()) walk(*r, order);
     for (SceneObject* o : order) {
         if (!o->getComponent<RectTransform>()) continue;
-        Rect r = rects.of(*o);
-        ImVec2 a{r.x0, r.y0}, b{r.x1, r.y1};
+        engine::UiRect r = layout.rectOf(*o);
+        ImVec2 a{r.x, r.y}, b{r.x + r.width, r.y + r.height};
         Button* btn = o->getComponent<Button>();
-        bool hover = btn && pointer.position.x >= r.x0 && pointer.position.x <= r.x1 && pointer.position.y >= r.y0 &&
-                     pointer.position.y <= r.y1;
+        bool hover = btn && r.contains(pointer.position);
         float light = 1.0f, alpha = 1.0f;
         if (btn) {
             if (!btn->interactable)

@@ -10,7 +10,9 @@
 #include "desktop/mat4.h"
 #include "platform/math.h"
 
-class Scene;
+namespace engine {
+class World;
+}
 class SceneObject;
 struct ImFont;
 struct ImDrawList;
@@ -27,7 +29,7 @@ struct PointerState {
 class UiRenderer {
 public:
     bool init(const char* fontPath);
-    void draw(const Scene& scene, int width, int height, const PointerState& pointer, const Mat4& viewProj,
+    void draw(const engine::World& world, int width, int height, const PointerState& pointer, const Mat4& viewProj,
               SceneObject* camera, double time);
     ImFont* font() const { return font_; }
 

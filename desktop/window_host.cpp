@@ -16,9 +16,9 @@
 #include "desktop/data_fields.h"
 #include "desktop/gl.h"
 #include "desktop/scene_renderer.h"
-#include "desktop/ui_rects.h"
 #include "desktop/ui_renderer.h"
 #include "engine/runtime.h"
+#include "engine/ui_layout.h"
 #include "platform/app_shell.h"
 #include "platform/scene_object.h"
 #include "platform/ui_widgets.h"
@@ -46,28 +46,6 @@ const char* keyName(SDL_Scancode sc) {
         case SDL_SCANCODE_LSHIFT: return "LeftShift";
         default: return nullptr;
     }
-}
-
-void collectDrawOrder(SceneObject& o, std::vector<SceneObject*>& out) {
-    if (!o.activeInHierarchy()) return;
-    out.push_back(&o);
-    for (int i = 0; i < o.childCount(); ++i) collectDrawOrder(*o.child(i), out);
-}
-
-// The topmost object under the point that takes presses.
-SceneObject* hitTest(const Scene& scene, const UiRects& rects, Vector2 p) {
-    std::vector<SceneObject*> order;
-    for (SceneObject* r : scene.roots()) collectDrawOrder(*r, order);
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        SceneObject* o = *it;
-        bool target = false;
-        if (auto* img = o->getComponent<Image>(); img && img->enabled() && img->raycastTarget) target = true;
-        if (auto* raw = o->getComponent<RawImage>(); raw && raw->enabled()) target = true;
-        if (!target || !o->getComponent<RectTransform>()) continue;
-        Rect r = rects.of(*o);
-        if (p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1) return o;
-    }
-    return nullptr;
 }
 
 Button* buttonOf(SceneObject* o) {
@@ -169,7 +147,7 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
         int ww = 0, wh = 0;
         SDL_GetWindowSize(win, &ww, &wh);
         float pxScale = ww > 0 ? static_cast<float>(w) / ww : 1.0f;
-        UiRects rects(w, h);
+        engine::UiLayout layout({static_cast<float>(w), static_cast<float>(h)});
         while (SDL_PollEvent(&e)) {
             ImGui_ImplSDL2_ProcessEvent(&e);
             switch (e.type) {
@@ -197,8 +175,8 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
                     mouseDelta = mouseDelta + Vector2{static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel)};
                     if (pointer.down)
                         if (Slider* s = sliderOf(pointer.pressed)) {
-                            Rect r = rects.of(s->gameObject());
-                            float t = std::clamp((pointer.position.x - r.x0) / std::max(1.0f, r.x1 - r.x0), 0.0f, 1.0f);
+                            engine::UiRect r = layout.rectOf(s->gameObject());
+                            float t = std::clamp((pointer.position.x - r.x) / std::max(1.0f, r.width), 0.0f, 1.0f);
                             s->setValue(s->minValue + t * (s->maxValue - s->minValue));
                         }
                     break;
@@ -211,10 +189,10 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
                     input.setPointer(b, true);
                     if (b == 0) {
                         pointer.down = true;
-                        pointer.pressed = hitTest(*services().scene, rects, pointer.position);
+                        pointer.pressed = layout.hitTest(rt.world(), pointer.position).object;
                         if (Slider* s = sliderOf(pointer.pressed)) {
-                            Rect r = rects.of(s->gameObject());
-                            float t = std::clamp((pointer.position.x - r.x0) / std::max(1.0f, r.x1 - r.x0), 0.0f, 1.0f);
+                            engine::UiRect r = layout.rectOf(s->gameObject());
+                            float t = std::clamp((pointer.position.x - r.x) / std::max(1.0f, r.width), 0.0f, 1.0f);
                             s->setValue(s->minValue + t * (s->maxValue - s->minValue));
                         }
                     }
@@ -226,7 +204,7 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
                     input.setPointer(b, false);
                     if (b == 0 && pointer.down) {
                         pointer.down = false;
-                        SceneObject* hit = hitTest(*services().scene, rects, pointer.position);
+                        SceneObject* hit = layout.hitTest(rt.world(), pointer.position).object;
                         Button* pressed = buttonOf(pointer.pressed);
                         // A click is a press and release on the same button.
                         if (pressed && buttonOf(hit) == pressed) pressed->click();
@@ -272,7 +250,7 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
-        ui.draw(*services().scene, w, h, pointer, scene.viewProjection(), scene.activeCamera(), rt.clock().unscaledTime());
+        ui.draw(rt.world(), w, h, pointer, scene.viewProjection(), scene.activeCamera(), rt.clock().unscaledTime());
         float frameMs = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
         frameTimes.push_back(frameMs);
         if (frameTimes.size() > 600) frameTimes.erase(frameTimes.begin());
