@@ -403,6 +403,17 @@ TEST_F(ScreenReaderTest, EveryErrorOfAFileIsReported) {
     EXPECT_NE(errors[0].find("TestReaderHolder.count"), std::string::npos);
     EXPECT_NE(errors[1].find("TestReaderHolder.mode"), std::string::npos);
     EXPECT_NE(errors[2].find("TestReaderHolder.panel"), std::string::npos);
+
+    // A component that could not be read is reported once, not again by
+    // every reference and call that looks for it.
+    file = content.write("Unknown.json", R"({"screen": "Bad", "objects": [
+        {"name": "Canvas", "components": [{"type": "TestReaderHolder", "target": "Lost",
+            "onDone": [{"target": "Lost", "method": "Ping"}]}]},
+        {"name": "Lost", "components": [{"type": "TestReaderGone"}]}]})");
+    errors.clear();
+    EXPECT_FALSE(engine::readScreenFile(world(), file, roots, errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Lost: unknown component type \"TestReaderGone\""), std::string::npos) << errors[0];
 }
 
 TEST(CheckContentTest, ListsTheErrorsOfEveryScreen) {
