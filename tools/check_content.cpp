@@ -27,26 +27,12 @@ int checkContentMain(const std::vector<std::string>& given) {
     // Nothing runs, but a component's constructor or validate hook may still
     // reach for a service: give it harmless headless ones.
     services_impl::MemoryPrefs prefs;
-    services_impl::RecordingAudio audio;
-    services_impl::Quality quality;
-    services_impl::HeadlessAppShell app;
-    services_impl::ControlScheme scheme;
-    services_impl::MaterialLibrary materials;
-    services_impl::MemoryAnalytics analytics;
     services_impl::Log log;
-    services_impl::DeviceClock localClock;
-    services_impl::NoWeb web;
+    services_impl::HeadlessAppShell app;
     Services adapters;
     adapters.prefs = &prefs;
-    adapters.audio = &audio;
-    adapters.quality = &quality;
-    adapters.app = &app;
-    adapters.vehicles = &scheme;
-    adapters.materials = &materials;
-    adapters.analytics = &analytics;
     adapters.log = &log;
-    adapters.localClock = &localClock;
-    adapters.web = &web;
+    adapters.app = &app;
     engine::Runtime runtime(adapters);
     std::vector<std::string> errors = engine::checkContent(dir);
     for (const std::string& e : errors) std::printf("%s\n", e.c_str());
