@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "engine/clock.h"
 #include "engine/object.h"
@@ -321,9 +322,9 @@ private:
             }
             it = prefabs_.emplace(rel, std::move(*doc)).first;
         }
+        // Kept on the chain: the object's children are inside this prefab too.
         chain.push_back(rel);
         auto base = expandPrefab(it->second, where, chain);
-        chain.pop_back();
         if (!base) return std::nullopt;
         json merged = *base;
         merged.erase("prefab");
@@ -362,7 +363,7 @@ private:
             return nullptr;
         }
         std::string name = raw.contains("name") && raw["name"].is_string() ? raw["name"].get<std::string>() : "";
-        std::vector<std::string> chain;
+        std::vector<std::string> chain = openPrefabs_;
         auto data = expandPrefab(raw, guess + (name.empty() ? "?" : name), chain);
         if (!data) return nullptr;
         const json& o = *data;
@@ -416,12 +417,14 @@ private:
         if (o.contains("components") && o["components"].is_array())
             for (const json& c : o["components"]) buildComponent(c, *obj, where);
         if (o.contains("children") && o["children"].is_array()) {
+            std::vector<std::string> outer = std::exchange(openPrefabs_, chain);
             std::set<std::string> names;
             for (const json& c : o["children"])
                 if (Object* child = buildObject(c, obj, path))
                     if (!names.insert(child->name()).second)
                         error({path + "/" + child->name(), ""},
                               "two children of " + path + " share this name, so paths to it are ambiguous");
+            openPrefabs_ = std::move(outer);
         }
         return obj;
     }
@@ -847,6 +850,9 @@ private:
     std::vector<Built> built_;
     std::vector<std::pair<std::function<void(void*)>, void*>> changed_;
     std::map<std::string, json> prefabs_;
+    // The prefabs the object being built is inside, so that one holding
+    // itself further down is refused instead of built without end.
+    std::vector<std::string> openPrefabs_;
     // Objects with a component of an unknown type, already reported: a
     // reference that misses on them would only repeat that error.
     std::set<const Object*> unreadable_;

@@ -370,6 +370,8 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
          "A: \"prefab\": expected a path inside the content folder, got \"../secret.json\""},
         {"prefab including itself", R"({"screen": "Bad", "objects": [{"name": "A", "prefab": "prefabs/loop.json"}]})",
          "A: prefab prefabs/loop.json includes itself"},
+        {"prefab holding itself in a child", R"({"screen": "Bad", "objects": [{"name": "A", "prefab": "prefabs/nest.json"}]})",
+         "A/Inner: prefab prefabs/nest.json includes itself"},
         {"field error inside a prefab", R"({"screen": "Bad", "objects": [{"prefab": "prefabs/broken.json"}]})",
          "Broken (prefab prefabs/broken.json): TestReaderHolder.count: expected a whole number (int), got \"x\""},
         {"screen key misspelt", R"({"screen": "Bad", "object": []})", "unknown key \"object\"; a screen has screen, objects and templates"},
@@ -380,6 +382,7 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
         SCOPED_TRACE(c.what);
         TempContent content("bad");
         content.write("prefabs/loop.json", R"({"name": "Loop", "prefab": "prefabs/loop.json"})");
+        content.write("prefabs/nest.json", R"({"name": "Nest", "children": [{"name": "Inner", "prefab": "prefabs/nest.json"}]})");
         content.write("prefabs/broken.json", R"({"name": "Broken", "components": [{"type": "TestReaderHolder", "count": "x"}]})");
         std::string file = content.write("Bad.json", c.file);
         std::size_t objects = world().objectCount();
