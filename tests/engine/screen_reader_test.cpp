@@ -244,6 +244,22 @@ TEST_F(ScreenReaderTest, RegisteredScreenStartsFromItsDataOnEveryVisit) {
     EXPECT_EQ(world().screenRoots().size(), 3u);
 }
 
+TEST_F(ScreenReaderTest, EachLoadReadsTheFileAgain) {
+    TempContent content("again");
+    auto screen = [](const char* said) {
+        return std::string(R"({"screen": "Edit", "objects": [{"name": "T", "components": [{"type": "TestReaderTarget", "said": ")") +
+               said + "\"}]}]}";
+    };
+    content.write("Edit.json", screen("one"));
+    std::vector<std::string> errors;
+    ASSERT_TRUE(engine::registerContentScreens(rt->screens(), content.dir(), errors));
+    ASSERT_TRUE(rt->screens().switchTo("Edit"));
+    EXPECT_EQ(only<TestReaderTarget>(at("T"))->said, "one");
+    content.write("Edit.json", screen("two"));
+    ASSERT_TRUE(rt->screens().switchTo("Edit"));
+    EXPECT_EQ(only<TestReaderTarget>(at("T"))->said, "two");
+}
+
 TEST_F(ScreenReaderTest, BadScreenLeavesTheCurrentOneStanding) {
     TempContent content("keep");
     content.write("Good.json", R"({"screen": "Good", "objects": [{"name": "Stay"}]})");
