@@ -190,8 +190,8 @@ struct Site {
 
 class Reader {
 public:
-    Reader(World& world, std::string file, std::vector<std::string>& errors)
-        : world_(world), file_(std::move(file)), errors_(errors) {
+    Reader(World& world, std::string file, std::vector<std::string>& errors, std::set<std::string>* usedPrefabs = nullptr)
+        : world_(world), file_(std::move(file)), errors_(errors), usedPrefabs_(usedPrefabs) {
         contentDir_ = fs::path(file_).parent_path().string();
     }
 
@@ -308,6 +308,7 @@ private:
             error({where, ""}, "prefab " + rel + " includes itself");
             return std::nullopt;
         }
+        if (usedPrefabs_) usedPrefabs_->insert(relPath.lexically_normal().generic_string());
         auto it = prefabs_.find(rel);
         if (it == prefabs_.end()) {
             std::string parseError;
@@ -844,6 +845,7 @@ private:
     World& world_;
     std::string file_, contentDir_;
     std::vector<std::string>& errors_;
+    std::set<std::string>* usedPrefabs_;
     std::vector<Object*> roots_;
     std::vector<PendingRef> refs_;
     std::vector<PendingCall> calls_;
@@ -926,9 +928,29 @@ std::vector<std::string> checkContent(const std::string& contentDir) {
     Clock clock;
     TaskScheduler scheduler(clock);
     World world(clock, scheduler);
+    std::set<std::string> used;
     for (auto& [name, file] : screensOf(contentDir, errors)) {
         std::vector<Object*> roots;
-        if (readScreenFile(world, file, roots, errors)) world.destroyObjects(roots);
+        if (Reader(world, file, errors, &used).read(roots)) world.destroyObjects(roots);
+    }
+    // A prefab no screen uses yet is still checked as far as it can be on its
+    // own: its references only mean something inside a screen.
+    std::error_code ec;
+    fs::path prefabs = fs::path(contentDir) / "prefabs";
+    std::vector<fs::path> files;
+    if (fs::is_directory(prefabs, ec))
+        for (const auto& e : fs::recursive_directory_iterator(prefabs, ec))
+            if (e.is_regular_file() && e.path().extension() == ".json" &&
+                !used.count(e.path().lexically_relative(contentDir).generic_string()))
+                files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files) {
+        std::string error;
+        auto doc = parseFile(f.string(), error);
+        if (!doc)
+            errors.push_back(error);
+        else if (!doc->is_object())
+            errors.push_back(f.string() + ": expected one object, got " + shown(*doc));
     }
     return errors;
 }

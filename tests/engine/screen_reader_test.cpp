@@ -439,12 +439,18 @@ TEST(CheckContentTest, ListsTheErrorsOfEveryScreen) {
     TempContent content("check");
     content.write("One.json", holderWith(R"("count": 1.5)"));
     content.write("Two.json", R"({"screen": "Two", "objects": [{"name": "X", "components": [{"type": "Imag"}]}]})");
-    content.write("Three.json", R"({"screen": "Three", "objects": [{"name": "Fine"}]})");
+    content.write("Three.json", R"({"screen": "Three", "objects": [{"name": "Fine", "prefab": "prefabs/used.json"}]})");
+    content.write("prefabs/used.json", R"({"name": "Used"})");
+    content.write("prefabs/unused.json", R"({"name": "Unused", "name": "Twice"})");
+    content.write("prefabs/list.json", "[]");
     auto errors = engine::checkContent(content.dir());
-    ASSERT_EQ(errors.size(), 2u);
+    ASSERT_EQ(errors.size(), 4u);
     EXPECT_NE(errors[0].find("One.json: Canvas: TestReaderHolder.count"), std::string::npos) << errors[0];
     EXPECT_NE(errors[1].find("Two.json: X: unknown component type \"Imag\"; did you mean Image"), std::string::npos)
         << errors[1];
+    // Prefabs no screen uses are checked on their own.
+    EXPECT_NE(errors[2].find("prefabs/list.json: expected one object, got an array of 0"), std::string::npos) << errors[2];
+    EXPECT_NE(errors[3].find("prefabs/unused.json: the key \"name\" is given twice"), std::string::npos) << errors[3];
 
     EXPECT_TRUE(engine::checkContent(kFixtures + "/reader").empty());
     EXPECT_EQ(engine::checkContent(content.dir() + "/none"), std::vector<std::string>{content.dir() + "/none: no such content folder"});
