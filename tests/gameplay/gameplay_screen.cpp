@@ -2,21 +2,9 @@
 
 #include "ads/LoadingAds.h"
 
-namespace {
-// Counts the editor-wired level events.
-class GameplayEventProbe : public Component {
-public:
-    int started = 0, completed = 0, failed = 0;
-    void Started() { ++started; }
-    void Completed() { ++completed; }
-    void Failed() { ++failed; }
-    static void declare(ClassDecl<GameplayEventProbe>& d) {
-        d.method("Started", &GameplayEventProbe::Started)
-            .method("Completed", &GameplayEventProbe::Completed)
-            .method("Failed", &GameplayEventProbe::Failed);
-    }
-};
 THROTTLE_COMPONENT(GameplayEventProbe)
+
+namespace {
 
 template <class T>
 T* attach(engine::Object* o) {

@@ -31,6 +31,20 @@
 #include "tests/support/fixture.h"
 #include "tests/support/gameplay_fakes.h"
 
+// Counts the editor-wired level events.
+class GameplayEventProbe : public Component {
+public:
+    int started = 0, completed = 0, failed = 0;
+    void Started() { ++started; }
+    void Completed() { ++completed; }
+    void Failed() { ++failed; }
+    static void declare(ClassDecl<GameplayEventProbe>& d) {
+        d.method("Started", &GameplayEventProbe::Started)
+            .method("Completed", &GameplayEventProbe::Completed)
+            .method("Failed", &GameplayEventProbe::Failed);
+    }
+};
+
 // What a test may vary before launch().
 struct GameplaySetup {
     int mode = 1;             // stored under "Mode"; -1 leaves it absent
@@ -76,6 +90,7 @@ protected:
     float fill(const std::string& path) { return at<Image>(path).fillAmount; }
     SceneObject& vehicleObject() { return *gc().players[static_cast<std::size_t>(gc().k)]; }
     FakeVehicle& vehicle() { return *vehicleObject().getComponent<FakeVehicle>(); }
+    GameplayEventProbe& events() { return *world().findObjectOfType<GameplayEventProbe>(); }
     FakeAds* ads() { return world().findObjectOfType<FakeAds>(); }
     int coins() { return SaveData::instance->Coins(); }
     bool logged(const std::string& line) { return log.contains(line); }
