@@ -47,8 +47,7 @@ TEST_F(GameControllerTest, ModeTwoPlaysTheChaseLevelAndOffersRespawn) {
 TEST_F(GameControllerTest, ModesWithoutLevelsChooseNothingButStillFillTheConfiguredVehicle) {
     for (int mode : {3, -1}) {
         SCOPED_TRACE(mode);
-        TearDown();
-        SetUp();
+        fresh();
         setup.mode = mode;
         setup.vehicle = 1;
         launch();
@@ -268,8 +267,7 @@ TEST_F(GameControllerTest, PaidRefillNeedsFiveHundredCoins) {
     };
     for (Case c : {Case{500, true, 0}, Case{1200, true, 700}, Case{499, false, 499}}) {
         SCOPED_TRACE(c.coins);
-        TearDown();
-        SetUp();
+        fresh();
         launch();
         prefs.setInt(Keys::coins, c.coins);
         vehicle().fuel_ = 0;
@@ -310,8 +308,7 @@ TEST_F(GameControllerTest, RespawnButtonUsesTheScreensRespawnerOrDoesNothing) {
     EXPECT_FLOAT_EQ(vehicleObject().position().y, 1);
     EXPECT_NEAR(vehicleObject().eulerAngles().y, 180, 1e-3);
 
-    TearDown();
-    SetUp();
+    fresh();
     setup.mode = 2;
     setup.withRespawner = false;
     launch();

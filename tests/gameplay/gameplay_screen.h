@@ -70,6 +70,14 @@ protected:
     // Registers the screen as "Gameplay" (and an empty "MainMenu"), stores
     // the mode and vehicle, and loads it.
     void launch();
+    // A new test run inside a table of cases: fresh process state, an empty
+    // store and log; `setup` stays as the case left it.
+    void fresh() {
+        TearDown();
+        prefs = {};
+        log.clear();
+        SetUp();
+    }
 
     GameController& gc() { return *GameController::instance; }
     nitro& boost() { return *nitro::instance; }
