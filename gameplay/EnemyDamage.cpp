@@ -24,7 +24,8 @@ void EnemyDamage::GetDamaged() {
     DamageBar* bar = services().scene->findObjectOfType<DamageBar>();
     Image* health = bar ? bar->_My_Fill.get() : nullptr;
     if (!health) return;
-    if (health->fillAmount > 0) health->setFillAmount(health->fillAmount - kDrainPerSecond * services().clock->deltaTime());
+    if (health->fillAmount > 0)
+        health->setFillAmount(health->fillAmount - kDrainPerSecond * services().clock->deltaTime());
     if (health->fillAmount <= 0 && !OneTime) {
         if (RigidBody* body = getComponent<RigidBody>()) body->setDrag(kDefeatedDrag);
         if (GameController* gc = GameController::instance.get()) gc->levelCompleted();

@@ -53,7 +53,8 @@ bool GameController::track(Track& out) {
             out = {&ParkourLevels, &save.CurrentLevelParkour, ParkourPlayableLevels, &SaveData::LevelChase,
                    &SaveData::setLevelChase};
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 

@@ -50,7 +50,7 @@ public:
     Ref<Image> FuelFill;
     Ref<UIParticle> Confeties;
     Ref<SceneObject> MoneyText;
-    int k = 0;  // index in players of the active vehicle
+    int k = 0;                           // index in players of the active vehicle
     std::vector<Ref<SceneObject>> Glow;  // highlights of the three steering buttons
 
     void onCreate() override;

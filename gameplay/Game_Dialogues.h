@@ -3,9 +3,8 @@
 
 #include "platform/lifetime.h"
 #include "platform/reflect.h"
-#include "platform/ui_widgets.h"
-
 #include "platform/scene_object.h"
+#include "platform/ui_widgets.h"
 
 struct Game_Dialogues {
     Ref<SceneObject> levelCompleteText;  // banner shown at once on completion

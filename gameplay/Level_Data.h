@@ -6,7 +6,6 @@
 
 #include "platform/lifetime.h"
 #include "platform/reflect.h"
-
 #include "platform/scene_object.h"
 
 struct Level_Data {

@@ -1,8 +1,8 @@
 #include "gameplay/PanelControler.h"
 
 #include "gameplay/LevelPlay.h"
-#include "platform/scene_object.h"
 #include "platform/game_clock.h"
+#include "platform/scene_object.h"
 #include "platform/services.h"
 
 namespace {
@@ -16,7 +16,8 @@ void PanelControler::onStart() {
 }
 
 void PanelControler::onFrame() {
-    if (Image* fill = fILLER.get()) fill->setFillAmount(fill->fillAmount + services().clock->deltaTime() * kFillPerSecond);
+    if (Image* fill = fILLER.get())
+        fill->setFillAmount(fill->fillAmount + services().clock->deltaTime() * kFillPerSecond);
 }
 
 void PanelControler::NoACTIVE() { setShown(NOTHANKS, true); }

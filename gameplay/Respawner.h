@@ -4,7 +4,6 @@
 
 #include "platform/component.h"
 #include "platform/lifetime.h"
-
 #include "platform/scene_object.h"
 
 class Respawner : public Component {
@@ -14,5 +13,7 @@ public:
     // Stops the player's vehicle and places it at Sp.
     void Respawn();
 
-    static void declare(ClassDecl<Respawner>& d) { d.field("Sp", &Respawner::Sp).method("Respawn", &Respawner::Respawn); }
+    static void declare(ClassDecl<Respawner>& d) {
+        d.field("Sp", &Respawner::Sp).method("Respawn", &Respawner::Respawn);
+    }
 };

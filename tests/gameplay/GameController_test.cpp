@@ -301,9 +301,11 @@ TEST_F(GameControllerTest, RespawnButtonUsesTheScreensRespawnerOrDoesNothing) {
     seconds(0.2f);
     auto* body = vehicleObject().getComponent<FakeBody>();
     body->velocity_ = {3, 0, 9};
+    body->angular_ = {0, 2, 0};
     gc().Respawn();
     EXPECT_EQ(vehicle().transports, 1);
     EXPECT_EQ(body->velocity(), Vector3{}) << "stopped before being placed";
+    EXPECT_EQ(body->angularVelocity(), Vector3{});
     EXPECT_FLOAT_EQ(vehicleObject().position().x, 33);
     EXPECT_FLOAT_EQ(vehicleObject().position().y, 1);
     EXPECT_NEAR(vehicleObject().eulerAngles().y, 180, 1e-3);

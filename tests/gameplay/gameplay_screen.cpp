@@ -22,8 +22,7 @@ void GameplayTest::SetUp() {
 void GameplayTest::launch() {
     rt->screens().registerScreen("Gameplay", [this](engine::World& w, std::vector<engine::Object*>& roots,
                                                     std::string&) { return build(w, roots); });
-    rt->screens().registerScreen("MainMenu", [](engine::World& w, std::vector<engine::Object*>& roots,
-                                                std::string&) {
+    rt->screens().registerScreen("MainMenu", [](engine::World& w, std::vector<engine::Object*>& roots, std::string&) {
         roots.push_back(w.buildObject("Menu", nullptr));
         return true;
     });

@@ -47,10 +47,10 @@ public:
 
 // What a test may vary before launch().
 struct GameplaySetup {
-    int mode = 1;             // stored under "Mode"; -1 leaves it absent
-    int vehicle = 0;          // stored under "selectedPlayer"
-    int currentLevel = 0;     // SaveData::CurrentLevel
-    int currentChase = 0;     // SaveData::CurrentLevelParkour
+    int mode = 1;               // stored under "Mode"; -1 leaves it absent
+    int vehicle = 0;            // stored under "selectedPlayer"
+    int currentLevel = 0;       // SaveData::CurrentLevel
+    int currentChase = 0;       // SaveData::CurrentLevelParkour
     int minutes = 0, secs = 0;  // time limit of every level; 0:00 is untimed
     bool rewarded = true;
     int coinReward = 100;
