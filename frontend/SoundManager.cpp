@@ -18,6 +18,8 @@ void SoundManager::onCreate() {
         instance = this;
         gameObject().dontDestroyOnLoad();
     } else if (instance.get() != this) {
+        // Hidden first, so that its music objects never start (and, going, never stop) the music.
+        gameObject().setActive(false);
         gameObject().destroy();
     }
 }
