@@ -67,6 +67,18 @@ class FrontendTest : public RuntimeTest {
 protected:
     static constexpr const char* clickClip = "click";
 
+    // A new app over a new device, for the next row of a table of cases.
+    void freshCase() {
+        TearDown();
+        prefs = {};
+        audio = {};
+        quality = {};
+        app = {};
+        localClock = {};
+        log.clear();
+        SetUp();
+    }
+
     // The facade with its loading overlay, as the first screen carries them.
     TestAds* addAds() {
         auto* overlay = object("AdOverlay", nullptr, false);

@@ -108,8 +108,7 @@ TEST_F(MainMenuTest, StoredQualityIsAppliedEachTimeTheChooserIsEnabled) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        TearDown();
-        SetUp();
+        freshCase();
         looks.clear();
         glow.clear();
         graphicsGlow.clear();
@@ -172,8 +171,7 @@ TEST_F(MainMenuTest, BackKeyOpensTheExitDialogOnlyOnAndroid) {
         {RuntimePlatform::Android, true}, {RuntimePlatform::Desktop, false}, {RuntimePlatform::IPhonePlayer, false}};
     for (auto [platform, opens] : cases) {
         SCOPED_TRACE(static_cast<int>(platform));
-        TearDown();
-        SetUp();
+        freshCase();
         looks.clear();
         glow.clear();
         graphicsGlow.clear();
