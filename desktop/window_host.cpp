@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "desktop/data_fields.h"
 #include "desktop/gl.h"
 #include "desktop/scene_renderer.h"
 #include "desktop/ui_renderer.h"
@@ -71,11 +70,13 @@ bool saveScreenshot(const std::string& path, int w, int h) {
     return stbi_write_png(path.c_str(), w, h, 4, flipped.data(), w * 4) != 0;
 }
 
+// Escape off Android is the pause key: the gameplay screen's own pause button.
 void pauseGame(const Scene& scene) {
     std::vector<Component*> all;
     scene.allComponents(all, false);
+    const ClassInfo* controller = ClassRegistry::instance().byName("GameController");
     for (Component* c : all)
-        if (classNameOf(*c) == "GameController") {
+        if (controller && controller->isInstance(*c)) {
             callMethod(*c, "gamePause", CallArg::none());
             return;
         }
