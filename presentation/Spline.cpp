@@ -264,13 +264,17 @@ void Spline::DoPrewarm() {
     }
 }
 
-void Spline::onFrame() {
+void Spline::refresh() {
     bool changed = Changed();
     if (changed || _rebuild) {
         _rebuild = false;
         Init();
     }
     if (removeMissingSegments()) Init();
+}
+
+void Spline::onFrame() {
+    refresh();
     if (PreWarmTime > 0) DoPrewarm();
     float dt = services().clock ? services().clock->deltaTime() : 0.0f;
     if (hasPath() && spawningAllowed()) {
@@ -289,7 +293,7 @@ void Spline::AddNode() {
     Scene* scene = services().scene;
     if (!scene) return;
     // Nodes added one after another each extend the path built so far.
-    if (Changed()) Init();
+    refresh();
     Vector3 a = gameObject().position();
     Vector3 d = Vector3::forward();
     if (!_lines.empty()) {

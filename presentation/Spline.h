@@ -67,6 +67,9 @@ public:
     void Close();
 
     void onFrame() override;
+    // Rebuilds the path now if a node or handle moved or a segment is gone
+    // (what each frame starts with).
+    void refresh();
 
     // The line that travelled distance s falls in, or -1 past the end: an
     // index of equal stretches of distance narrows it to a line or two, and a

@@ -3,6 +3,7 @@
 
 #include "engine/render_components.h"
 #include "presentation/Spline.h"
+#include "presentation/SplineOverlay.h"
 #include "services/log.h"
 #include "tests/support/fixture.h"
 
@@ -329,4 +330,25 @@ TEST_F(SplineTest, SearchPicksTheSameLineAsTheWalkEverywhere) {
     EXPECT_EQ(spline->lineAt(0), 0);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(SplineTest, OverlayShowsTheCurrentPathNodesAndHandles) {
+    build();
+    auto* seg = straight("Spline0", {}, {0, 0, 10});
+    straight("Spline1", {0, 0, 10}, {10, 0, 10});
+    spline->PreWarmTime = 0;
+    start();
+    frames(1);
+    seg->gameObject().setPosition({0, 0, 12});  // not yet rebuilt by a frame
+    SplineOverlay overlay = splineOverlay(*spline);
+    ASSERT_EQ(overlay.lines.size(), 2000u + 4u);
+    EXPECT_EQ(overlay.lines[999].to, (Vector3{0, 0, 12})) << "drawn from the moved node";
+    EXPECT_EQ(overlay.lines[0].color, Color::white());
+    EXPECT_EQ(overlay.lines[2000].color, (Color{0, 1, 0, 1}));
+    ASSERT_EQ(overlay.spheres.size(), 6u);
+    EXPECT_EQ(overlay.spheres[2].center, (Vector3{0, 0, 12}));
+    EXPECT_EQ(overlay.spheres[2].radius, 0.5f);
+    EXPECT_EQ(overlay.spheres[0].radius, 0.02f);
+}
 }  // namespace
