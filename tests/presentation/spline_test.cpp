@@ -352,3 +352,22 @@ TEST_F(SplineTest, OverlayShowsTheCurrentPathNodesAndHandles) {
     EXPECT_EQ(overlay.spheres[0].radius, 0.02f);
 }
 }  // namespace
+
+namespace {
+TEST_F(SplineTest, ASegmentWithoutItsHandlesIsADataProblemYetStillDraws) {
+    build();
+    auto* node = object("Spline0", root);
+    node->setPosition({0, 0, 10});
+    auto* seg = add<SplineSegment>(node);
+    spline->Segments.push_back(seg);
+    DataProblems problems;
+    classInfo<SplineSegment>().validate(*seg, problems);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].field, "H1");
+    EXPECT_EQ(problems[1].field, "H2");
+    spline->PreWarmTime = 0;
+    start();
+    frames(1);
+    EXPECT_NEAR(spline->totalLength(), 10.0f, 1e-3f) << "a straight line between the ends";
+}
+}  // namespace
