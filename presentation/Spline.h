@@ -79,6 +79,8 @@ public:
     // reference the search is measured and checked against.
     int lineAtByWalk(float s) const;
 
+    // The built path, the editor's node-to-handle lines, the live movers, the
+    // path's length and the spawns so far (which only grow).
     const std::vector<Line>& lines() const { return _lines; }
     const std::vector<Line>& controls() const { return _controls; }
     const std::vector<SplineDraggableContext>& contexts() const { return _contexts; }

@@ -371,3 +371,31 @@ TEST_F(SplineTest, ASegmentWithoutItsHandlesIsADataProblemYetStillDraws) {
     EXPECT_NEAR(spline->totalLength(), 10.0f, 1e-3f) << "a straight line between the ends";
 }
 }  // namespace
+
+namespace {
+TEST_F(SplineTest, AtExactlyTheTotalLengthTheMoverStaysWhereItWas) {
+    build();
+    straight("Spline0", {}, {0, 0, 7});
+    segment("Spline1", {3, 1, 9}, {0, 2, 8}, {2, 0, 11});
+    spline->PreWarmTime = 0;
+    spline->MoveSpeed = 1;
+    spline->DraggableSplineEndAction = ::DraggableSplineEndAction::Destroy;
+    auto* probe = object("Probe");
+    start();
+    frames(1);
+    const Vector3 parked{50, 50, 50};
+    probe->setPosition(parked);
+    SplineDraggableContext ctx;
+    ctx.Dragable = probe;
+    ctx.Time = spline->totalLength();
+    spline->DrawDraggable(ctx, 0);
+    EXPECT_EQ(probe->position(), parked);
+    EXPECT_FALSE(ctx.Invalid) << "only past the end does Destroy finish it";
+
+    ctx.Time = std::nextafter(spline->totalLength(), 0.0f);
+    spline->DrawDraggable(ctx, 0);
+    EXPECT_EQ(probe->position(), spline->lines().back().From) << "just short of the end: the last line";
+    Vector3 facing = (spline->lines().back().To - spline->lines().back().From).normalized();
+    EXPECT_GT(Vector3::dot(probe->forward(), facing), 0.9999f);
+}
+}  // namespace
