@@ -225,6 +225,33 @@ TEST_F(NitroTest, RepairForCoinsOrByVideo) {
     EXPECT_EQ(coins(), 499);
 }
 
+TEST_F(NitroTest, EverythingActsOnTheChosenVehicle) {
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        fresh();
+        setup.mode = mode;
+        setup.vehicle = 1;
+        launchAndSettle();
+        SceneObject& car1 = *find("Vehicles/Car1");
+        EXPECT_EQ(&vehicleObject(), &car1);
+        EXPECT_EQ(boost().car_rb.get(), car1.getComponent<FakeBody>());
+        car1.getComponent<FakeVehicle>()->fuel_ = 0;
+        frames(1);
+        EXPECT_TRUE(shown("Canvas/FuelPanel"));
+        gc().Refill();
+        EXPECT_FLOAT_EQ(car1.getComponent<FakeVehicle>()->fuel(), 100);
+        at<Image>("Canvas/Health").setFillAmount(0);
+        boost().Damage();
+        EXPECT_FALSE(car1.getComponent<FakeVehicle>()->engineRunning());
+        boost().Repairnig();
+        EXPECT_TRUE(car1.getComponent<FakeVehicle>()->engineRunning());
+        if (mode == 2) {
+            gc().Respawn();
+            EXPECT_EQ(car1.getComponent<FakeVehicle>()->transports, 1);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- enemy
 
 TEST_F(NitroTest, TenSecondsOfContactDefeatTheEnemyOnce) {
