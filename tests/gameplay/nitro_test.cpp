@@ -258,12 +258,13 @@ TEST_F(NitroTest, TenSecondsOfContactDefeatTheEnemyOnce) {
     setup.currentLevel = 1;
     launch();
     SceneObject& enemy = *find("Levels/Level1/Enemy");
-    physics.stay(enemy, vehicleObject());
+    SceneObject& contact = *find("Levels/Level1/Enemy/ContactZone");
+    physics.stay(contact, vehicleObject());
     seconds(6);
     physics.leave();
     seconds(5);
     EXPECT_NEAR(fill("Canvas/EnemyHealth"), 0.4f, 0.01f) << "contact time adds up";
-    physics.stay(enemy, vehicleObject());
+    physics.stay(contact, vehicleObject());
     seconds(3.9f);
     EXPECT_GT(fill("Canvas/EnemyHealth"), 0);
     EXPECT_EQ(events().completed, 0);
@@ -281,7 +282,7 @@ TEST_F(NitroTest, OnlyThePlayerWearsTheEnemyDown) {
     setup.currentLevel = 1;
     launch();
     SceneObject* other = world().createObject("Traffic");
-    physics.stay(*find("Levels/Level1/Enemy"), *other);
+    physics.stay(*find("Levels/Level1/Enemy/ContactZone"), *other);
     seconds(12);
     EXPECT_FLOAT_EQ(fill("Canvas/EnemyHealth"), 1);
     EXPECT_EQ(events().completed, 0);
