@@ -100,6 +100,9 @@ public:
     void LoadRewardedInterstitial() override {}
     void ShowRewardedInterstitialAd(RewardUserDelegate reward) override { pendingRewards.push_back(std::move(reward)); }
     bool IsRewardedInterstitialAdReady() override { return true; }
+
+    // The facade's own fields (its loading overlay) are set in screen data.
+    static void declare(ClassDecl<FakeAds>& d) { d.base<Handler>(); }
 };
 
 // A physics world without bodies: the test says which objects touch which
