@@ -99,7 +99,9 @@ TEST_F(PlayerSelectionTest, OwnershipIsStoredByIdAndTheFirstVehicleIsFree) {
             garage->PlayerSelect(i);
             bool locked = c.locked[static_cast<std::size_t>(i)];
             EXPECT_EQ(garage->Players[static_cast<std::size_t>(i)].Locked, locked);
-            if (i > 0) EXPECT_EQ(shown(badges[static_cast<std::size_t>(i)]), locked);
+            if (i > 0) {
+                EXPECT_EQ(shown(badges[static_cast<std::size_t>(i)]), locked);
+            }
             EXPECT_EQ(playShown(), !locked);
             EXPECT_EQ(shown(ui().priceObject.get()), locked);
             EXPECT_EQ(shown(ui().customizedButton.get()), !locked);
