@@ -8,8 +8,6 @@
 #include <ostream>
 #include <sstream>
 
-#include <unistd.h>
-
 #include "engine/ui_layout.h"
 #include "platform/component.h"
 #include "platform/local_clock.h"
@@ -22,6 +20,7 @@
 #include "tools/headless_host.h"
 #include "tools/script_commands.h"
 #include "tools/state_paths.h"
+#include "tools/temp_dir.h"
 
 namespace tools {
 namespace {
@@ -60,24 +59,6 @@ std::string lineText(const ScriptLine& l) {
     for (auto& w : l.words) out += (out.empty() ? "" : " ") + (w.quoted ? quote(w.text) : w.text);
     return out;
 }
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "throttle-run-XXXXXX").string();
-        if (char* made = mkdtemp(pattern.data())) path_ = made;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 class Session {
 public:
@@ -129,7 +110,7 @@ private:
         HostOptions ho;
         ho.console = options_.verbose ? HostOptions::Console::All : HostOptions::Console::Quiet;
         if (options_.openStore) {
-            storeDir_ = std::make_unique<TempDir>();
+            storeDir_ = std::make_unique<TempDir>("throttle-run");
             std::string dir = storeDir_->path();
             auto open = options_.openStore;
             ho.openStore = [open, dir](DebugLog& log) { return open(dir, log); };
@@ -285,7 +266,9 @@ private:
         SceneObject* o = resolveObject(scene(), a[0].text, why);
         if (!o) return stop(why);
         if (!o->activeInHierarchy()) return stop(o->path() + " is hidden");
-        Button* b = o->getComponent<Button>();
+        // A label or icon inside a button presses that button, as a pointer on it would.
+        Button* b = nullptr;
+        for (SceneObject* at = o; at && !b; at = at->parent()) b = at->getComponent<Button>();
         if (!b) return stop(o->path() + " has no Button");
         if (!b->enabled()) return stop("the Button of " + o->path() + " is disabled");
         if (!b->interactable) return stop(o->path() + " is not interactable");

@@ -11,7 +11,10 @@ std::map<std::string, ScriptCommand, std::less<>>& registry() {
 }  // namespace
 
 bool registerScriptCommand(std::string name, ScriptCommandHandler handler, bool expectation) {
-    registry()[std::move(name)] = {std::move(handler), expectation};
+    if (!handler)
+        registry().erase(name);
+    else
+        registry()[std::move(name)] = {std::move(handler), expectation};
     return true;
 }
 

@@ -30,7 +30,8 @@ struct ScriptCommand {
     bool expectation = false;
 };
 
-// Registers (or replaces) the handler of a command name; call it from a static initialiser.
+// Registers (or replaces) the handler of a command name; call it from a static
+// initialiser. An empty handler takes the name back off.
 bool registerScriptCommand(std::string name, ScriptCommandHandler handler, bool expectation = false);
 // The handler of a name, or null.
 const ScriptCommand* findScriptCommand(std::string_view name);
