@@ -109,14 +109,24 @@ protected:
         content.write("Splash.json", R"({"screen": "Splash", "objects": [{"name": "First", "components": [{"type": "RunnerProbe"}]}]})");
     }
 
+    tools::RunOptions options() const {
+        tools::RunOptions o;
+        o.contentDirs = {content.path()};
+        return o;
+    }
     // Runs a script; true when it passed. The output is kept in `output`.
     bool run(const std::string& script) {
-        tools::RunOptions options;
-        options.contentDirs = {content.path()};
         std::ostringstream out;
-        bool passed = tools::runScript("t.run", script, content.path(), options, out).passed();
+        bool passed = tools::runScript("t.run", script, content.path(), options(), out).passed();
         output = out.str();
         return passed;
+    }
+    // Runs script files as `throttle run` does; the exit status. The output is kept in `output`.
+    int runFiles(const std::vector<std::string>& files) {
+        std::ostringstream out;
+        int status = tools::runScripts(files, options(), out);
+        output = out.str();
+        return status;
     }
 };
 
@@ -350,29 +360,22 @@ TEST_F(RunnerTest, RegisteredCommandServesItsName) {
 TEST_F(RunnerTest, SummaryCountsScriptsAndSetsTheExitStatus) {
     std::string good = content.write("good.run", "load Other\nexpect screen Other\n");
     std::string bad = content.write("bad.run", "load Other\nexpect screen Probe\n");
-    tools::RunOptions options;
-    options.contentDirs = {content.path()};
-    std::ostringstream out;
-    EXPECT_EQ(tools::runScripts({good, bad, good}, options, out), 1);
-    EXPECT_NE(out.str().find("\n2 passed, 1 failed\n"), std::string::npos) << out.str();
-    std::ostringstream out2;
-    EXPECT_EQ(tools::runScripts({good}, options, out2), 0);
-    EXPECT_NE(out2.str().find("1 passed, 0 failed"), std::string::npos) << out2.str();
-    std::ostringstream out3;
-    EXPECT_EQ(tools::runScripts({content.path() + "/missing.run"}, options, out3), 1);
+    EXPECT_EQ(runFiles({good, bad, good}), 1);
+    EXPECT_NE(output.find("\n2 passed, 1 failed\n"), std::string::npos) << output;
+    EXPECT_EQ(runFiles({good}), 0);
+    EXPECT_NE(output.find("1 passed, 0 failed"), std::string::npos) << output;
+    EXPECT_EQ(runFiles({content.path() + "/missing.run"}), 1);
+    EXPECT_NE(output.find("missing.run: cannot read the script"), std::string::npos) << output;
 }
 
 TEST_F(RunnerTest, EachScriptStartsFromAFreshProcessAndStore) {
     std::string first = content.write("a.run", "load Probe\nprefs coins int 3\ncall RunnerProbe.Add 1\n");
     std::string second = content.write("b.run", "expect prefs coins == absent\nexpect screen Probe\n");
-    tools::RunOptions options;
-    options.contentDirs = {content.path()};
-    std::ostringstream out;
-    EXPECT_EQ(tools::runScripts({first, second}, options, out), 1);
-    EXPECT_NE(out.str().find("b.run:2: expect screen Probe: expected screen Probe, observed (no screen)"),
+    EXPECT_EQ(runFiles({first, second}), 1);
+    EXPECT_NE(output.find("b.run:2: expect screen Probe: expected screen Probe, observed (no screen)"),
               std::string::npos)
-        << out.str();
-    EXPECT_EQ(out.str().find("b.run:1:"), std::string::npos) << out.str();
+        << output;
+    EXPECT_EQ(output.find("b.run:1:"), std::string::npos) << output;
 }
 
 }  // namespace
