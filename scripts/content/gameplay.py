@@ -307,7 +307,7 @@ def screen():
         Glow=[f"Canvas/PauseMenu/Box/Control{i}/Glow" for i in range(3)])])
     camera = obj("FollowCamera", [comp("Camera", fieldOfView=48, depth=2, clearColor=SKY, fogColor="#BFD9EA",
                                        fogDistance=260.0),
-                                  comp("VehicleCamera", target="Vehicles", distance=7.0, height=2.6,
+                                  comp("VehicleCamera", distance=7.0, height=2.6,
                                        minFov=45.0, maxFov=48.0),
                                   comp("PostProcessEffect", kind="RadialBlur", strength=0.6, enabled=False)],
                  [obj("Wind", [comp("ParticleEffect", color="#FFFFFF60", rate=80.0, lifetime=0.4, size=0.2)],
