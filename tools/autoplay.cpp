@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include <unistd.h>
 
@@ -190,12 +189,6 @@ LevelResult Autoplay::playLevel(int mode, int index) {
                 if (SceneObject* enemy = firstTagged(*find("Levels"), "Enemy")) {
                     // Aim a little ahead of the target so the bumper meets it.
                     target = enemy->position() + enemy->forward() * 3.0f;
-                    if (std::getenv("AUTOPLAY_DEBUG") && static_cast<long>(t * 60.0 + 0.5) % 60 == 0)
-                        std::fprintf(stderr, "t=%.0f enemy=(%.1f,%.1f,%.1f) car=(%.1f,%.1f,%.1f) speed=%.1f gap=%.1f\n", t,
-                                     enemy->position().x, enemy->position().y, enemy->position().z, car->position().x,
-                                     car->position().y, car->position().z,
-                                     car->getComponent<VehicleController>()->speed(),
-                                     Vector3::distance(enemy->position(), car->position()));
                     auto* evc = enemy->getComponent<VehicleController>();
                     float gap = Vector3::distance(enemy->position(), car->position());
                     limit = gap < 8.0f && evc ? std::max(evc->speed() + 4.0f, 15.0f) : 80.0f;

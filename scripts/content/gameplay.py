@@ -84,7 +84,8 @@ def numbered_level(index, data):
         obj("ContactZone", [comp("BoxCollider", isTrigger=True, center=[0, 0.8, 0], size=[3.0, 2.0, 5.8]),
                             comp("EnemyDamage")]),
     ], pos=(start[0], 0.6, start[1]), rot=(0, heading(pts[0], pts[1]), 0), tag="Enemy")
-    spawn = pose_marker("Spawn", 0, -radius[1] * 0.4, 0)
+    # The player starts inside the loop, across from the target: the first chase is part of the level.
+    spawn = pose_marker("Spawn", -radius[0] * 0.5, 0, 90)
     record = {
         "LevelObject": root, "SpawnPoint": f"{root}/Spawn", "Objectives": objective,
         "isTimeBased": limit is not None, "Minutes": limit[0] if limit else 0, "Seconds": limit[1] if limit else 0,
