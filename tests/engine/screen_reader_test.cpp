@@ -203,8 +203,11 @@ TEST_F(ScreenReaderTest, ReadsEveryValueKindReferencePrefabAndTemplate) {
     ASSERT_NE(crate, nullptr);
     EXPECT_EQ(crate->tag(), "Crate");
     EXPECT_EQ(crate->localPosition(), (Vector3{0, 0, 9}));
-    EXPECT_EQ(crate->componentCount(), 1);
+    // The target was the prefab's (its fields set), the text is added, placed disabled.
+    ASSERT_EQ(crate->componentCount(), 2);
     EXPECT_EQ(only<TestReaderTarget>(crate)->total, 5);
+    EXPECT_EQ(only<Text>(crate)->text, "added");
+    EXPECT_FALSE(only<Text>(crate)->enabled());
     EXPECT_EQ(only<TestReaderTarget>(crate)->said, "crate");
     ASSERT_EQ(crate->childCount(), 2);
     EXPECT_EQ(crate->child(0)->name(), "Lid");
