@@ -13,7 +13,7 @@
 namespace engine {
 namespace {
 
-using nlohmann::json;
+using json = ContentJson;
 
 bool hexColour(const std::string& t, Color& c) {
     if ((t.size() != 7 && t.size() != 9) || t[0] != '#') return false;

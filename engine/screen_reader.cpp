@@ -20,7 +20,7 @@
 namespace engine {
 namespace {
 
-using nlohmann::json;
+using json = ContentJson;
 namespace fs = std::filesystem;
 
 std::vector<std::string> fieldNames(const ClassInfo& c) {
