@@ -382,6 +382,8 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
          "A/?: \"name\": expected the object's name as text, got nothing"},
         {"pose of the wrong shape", R"({"screen": "Bad", "objects": [{"name": "A", "position": [1, 2]}]})",
          "A: position: expected [x, y, z], got an array of 2"},
+        {"ambiguous template names", R"({"screen": "Bad", "objects": [], "templates": [{"name": "T"}, {"name": "T"}]})",
+         "Templates/T: two templates share this name, so paths to it are ambiguous"},
         {"ambiguous sibling names", R"({"screen": "Bad", "objects": [{"name": "A", "children": [{"name": "B"}, {"name": "B"}]}]})",
          "A/B: two children of A share this name, so paths to it are ambiguous"},
         {"missing prefab", R"({"screen": "Bad", "objects": [{"name": "A", "prefab": "prefabs/none.json"}]})",
@@ -418,13 +420,14 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
 
 TEST_F(ScreenReaderTest, EveryErrorOfAFileIsReported) {
     TempContent content("many");
-    std::string file = content.write("Bad.json", holderWith(R"("count": "seven", "mode": "Medium", "panel": "Lost", "speed": 2)"));
+    std::string file = content.write("Bad.json", holderWith(R"("mode": "Medium", "panel": "Lost", "count": "seven", "speed": 2)"));
     std::vector<engine::Object*> roots;
     std::vector<std::string> errors;
     EXPECT_FALSE(engine::readScreenFile(world(), file, roots, errors));
+    // Values in the order written; references once the whole tree is built.
     ASSERT_EQ(errors.size(), 3u);
-    EXPECT_NE(errors[0].find("TestReaderHolder.count"), std::string::npos);
-    EXPECT_NE(errors[1].find("TestReaderHolder.mode"), std::string::npos);
+    EXPECT_NE(errors[0].find("TestReaderHolder.mode"), std::string::npos);
+    EXPECT_NE(errors[1].find("TestReaderHolder.count"), std::string::npos);
     EXPECT_NE(errors[2].find("TestReaderHolder.panel"), std::string::npos);
 
     // A component that could not be read is reported once, not again by
