@@ -1,19 +1,14 @@
 #include "engine/screen_reader.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "platform/component.h"
 #include "platform/scene_event.h"
 #include "platform/ui_widgets.h"
 #include "tests/support/fixture.h"
-
-namespace fs = std::filesystem;
+#include "tools/temp_dir.h"
 
 enum class TestReaderMode { Easy, Hard };
 const EnumInfo& enumInfo(TestReaderMode) {
@@ -118,25 +113,6 @@ THROTTLE_COMPONENT(TestReaderHolder)
 THROTTLE_COMPONENT(TestReaderTriple)
 
 const std::string kFixtures = THROTTLE_SOURCE_DIR "/tests/content";
-
-// A scratch content folder, removed afterwards.
-class TempContent {
-public:
-    explicit TempContent(const std::string& tag)
-        : dir_(fs::temp_directory_path() / ("throttle_reader_" + std::to_string(::getpid()) + "_" + tag)) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "prefabs");
-    }
-    ~TempContent() { fs::remove_all(dir_); }
-    std::string write(const std::string& rel, const std::string& text) const {
-        std::ofstream(dir_ / rel) << text;
-        return (dir_ / rel).string();
-    }
-    std::string dir() const { return dir_.string(); }
-
-private:
-    fs::path dir_;
-};
 
 template <class T>
 T* only(engine::Object* o) {
@@ -248,14 +224,14 @@ TEST_F(ScreenReaderTest, RegisteredScreenStartsFromItsDataOnEveryVisit) {
 }
 
 TEST_F(ScreenReaderTest, EachLoadReadsTheFileAgain) {
-    TempContent content("again");
+    tools::TempDir content("throttle-reader");
     auto screen = [](const char* said) {
         return std::string(R"({"screen": "Edit", "objects": [{"name": "T", "components": [{"type": "TestReaderTarget", "said": ")") +
                said + "\"}]}]}";
     };
     content.write("Edit.json", screen("one"));
     std::vector<std::string> errors;
-    ASSERT_TRUE(engine::registerContentScreens(rt->screens(), content.dir(), errors));
+    ASSERT_TRUE(engine::registerContentScreens(rt->screens(), content.path(), errors));
     ASSERT_TRUE(rt->screens().switchTo("Edit"));
     EXPECT_EQ(only<TestReaderTarget>(at("T"))->said, "one");
     content.write("Edit.json", screen("two"));
@@ -264,11 +240,11 @@ TEST_F(ScreenReaderTest, EachLoadReadsTheFileAgain) {
 }
 
 TEST_F(ScreenReaderTest, BadScreenLeavesTheCurrentOneStanding) {
-    TempContent content("keep");
+    tools::TempDir content("throttle-reader");
     content.write("Good.json", R"({"screen": "Good", "objects": [{"name": "Stay"}]})");
     content.write("Bad.json", R"({"screen": "Bad", "objects": [{"name": "Gone", "components": [{"type": "Nope"}]}]})");
     std::vector<std::string> errors;
-    ASSERT_TRUE(engine::registerContentScreens(rt->screens(), content.dir(), errors));
+    ASSERT_TRUE(engine::registerContentScreens(rt->screens(), content.path(), errors));
     ASSERT_TRUE(rt->screens().switchTo("Good"));
     std::size_t objects = world().objectCount();
 
@@ -281,14 +257,14 @@ TEST_F(ScreenReaderTest, BadScreenLeavesTheCurrentOneStanding) {
 }
 
 TEST_F(ScreenReaderTest, FilesThatCannotNameAScreenAreNotRegistered) {
-    TempContent content("names");
+    tools::TempDir content("throttle-reader");
     content.write("A.json", R"({"screen": "Same", "objects": []})");
     content.write("B.json", R"({"screen": "Same", "objects": []})");
     content.write("C.json", R"({"objects": []})");
     content.write("D.json", "{ \"screen\": ");
     content.write("prefabs/p.json", R"({"name": "NotAScreen"})");
     std::vector<std::string> errors;
-    EXPECT_FALSE(engine::registerContentScreens(rt->screens(), content.dir(), errors));
+    EXPECT_FALSE(engine::registerContentScreens(rt->screens(), content.path(), errors));
     EXPECT_EQ(rt->screens().screenNames(), std::vector<std::string>{"Same"});
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_NE(errors[0].find("B.json: the screen Same is already defined by"), std::string::npos) << errors[0];
@@ -406,7 +382,7 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TempContent content("bad");
+        tools::TempDir content("throttle-reader");
         content.write("prefabs/loop.json", R"({"name": "Loop", "prefab": "prefabs/loop.json"})");
         content.write("prefabs/nest.json", R"({"name": "Nest", "children": [{"name": "Inner", "prefab": "prefabs/nest.json"}]})");
         content.write("prefabs/broken.json", R"({"name": "Broken", "components": [{"type": "TestReaderHolder", "count": "x"}]})");
@@ -423,7 +399,7 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
 }
 
 TEST_F(ScreenReaderTest, EveryErrorOfAFileIsReported) {
-    TempContent content("many");
+    tools::TempDir content("throttle-reader");
     std::string file = content.write("Bad.json", holderWith(R"("mode": "Medium", "panel": "Lost", "count": "seven", "speed": 2)"));
     std::vector<engine::Object*> roots;
     std::vector<std::string> errors;
@@ -447,14 +423,14 @@ TEST_F(ScreenReaderTest, EveryErrorOfAFileIsReported) {
 }
 
 TEST(CheckContentTest, ListsTheErrorsOfEveryScreen) {
-    TempContent content("check");
+    tools::TempDir content("throttle-reader");
     content.write("One.json", holderWith(R"("count": 1.5)"));
     content.write("Two.json", R"({"screen": "Two", "objects": [{"name": "X", "components": [{"type": "Imag"}]}]})");
     content.write("Three.json", R"({"screen": "Three", "objects": [{"name": "Fine", "prefab": "prefabs/used.json"}]})");
     content.write("prefabs/used.json", R"({"name": "Used"})");
     content.write("prefabs/unused.json", R"({"name": "Unused", "name": "Twice"})");
     content.write("prefabs/list.json", "[]");
-    auto errors = engine::checkContent(content.dir());
+    auto errors = engine::checkContent(content.path());
     ASSERT_EQ(errors.size(), 4u);
     EXPECT_NE(errors[0].find("One.json: Canvas: TestReaderHolder.count"), std::string::npos) << errors[0];
     EXPECT_NE(errors[1].find("Two.json: X: unknown component type \"Imag\"; did you mean Image"), std::string::npos)
@@ -464,7 +440,7 @@ TEST(CheckContentTest, ListsTheErrorsOfEveryScreen) {
     EXPECT_NE(errors[3].find("prefabs/unused.json: the key \"name\" is given twice"), std::string::npos) << errors[3];
 
     EXPECT_TRUE(engine::checkContent(kFixtures + "/reader").empty());
-    EXPECT_EQ(engine::checkContent(content.dir() + "/none"), std::vector<std::string>{content.dir() + "/none: no such content folder"});
+    EXPECT_EQ(engine::checkContent(content.path() + "/none"), std::vector<std::string>{content.path() + "/none: no such content folder"});
 }
 
 std::string runCommand(const std::string& command, int& status) {
@@ -483,9 +459,9 @@ TEST(CheckContentTest, CommandExitsNonZeroOnlyWhenSomethingIsWrong) {
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("no errors"), std::string::npos) << out;
 
-    TempContent content("command");
+    tools::TempDir content("throttle-reader");
     content.write("Bad.json", R"({"screen": "Bad", "objects": [{"name": "X", "active": "yes"}]})");
-    out = runCommand(std::string(THROTTLE_BINARY) + " check-content --content " + content.dir(), status);
+    out = runCommand(std::string(THROTTLE_BINARY) + " check-content --content " + content.path(), status);
     EXPECT_NE(status, 0);
     EXPECT_NE(out.find("Bad.json: X: active: expected true or false, got \"yes\"\n"), std::string::npos) << out;
     EXPECT_NE(out.find("check-content: 1 error in"), std::string::npos) << out;
