@@ -29,6 +29,8 @@ public:
     void killEngine() override { engine_ = false; }
     bool engineRunning() const override { return engine_; }
     void transport(Vector3 position, Quaternion rotation) override;
+    void setInputs(float, float, float) override {}
+    void clearInputs() override {}
     void onPhysicsStep() override;
 };
 
