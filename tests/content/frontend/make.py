@@ -129,10 +129,15 @@ def level_selection(bad=False):
     _slot[0] = 0
     ls = "Canvas:LevelSelection"
 
-    def levels(n):
-        return [button(str(i), [], [obj("Open", active=False), obj("Badge")]) for i in range(1, n + 1)]
+    def level(name):
+        # Child 0 is the open look, child 1 the lock badge; the label comes after them.
+        return obj(name, [place(), comp("Image"), comp("Button")],
+                   [obj("Open", active=False), obj("Badge"), obj("Text", [comp("Text", text=name)])])
 
-    grid = levels(6) + ([button("Back", [], [obj("Open"), obj("Badge")])] if bad else [])
+    def levels(n):
+        return [level(str(i)) for i in range(1, n + 1)]
+
+    grid = levels(6) + ([level("Back")] if bad else [])
     canvas = obj("Canvas", [full(), comp("LevelSelection", PreviousScene="PlayerSelection", NextScene="Gameplay",
                                          Locked=True, PlayableLevels=4, PlayableLevelsChase=3,
                                          LoadingScreen="Canvas/Loading", LevelsPanel="Canvas/Levels/Grid",
