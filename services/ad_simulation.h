@@ -18,6 +18,8 @@ public:
     AdSimulation();
     SimulatedAdNetwork& primary() { return primary_; }
     SimulatedVideoAdNetwork& secondary() { return secondary_; }
+    const SimulatedAdNetwork& primary() const { return primary_; }
+    const SimulatedVideoAdNetwork& secondary() const { return secondary_; }
 
     // Both networks at once.
     void setLatency(double seconds);
