@@ -203,3 +203,29 @@ TEST(FileAnalyticsTest, EventsAreAppendedAsJsonLinesWithNameAndTime) {
 }
 
 }  // namespace
+
+#include "services/scripted_web.h"
+
+namespace {
+
+TEST(ScriptedWebTest, AnswersFromItsTableAtTheNextPollAndFailsTheUnknown) {
+    services_impl::ScriptedWeb web;
+    EXPECT_EQ(web.command({"https://a.example/link", "ok", "https://store.example/x"}), "");
+    EXPECT_EQ(web.command({"https://a.example/down", "error"}), "");
+    EXPECT_NE(web.command({"https://a.example/down", "maybe"}), "");
+    auto ok = web.getText("https://a.example/link");
+    auto down = web.getText("https://a.example/down");
+    auto unknown = web.getText("https://a.example/other");
+    auto image = web.getImage("https://a.example/link");
+    EXPECT_FALSE(ok->isDone());
+    web.poll();
+    EXPECT_FALSE(ok->networkError());
+    EXPECT_EQ(ok->text(), "https://store.example/x");
+    EXPECT_TRUE(down->networkError());
+    EXPECT_TRUE(unknown->networkError());
+    ASSERT_TRUE(image->texture());
+    EXPECT_EQ(image->texture()->width, 1);
+    EXPECT_EQ(web.requested().size(), 4u);
+}
+
+}  // namespace
