@@ -163,6 +163,27 @@ TEST_F(SimTest, ABannerAppearsWhenLoadedAndThrowsOnceDestroyed) {
     EXPECT_THROW(b->show(), std::logic_error);
 }
 
+TEST_F(SimTest, ARestartDropsWhatWasQueuedButKeepsTheConfiguration) {
+    sim.command({"primary", "empty"});
+    bool delivered = false;
+    sim.primary().loadInterstitial("i", AdRequest{}, [&](auto, auto) { delivered = true; });
+    VideoInitListener init;
+    sim.secondary().initialize("app", false, init);
+    advance(1);
+    ASSERT_TRUE(sim.secondary().initialized());
+    sim.primary().loadInterstitial("i", AdRequest{}, [&](auto, auto) { delivered = true; });
+    delivered = false;
+    sim.restart();
+    advance(1);
+    EXPECT_FALSE(delivered);
+    EXPECT_FALSE(sim.secondary().initialized());
+    std::optional<AdError> error;
+    sim.primary().loadInterstitial("i", AdRequest{}, [&](auto, std::optional<AdError> e) { error = e; });
+    advance(1);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, 3);  // still no inventory
+}
+
 TEST_F(SimTest, AnAdOutlivingItsNetworkIsHarmless) {
     std::shared_ptr<InterstitialAd> ad;
     {
