@@ -67,6 +67,9 @@ public:
     void Close();
 
     void onFrame() override;
+    // Rebuilds the path now if a node or handle moved or a segment is gone
+    // (what each frame starts with).
+    void refresh();
 
     // The line that travelled distance s falls in, or -1 past the end: an
     // index of equal stretches of distance narrows it to a line or two, and a
@@ -76,6 +79,8 @@ public:
     // reference the search is measured and checked against.
     int lineAtByWalk(float s) const;
 
+    // The built path, the editor's node-to-handle lines, the live movers, the
+    // path's length and the spawns so far (which only grow).
     const std::vector<Line>& lines() const { return _lines; }
     const std::vector<Line>& controls() const { return _controls; }
     const std::vector<SplineDraggableContext>& contexts() const { return _contexts; }

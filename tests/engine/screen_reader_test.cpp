@@ -244,6 +244,22 @@ TEST_F(ScreenReaderTest, RegisteredScreenStartsFromItsDataOnEveryVisit) {
     EXPECT_EQ(world().screenRoots().size(), 3u);
 }
 
+TEST_F(ScreenReaderTest, EachLoadReadsTheFileAgain) {
+    TempContent content("again");
+    auto screen = [](const char* said) {
+        return std::string(R"({"screen": "Edit", "objects": [{"name": "T", "components": [{"type": "TestReaderTarget", "said": ")") +
+               said + "\"}]}]}";
+    };
+    content.write("Edit.json", screen("one"));
+    std::vector<std::string> errors;
+    ASSERT_TRUE(engine::registerContentScreens(rt->screens(), content.dir(), errors));
+    ASSERT_TRUE(rt->screens().switchTo("Edit"));
+    EXPECT_EQ(only<TestReaderTarget>(at("T"))->said, "one");
+    content.write("Edit.json", screen("two"));
+    ASSERT_TRUE(rt->screens().switchTo("Edit"));
+    EXPECT_EQ(only<TestReaderTarget>(at("T"))->said, "two");
+}
+
 TEST_F(ScreenReaderTest, BadScreenLeavesTheCurrentOneStanding) {
     TempContent content("keep");
     content.write("Good.json", R"({"screen": "Good", "objects": [{"name": "Stay"}]})");
@@ -305,6 +321,7 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
         {"int given a fraction", holderWith(R"("count": 1.5)"),
          "Canvas: TestReaderHolder.count: expected a whole number (int), got 1.5"},
         {"bool given a number", holderWith(R"("flag": 1)"), "Canvas: TestReaderHolder.flag: expected true or false, got 1"},
+        {"float beyond any float", holderWith(R"("speed": 1e40)"), "Canvas: TestReaderHolder.speed: expected a number, got 1e+40"},
         {"text given a number", holderWith(R"("label": 3)"),
          "Canvas: TestReaderHolder.label: expected text in double quotes, got 3"},
         {"vector of the wrong size", holderWith(R"("offset": [1])"),
@@ -370,6 +387,8 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
          "A: \"prefab\": expected a path inside the content folder, got \"../secret.json\""},
         {"prefab including itself", R"({"screen": "Bad", "objects": [{"name": "A", "prefab": "prefabs/loop.json"}]})",
          "A: prefab prefabs/loop.json includes itself"},
+        {"prefab holding itself in a child", R"({"screen": "Bad", "objects": [{"name": "A", "prefab": "prefabs/nest.json"}]})",
+         "A/Inner: prefab prefabs/nest.json includes itself"},
         {"field error inside a prefab", R"({"screen": "Bad", "objects": [{"prefab": "prefabs/broken.json"}]})",
          "Broken (prefab prefabs/broken.json): TestReaderHolder.count: expected a whole number (int), got \"x\""},
         {"screen key misspelt", R"({"screen": "Bad", "object": []})", "unknown key \"object\"; a screen has screen, objects and templates"},
@@ -380,6 +399,7 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
         SCOPED_TRACE(c.what);
         TempContent content("bad");
         content.write("prefabs/loop.json", R"({"name": "Loop", "prefab": "prefabs/loop.json"})");
+        content.write("prefabs/nest.json", R"({"name": "Nest", "children": [{"name": "Inner", "prefab": "prefabs/nest.json"}]})");
         content.write("prefabs/broken.json", R"({"name": "Broken", "components": [{"type": "TestReaderHolder", "count": "x"}]})");
         std::string file = content.write("Bad.json", c.file);
         std::size_t objects = world().objectCount();
@@ -420,12 +440,18 @@ TEST(CheckContentTest, ListsTheErrorsOfEveryScreen) {
     TempContent content("check");
     content.write("One.json", holderWith(R"("count": 1.5)"));
     content.write("Two.json", R"({"screen": "Two", "objects": [{"name": "X", "components": [{"type": "Imag"}]}]})");
-    content.write("Three.json", R"({"screen": "Three", "objects": [{"name": "Fine"}]})");
+    content.write("Three.json", R"({"screen": "Three", "objects": [{"name": "Fine", "prefab": "prefabs/used.json"}]})");
+    content.write("prefabs/used.json", R"({"name": "Used"})");
+    content.write("prefabs/unused.json", R"({"name": "Unused", "name": "Twice"})");
+    content.write("prefabs/list.json", "[]");
     auto errors = engine::checkContent(content.dir());
-    ASSERT_EQ(errors.size(), 2u);
+    ASSERT_EQ(errors.size(), 4u);
     EXPECT_NE(errors[0].find("One.json: Canvas: TestReaderHolder.count"), std::string::npos) << errors[0];
     EXPECT_NE(errors[1].find("Two.json: X: unknown component type \"Imag\"; did you mean Image"), std::string::npos)
         << errors[1];
+    // Prefabs no screen uses are checked on their own.
+    EXPECT_NE(errors[2].find("prefabs/list.json: expected one object, got an array of 0"), std::string::npos) << errors[2];
+    EXPECT_NE(errors[3].find("prefabs/unused.json: the key \"name\" is given twice"), std::string::npos) << errors[3];
 
     EXPECT_TRUE(engine::checkContent(kFixtures + "/reader").empty());
     EXPECT_EQ(engine::checkContent(content.dir() + "/none"), std::vector<std::string>{content.dir() + "/none: no such content folder"});
