@@ -1,0 +1,65 @@
+// The simulated ad networks and the scripted web service in every headless
+// run, and the script commands that drive them:
+//   ads primary|secondary fill|empty|error     ads next complete|skip
+//   net URL ok "BODY"                          net URL error
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services/ad_simulation.h"
+#include "services/scripted_web.h"
+#include "tools/headless_host.h"
+#include "tools/script_commands.h"
+
+namespace tools {
+namespace {
+
+class AdsExtension final : public HostExtension {
+public:
+    void provide(Services& adapters) override {
+        adapters.ads = &sim.primary();
+        adapters.videoAds = &sim.secondary();
+        adapters.web = &web;
+    }
+    void attach(engine::Runtime& runtime) override {
+        // A shown full-screen ad takes the app to the background, as on a phone.
+        sim.setAppPauseHook([&runtime](bool paused) { runtime.pause(paused); });
+    }
+    void relaunching() override { sim.restart(); }
+
+    services_impl::AdSimulation sim;
+    services_impl::ScriptedWeb web;
+};
+
+constexpr const char* kName = "ads";
+
+std::vector<std::string> texts(const std::vector<Word>& words) {
+    std::vector<std::string> out;
+    for (const Word& w : words) out.push_back(w.text);
+    return out;
+}
+
+AdsExtension* of(HeadlessHost& host, std::string& failure) {
+    auto* ext = dynamic_cast<AdsExtension*>(host.extension(kName));
+    if (!ext) failure = "the simulated ad networks are not installed in this host";
+    return ext;
+}
+
+[[maybe_unused]] const bool registered =
+    registerHostExtension(kName, [](HeadlessHost&) { return std::make_unique<AdsExtension>(); }) &&
+    registerScriptCommand("ads",
+                          [](HeadlessHost& host, const std::vector<Word>& args, std::string& failure) {
+                              AdsExtension* ext = of(host, failure);
+                              if (!ext) return false;
+                              failure = ext->sim.command(texts(args));
+                              return failure.empty();
+                          }) &&
+    registerScriptCommand("net", [](HeadlessHost& host, const std::vector<Word>& args, std::string& failure) {
+        AdsExtension* ext = of(host, failure);
+        if (!ext) return false;
+        failure = ext->web.command(texts(args));
+        return failure.empty();
+    });
+
+}  // namespace
+}  // namespace tools
