@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/ads_extension.h"
+
 #include "services/ad_simulation.h"
+#include "services/curl_web_fetch.h"
+#include "services/file_analytics.h"
 #include "services/scripted_web.h"
 #include "tools/headless_host.h"
 #include "tools/script_commands.h"
@@ -14,12 +18,19 @@
 namespace tools {
 namespace {
 
+bool liveWebAndAnalytics = false;
+
 class AdsExtension final : public HostExtension {
 public:
     void provide(Services& adapters) override {
         adapters.ads = &sim.primary();
         adapters.videoAds = &sim.secondary();
         adapters.web = &web;
+        if (liveWebAndAnalytics) {
+            live = std::make_unique<services_impl::CurlWebFetch>();
+            adapters.web = live.get();
+            if (analytics.open(services_impl::FileAnalytics::defaultPath())) adapters.analytics = &analytics;
+        }
     }
     void attach(engine::Runtime& runtime) override {
         // A shown full-screen ad takes the app to the background, as on a phone.
@@ -29,6 +40,8 @@ public:
 
     services_impl::AdSimulation sim;
     services_impl::ScriptedWeb web;
+    std::unique_ptr<services_impl::CurlWebFetch> live;
+    services_impl::FileAnalytics analytics;
 };
 
 constexpr const char* kName = "ads";
@@ -62,4 +75,7 @@ AdsExtension* of(HeadlessHost& host, std::string& failure) {
     });
 
 }  // namespace
+
+void useLiveWebAndAnalytics(bool on) { liveWebAndAnalytics = on; }
+
 }  // namespace tools
