@@ -78,4 +78,9 @@ AdsExtension* of(HeadlessHost& host, std::string& failure) {
 
 void useLiveWebAndAnalytics(bool on) { liveWebAndAnalytics = on; }
 
+services_impl::AdSimulation* adSimulation(HeadlessHost& host) {
+    auto* ext = dynamic_cast<AdsExtension*>(host.extension(kName));
+    return ext ? &ext->sim : nullptr;
+}
+
 }  // namespace tools
