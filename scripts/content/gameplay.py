@@ -70,9 +70,9 @@ def numbered_level(index, data):
     enemy = obj("Enemy", [
         comp("RigidBody", mass=1400.0, drag=0.05, angularDrag=0.5),
         comp("BoxCollider", center=[0, 0.8, 0], size=[2.0, 1.2, 4.6]),
-        comp("VehicleController", maxSpeed=float(speed), engineForce=2400.0, consumeFuel=False,
-             wheels=[f"{root}/Enemy/Body/Wheel{i}" for i in range(4)], playerControlled=False),
-        comp("AIDriver", waypoints=[f"{root}/Route/P{i}" for i in range(len(pts))], targetSpeed=float(speed),
+        comp("VehicleController", maxSpeed=round(speed / 3.6 + 2, 2), acceleration=7.0, consumeFuel=False,
+             wheels=[f"{root}/Enemy/Body/Wheel{i}" for i in range(4)], playerInput=False),
+        comp("AIDriver", waypoints=[f"{root}/Route/P{i}" for i in range(len(pts))], targetSpeed=round(speed / 3.6, 2),
              loop=True),
     ], [
         obj("Body", [], [
