@@ -148,8 +148,25 @@ std::optional<json> parseFile(const std::string& path, std::string& error) {
     std::stringstream ss;
     ss << in.rdbuf();
     std::string text = ss.str();
+    // The parser keeps the last of two equal keys; an author who wrote both
+    // meant one of them, so say so instead of guessing.
+    std::vector<std::set<std::string>> keys;
+    std::string duplicate;
+    auto watch = [&](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start) keys.emplace_back();
+        if (event == json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
+        if (event == json::parse_event_t::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second &&
+            duplicate.empty())
+            duplicate = parsed.get<std::string>();
+        return true;
+    };
     try {
-        return json::parse(text);
+        json doc = json::parse(text, watch);
+        if (!duplicate.empty()) {
+            error = path + ": the key \"" + duplicate + "\" is given twice in one object";
+            return std::nullopt;
+        }
+        return doc;
     } catch (const json::parse_error& e) {
         std::string why = e.what();
         auto at = why.find("syntax error");
@@ -421,6 +438,7 @@ private:
             for (const ClassInfo* k : ClassRegistry::instance().all())
                 if (!k->abstract) known.push_back(k->name);
             auto close = closeNames(type, known);
+            unreadable_.insert(&obj);
             error({where, ""}, "unknown component type \"" + type + "\"" +
                                    (close.empty() ? std::string() : "; did you mean " + joined(close) + "?"));
             return;
@@ -692,7 +710,7 @@ private:
         }
         for (int i = 0; i < o.componentCount(); ++i)
             if (cls->isInstance(*o.component(i))) return o.component(i);
-        error(s, path + " has no " + type + " component");
+        if (!unreadable_.count(&o)) error(s, path + " has no " + type + " component");
         return nullptr;
     }
 
@@ -718,7 +736,7 @@ private:
             }
             bool set = false;
             for (int i = 0; i < o->componentCount() && !set; ++i) set = r.type->setRef(r.slot, o->component(i));
-            if (!set) error(r.site, path + " has no " + wanted + " component");
+            if (!set && !unreadable_.count(o)) error(r.site, path + " has no " + wanted + " component");
         }
     }
 
@@ -750,6 +768,7 @@ private:
                     if ((m = cls->findMethod(p.method))) target = o->component(i);
                     for (auto& n : methodNames(*cls)) all.push_back(n);
                 }
+                if (!m && unreadable_.count(o)) continue;
                 if (!m) {
                     error(p.site, "no component at " + path + " has a method \"" + p.method + "\"" +
                                       suggestion(p.method, all, "their methods"));
@@ -828,6 +847,9 @@ private:
     std::vector<Built> built_;
     std::vector<std::pair<std::function<void(void*)>, void*>> changed_;
     std::map<std::string, json> prefabs_;
+    // Objects with a component of an unknown type, already reported: a
+    // reference that misses on them would only repeat that error.
+    std::set<const Object*> unreadable_;
 };
 
 // The screen files of a content folder: its top-level *.json, by file name.

@@ -61,6 +61,7 @@ void Spline::Init() {
     _lines.clear();
     _controls.clear();
     _ends.clear();
+    _buckets.clear();
     _totalLen = 0;
     removeMissingSegments();
     _lines.reserve(Segments.size() * kLinesPerSegment);
@@ -120,6 +121,7 @@ void Spline::Init() {
         p0 = p3;
     }
     _totalLen = static_cast<float>(total);
+    buildIndex();
     gameObject().setHasChanged(false);
 }
 
@@ -130,9 +132,53 @@ bool Spline::Changed() {
     return any;
 }
 
+namespace {
+// The first of the n sorted ends above x, as an offset in [0, n]. Branch-free
+// halving: which half holds the answer is a select, not a jump.
+std::size_t firstEndAbove(const double* ends, std::size_t n, double x) {
+    if (n == 0) return 0;
+    const double* base = ends;
+    while (n > 1) {
+        std::size_t half = n / 2;
+        base = base[half] <= x ? base + half : base;
+        n -= half;
+    }
+    return static_cast<std::size_t>(base - ends) + (*base <= x ? 1 : 0);
+}
+}  // namespace
+
+void Spline::buildIndex() {
+    _buckets.clear();
+    _bucketWidth = 0;
+    const std::size_t n = _ends.size();
+    if (n == 0 || !(_ends.back() > 0)) return;
+    // As many equal stretches of distance as there are lines; each knows the
+    // first line that ends beyond its start.
+    _bucketWidth = _ends.back() / static_cast<double>(n);
+    _buckets.resize(n + 1);
+    std::size_t i = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        double edge = static_cast<double>(k) * _bucketWidth;
+        while (i < n && _ends[i] <= edge) ++i;
+        _buckets[k] = static_cast<std::uint32_t>(i);
+    }
+    _buckets[n] = static_cast<std::uint32_t>(n);
+}
+
 int Spline::lineAt(float s) const {
-    auto it = std::upper_bound(_ends.begin(), _ends.end(), static_cast<double>(s));
-    return it == _ends.end() ? -1 : static_cast<int>(it - _ends.begin());
+    const std::size_t n = _ends.size();
+    const double x = s;
+    if (n == 0 || std::isnan(x) || x >= _ends.back()) return -1;
+    if (x < 0 || _buckets.empty()) return static_cast<int>(firstEndAbove(_ends.data(), n, x));
+    // The stretch x falls in, checked against the very edges the index was
+    // built with, so rounding in the division cannot pick a neighbour.
+    std::size_t k = std::min(static_cast<std::size_t>(x / _bucketWidth), n - 1);
+    while (k > 0 && static_cast<double>(k) * _bucketWidth > x) --k;
+    while (k + 1 < n && static_cast<double>(k + 1) * _bucketWidth <= x) ++k;
+    // Every line before lo ends at or before the stretch's start; the line at
+    // hi (or the last line) ends beyond x.
+    std::size_t lo = _buckets[k], hi = _buckets[k + 1];
+    return static_cast<int>(lo + firstEndAbove(_ends.data() + lo, hi - lo, x));
 }
 
 int Spline::lineAtByWalk(float s) const {

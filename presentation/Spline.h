@@ -9,6 +9,7 @@
 // first frame lets a screen open with the path already populated.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/component.h"
@@ -67,8 +68,9 @@ public:
 
     void onFrame() override;
 
-    // The line that travelled distance s falls in, or -1 past the end: a
-    // binary search over the lines' cumulative ends.
+    // The line that travelled distance s falls in, or -1 past the end: an
+    // index of equal stretches of distance narrows it to a line or two, and a
+    // binary search over the lines' cumulative ends picks it.
     int lineAt(float s) const;
     // The same answer found by walking the lines from the start; the
     // reference the search is measured and checked against.
@@ -91,6 +93,7 @@ private:
     // Moves every mover by delta, then destroys and forgets the finished ones.
     void advanceAll(float delta);
     void segmentsEdited() { _rebuild = true; }
+    void buildIndex();
 
     float _spawnTimer = 0;
     float _totalLen = 0;
@@ -101,5 +104,9 @@ private:
     // Running sum of the line lengths up to the end of each line, in double
     // so that thousands of short lines add up without drift.
     std::vector<double> _ends;
+    // For each of as many equal stretches of distance as there are lines,
+    // the first line ending beyond the stretch's start; one more entry closes it.
+    std::vector<std::uint32_t> _buckets;
+    double _bucketWidth = 0;
     bool _rebuild = false;
 };

@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/runtime.h"
 #include "engine/screen_reader.h"
+#include "services/headless.h"
+#include "services/log.h"
+#include "services/memory_prefs.h"
 #include "tools/command.h"
 
 namespace {
@@ -20,6 +24,16 @@ int checkContentMain(const std::vector<std::string>& given) {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(dir, ec))
         if (e.is_regular_file() && e.path().extension() == ".json") ++screens;
+    // Nothing runs, but a component's constructor or validate hook may still
+    // reach for a service: give it harmless headless ones.
+    services_impl::MemoryPrefs prefs;
+    services_impl::Log log;
+    services_impl::HeadlessAppShell app;
+    Services adapters;
+    adapters.prefs = &prefs;
+    adapters.log = &log;
+    adapters.app = &app;
+    engine::Runtime runtime(adapters);
     std::vector<std::string> errors = engine::checkContent(dir);
     for (const std::string& e : errors) std::printf("%s\n", e.c_str());
     if (errors.empty()) {

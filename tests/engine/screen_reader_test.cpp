@@ -373,6 +373,7 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
         {"field error inside a prefab", R"({"screen": "Bad", "objects": [{"prefab": "prefabs/broken.json"}]})",
          "Broken (prefab prefabs/broken.json): TestReaderHolder.count: expected a whole number (int), got \"x\""},
         {"screen key misspelt", R"({"screen": "Bad", "object": []})", "unknown key \"object\"; a screen has screen, objects and templates"},
+        {"key given twice", holderWith(R"("count": 1, "count": 2)"), "the key \"count\" is given twice in one object"},
         {"invalid JSON", "{\n  \"screen\": \"Bad\",\n  \"objects\": [ { \"name\": \"A\" ] }\n", "invalid JSON at line 3, column 30: syntax error"},
     };
     for (const BadCase& c : cases) {
@@ -402,6 +403,17 @@ TEST_F(ScreenReaderTest, EveryErrorOfAFileIsReported) {
     EXPECT_NE(errors[0].find("TestReaderHolder.count"), std::string::npos);
     EXPECT_NE(errors[1].find("TestReaderHolder.mode"), std::string::npos);
     EXPECT_NE(errors[2].find("TestReaderHolder.panel"), std::string::npos);
+
+    // A component that could not be read is reported once, not again by
+    // every reference and call that looks for it.
+    file = content.write("Unknown.json", R"({"screen": "Bad", "objects": [
+        {"name": "Canvas", "components": [{"type": "TestReaderHolder", "target": "Lost",
+            "onDone": [{"target": "Lost", "method": "Ping"}]}]},
+        {"name": "Lost", "components": [{"type": "TestReaderGone"}]}]})");
+    errors.clear();
+    EXPECT_FALSE(engine::readScreenFile(world(), file, roots, errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Lost: unknown component type \"TestReaderGone\""), std::string::npos) << errors[0];
 }
 
 TEST(CheckContentTest, ListsTheErrorsOfEveryScreen) {

@@ -317,6 +317,13 @@ TEST_F(SplineTest, SearchPicksTheSameLineAsTheWalkEverywhere) {
         probes.push_back(std::nextafter(end, -1e9f));
         probes.push_back(std::nextafter(end, 1e9f));
     }
+    // The edges of the stretches the search indexes by.
+    const int n = static_cast<int>(spline->lines().size());
+    for (int k = 0; k <= n; ++k) {
+        float edge = spline->totalLength() * static_cast<float>(k) / static_cast<float>(n);
+        probes.push_back(edge);
+        probes.push_back(std::nextafter(edge, 1e9f));
+    }
     for (float s : probes) ASSERT_EQ(spline->lineAt(s), spline->lineAtByWalk(s)) << "s = " << s;
     EXPECT_EQ(spline->lineAt(spline->totalLength() + 1), -1);
     EXPECT_EQ(spline->lineAt(0), 0);
