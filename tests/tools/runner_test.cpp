@@ -14,6 +14,7 @@
 #include "platform/touch_input.h"
 #include "platform/analytics_sink.h"
 #include "platform/ui_widgets.h"
+#include "services/sqlite_prefs.h"
 #include "tools/headless_host.h"
 #include "tools/script_commands.h"
 #include "tools/temp_dir.h"
@@ -109,9 +110,15 @@ protected:
         content.write("Splash.json", R"({"screen": "Splash", "objects": [{"name": "First", "components": [{"type": "RunnerProbe"}]}]})");
     }
 
+    bool diskStore = false;  // each script over a store file in a folder of its own, as `throttle run` does
+
     tools::RunOptions options() const {
         tools::RunOptions o;
         o.contentDirs = {content.path()};
+        if (diskStore)
+            o.openStore = [](const std::string& dir, DebugLog& log) -> std::unique_ptr<PrefsStore> {
+                return services_impl::SqlitePrefs::open(dir, log);
+            };
         return o;
     }
     // Runs a script; true when it passed. The output is kept in `output`.
@@ -284,14 +291,26 @@ expect prefs owned == true
 }
 
 TEST_F(RunnerTest, RelaunchKeepsTheStoreAndFreshEmptiesIt) {
-    EXPECT_TRUE(run(R"(launch
+    const char* script = R"(launch
 prefs coins int 40
+prefs name text "Red"
 relaunch
 expect prefs coins == 40
+expect prefs name == "Red"
 expect screen Splash
 fresh
 expect prefs coins == absent
-)")) << output;
+)";
+    EXPECT_TRUE(run(script)) << output;
+    diskStore = true;
+    EXPECT_TRUE(run(script)) << output;
+}
+
+TEST_F(RunnerTest, DumpListsADiskStore) {
+    diskStore = true;
+    EXPECT_TRUE(run("prefs coins int 9\nprefs volume float 0.5\nprefs car text \"Purchased\"\ndump\n")) << output;
+    auto whole = nlohmann::json::parse(output.substr(output.find('{')));
+    EXPECT_EQ(whole["store"], nlohmann::json({{"car", "Purchased"}, {"coins", 9}, {"volume", 0.5}}));
 }
 
 TEST_F(RunnerTest, LogAndEventsCountFromTheLatestLaunch) {
