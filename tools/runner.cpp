@@ -291,13 +291,15 @@ private:
 
     Outcome cmdPause(const Words& a) {
         if (!a.empty()) return usage("pause");
-        host_->runtime().pause(true);
+        if (host_->paused()) return stop("the app is already in the background");
+        host_->pause(true);
         return Outcome::Done;
     }
 
     Outcome cmdResume(const Words& a) {
         if (!a.empty()) return usage("resume");
-        host_->runtime().pause(false);
+        if (!host_->paused()) return stop("the app is not in the background");
+        host_->pause(false);
         return Outcome::Done;
     }
 
