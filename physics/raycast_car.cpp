@@ -311,15 +311,13 @@ void RaycastCar::transport(Vector3 position, Quaternion rotation) {
 
 void RaycastCar::onFrame() {
     if (!vehicle_) return;
-    Quaternion body = gameObject().rotation();
     for (std::size_t i = 0; i < wheels_.size() && static_cast<int>(i) < vehicle_->getNumWheels(); ++i) {
         SceneObject* w = wheels_[i].get();
-        if (!w) continue;
-        const btWheelInfo& info = vehicle_->getWheelInfo(static_cast<int>(i));
-        Vector3 centre = fromBt(info.m_worldTransform.getOrigin());
-        float steer = i < 2 ? steerDeg_ : 0.0f;
-        Quaternion q = body * Quaternion::angleAxis(steer, Vector3::up()) *
-                       Quaternion::angleAxis(-info.m_rotation * mathf::radToDeg, Vector3::right());
+        if (!w || !w->activeInHierarchy()) continue;
+        // Bullet's wheel frame is the chassis frame turned by the steering and the spin.
+        const btTransform& t = vehicle_->getWheelInfo(static_cast<int>(i)).m_worldTransform;
+        Vector3 centre = fromBt(t.getOrigin());
+        Quaternion q = fromBt(t.getRotation());
         if (auto* e = dynamic_cast<engine::Object*>(w))
             e->setPoseFromPhysics(centre, q);
         else {

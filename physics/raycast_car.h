@@ -53,6 +53,8 @@ public:
     // Current front-wheel angle in degrees (positive: right).
     float steerAngle() const { return steerDeg_; }
     float engineForce() const { return engineForce_; }
+    // The Bullet vehicle once built (benchmarks and tools read its wheels).
+    const btRaycastVehicle* bullet() const { return vehicle_.get(); }
 
     void onCreate() override;
     void onEnable() override;
