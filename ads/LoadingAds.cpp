@@ -27,7 +27,9 @@ void LoadingAds::ShowNextScreen() {
         gameObject().setActive(false);
     else
         invoke("DisableLoading", 0.1f);
-    if (Notify) Notify();
+    // A copy: the continuation may start the next moment, which replaces Notify.
+    AfterLoading next = Notify;
+    if (next) next();
 }
 
 void LoadingAds::DisableLoading() { gameObject().setActive(false); }

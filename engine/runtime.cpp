@@ -1,7 +1,9 @@
 #include "engine/runtime.h"
 
 #include "platform/prefs_store.h"
+#include "platform/ad_network.h"
 #include "platform/process_state.h"
+#include "platform/video_ad_network.h"
 #include "platform/web_fetch.h"
 
 namespace engine {
@@ -35,6 +37,8 @@ void Runtime::frame(float seconds) {
     }
     world_.frame();
     if (services_.web) services_.web->poll();
+    if (services_.ads) services_.ads->poll();
+    if (services_.videoAds) services_.videoAds->poll();
     scheduler_.tick();
     world_.lateFrame();
     world_.endOfFrame();

@@ -40,7 +40,7 @@ public:
     // Loads the first screen; false when it cannot be loaded.
     bool launch(const std::string& firstScreen);
     // One frame of `seconds` real time: physics steps as the scaled time
-    // needs, onFrame, web polling, timed calls and tasks, onLateFrame, then
+    // needs, onFrame, web and ad-network polling, timed calls and tasks, onLateFrame, then
     // destruction, screen switches and the store's frame commit.
     void frame(float seconds);
     // Runs frames at `fps` for `seconds` of real time.

@@ -63,13 +63,21 @@ void TaskScheduler::startTask(Component& owner, Task task) {
     entry->task = std::move(task);
     TaskEntry* e = entry.get();
     tasks_.push_back(std::move(entry));
+    TaskEntry* outer = runningTask_;
+    runningTask_ = e;
     e->task.resume();  // the first step runs at once
+    runningTask_ = outer;
     park(e);
 }
 
 void TaskScheduler::stopTasks(Component& owner) {
-    for (auto& t : tasks_)
-        if (t->owner.get() == &owner) t->stopped = true;
+    for (auto& t : tasks_) {
+        if (t->stopped || t->owner.get() != &owner) continue;
+        if (t.get() == runningTask_)
+            t->stopped = true;  // park() ends it once its step returns
+        else
+            finish(t.get());
+    }
 }
 
 bool TaskScheduler::ownerGone(const TaskEntry& e) const {
@@ -107,6 +115,7 @@ void TaskScheduler::park(TaskEntry* e) {
 }
 
 void TaskScheduler::finish(TaskEntry* e) {
+    if (e->task.valid()) ++finished_;
     e->stopped = true;
     e->task = Task{};
 }
@@ -133,7 +142,8 @@ void TaskScheduler::tick() {
         }
     }
 
-    std::vector<TaskEntry*> ready;
+    std::vector<TaskEntry*>& ready = ready_;
+    ready.clear();
     auto drain = [&](std::vector<Wake>& heap, double at) {
         while (!heap.empty() && heap.front().at <= at && heap.front().seq < limit) {
             std::pop_heap(heap.begin(), heap.end(), laterWake<Wake, Wake>);
@@ -146,7 +156,8 @@ void TaskScheduler::tick() {
     drain(unscaledWakes_, clock_.unscaledTime() + kEpsilon);
 
     const long long frame = clock_.frameCount();
-    std::vector<TaskEntry*> stillWaiting;
+    std::vector<TaskEntry*>& stillWaiting = stillWaiting_;
+    stillWaiting.clear();
     for (TaskEntry* e : frameWaits_) {
         if (e->stopped) continue;
         if (e->seq < limit && e->frame < frame)
@@ -171,13 +182,14 @@ void TaskScheduler::tick() {
             finish(e);
             continue;
         }
+        runningTask_ = e;
         e->task.resume();
+        runningTask_ = nullptr;
         park(e);
     }
 
-    // Drop finished entries; heaps and wait lists never point at them any more.
-    if (tasks_.size() > 64 && std::count_if(tasks_.begin(), tasks_.end(), [](auto& t) { return t->stopped; }) >
-                                  static_cast<long>(tasks_.size() / 2)) {
+    // Drop finished entries once they are half of all; heaps and wait lists never point at them after.
+    if (tasks_.size() > 64 && finished_ > tasks_.size() / 2) {
         auto isLive = [](TaskEntry* e) { return !e->stopped; };
         auto prune = [&](std::vector<Wake>& heap) {
             std::erase_if(heap, [&](const Wake& w) { return !isLive(w.entry); });
@@ -188,10 +200,12 @@ void TaskScheduler::tick() {
         std::erase_if(frameWaits_, [&](TaskEntry* e) { return !isLive(e); });
         std::erase_if(untilWaits_, [&](TaskEntry* e) { return !isLive(e); });
         std::erase_if(tasks_, [](auto& t) { return t->stopped; });
+        finished_ = 0;
     }
 }
 
 void TaskScheduler::clear() {
+    finished_ = 0;
     calls_.clear();
     scaledWakes_.clear();
     unscaledWakes_.clear();

@@ -71,10 +71,13 @@ private:
     std::uint64_t nextSeq_ = 1;
     std::vector<Call> calls_;  // heap
     Call* running_ = nullptr;
+    TaskEntry* runningTask_ = nullptr;  // a task stopped while it runs is ended after its step
     bool runningCancelled_ = false;
     std::vector<std::unique_ptr<TaskEntry>> tasks_;
     std::vector<Wake> scaledWakes_, unscaledWakes_;  // heaps
     std::vector<TaskEntry*> frameWaits_, untilWaits_;
+    std::vector<TaskEntry*> ready_, stillWaiting_;  // per-tick scratch, kept to avoid allocations
+    std::size_t finished_ = 0;                      // stopped entries not yet pruned
 };
 
 }  // namespace engine

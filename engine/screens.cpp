@@ -80,7 +80,9 @@ void ScreenLoader::endOfFrame() {
         Async& a = **it;
         if (a.frames < kAsyncFrames) {
             ++a.frames;
-            a.progress_ = 0.9f * static_cast<float>(a.frames) / kAsyncFrames;
+            // Exactly 0.9 once ready: 0.9f * 3 / 3 rounds below 0.9f, and a
+            // loading panel that waits for 0.9 would wait for ever.
+            a.progress_ = a.frames == kAsyncFrames ? 0.9f : 0.9f * static_cast<float>(a.frames) / kAsyncFrames;
             continue;
         }
         if (!a.allow_) continue;

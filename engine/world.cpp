@@ -194,6 +194,8 @@ void World::collect(std::vector<Component*>& out, bool includeInactive, bool sta
         Object* o = stack.back();
         stack.pop_back();
         if (!includeInactive && !o->active_) continue;
+        // A destroyed object gets no more calls and is found by no lookup, though it lives to the frame's end.
+        if (o->destroyQueued_) continue;
         for (auto& c : o->components_) {
             auto& st = c->runtimeState();
             if (startedOnly && (!st.started || !st.enabled)) continue;
@@ -216,6 +218,7 @@ void World::flushStarts() {
         for (auto& r : batch) {
             Component* c = r.get();
             if (!c || c->runtimeState().started || !c->isActiveAndEnabled()) continue;
+            if (static_cast<Object&>(c->gameObject()).destroyQueued()) continue;
             c->runtimeState().started = true;
             c->onStart();
         }

@@ -7,6 +7,38 @@ Ref<SoundManager> SoundManager::instance;
 
 THROTTLE_ON_RESET(SoundManager) { SoundManager::instance.reset(); }
 
+namespace {
+void setShown(const Ref<SceneObject>& o, bool shown) {
+    if (SceneObject* obj = o.get()) obj->setActive(shown);
+}
+}  // namespace
+
+void SoundManager::onCreate() {
+    if (!instance) {
+        instance = this;
+        gameObject().dontDestroyOnLoad();
+    } else if (instance.get() != this) {
+        // Hidden first, so that its music objects never start (and, going, never stop) the music.
+        gameObject().setActive(false);
+        gameObject().destroy();
+    }
+}
+
+void SoundManager::onStart() {
+    // A duplicate lives until the end of its first frame; it must not touch the music.
+    if (instance.get() == this) playMainMenuSound();
+}
+
+void SoundManager::playMainMenuSound() {
+    setShown(mainMenuSound, true);
+    setShown(gamePlaySound, false);
+}
+
+void SoundManager::playGamePlaySound() {
+    setShown(mainMenuSound, false);
+    setShown(gamePlaySound, true);
+}
+
 void SoundManager::onButtonClickSound(const std::string& clip) {
     if (AudioSource* source = soundSource.get()) source->playOneShot(clip);
 }
@@ -15,6 +47,9 @@ void SoundManager::declare(ClassDecl<SoundManager>& d) {
     d.field("buttonMainSound", &SoundManager::buttonMainSound)
         .field("soundSource", &SoundManager::soundSource)
         .field("mainMenuSound", &SoundManager::mainMenuSound)
+        .field("gamePlaySound", &SoundManager::gamePlaySound)
+        .method("playMainMenuSound", &SoundManager::playMainMenuSound)
+        .method("playGamePlaySound", &SoundManager::playGamePlaySound)
         .method("onButtonClickSound", &SoundManager::onButtonClickSound);
 }
 

@@ -1,4 +1,7 @@
-// The game's single sound manager: menu and gameplay music and the click sound.
+// The game's single sound manager: menu and gameplay music and the click
+// sound. The first one created lives for the whole run; one that comes with
+// a screen loaded later destroys itself, so every screen clicks through the
+// same instance.
 #pragma once
 
 #include <string>
@@ -11,12 +14,22 @@ class SceneObject;
 
 class SoundManager : public Component {
 public:
+    // The one live sound manager, or none.
     static Ref<SoundManager> instance;
 
     std::string buttonMainSound;  // the click clip
-    Ref<AudioSource> soundSource;
-    Ref<SceneObject> mainMenuSound;
+    Ref<AudioSource> soundSource;  // plays one-shot sounds
+    Ref<SceneObject> mainMenuSound;  // its music plays while it is shown
+    Ref<SceneObject> gamePlaySound;
 
+    void onCreate() override;
+    void onStart() override;
+
+    // Menu music on, gameplay music off.
+    void playMainMenuSound();
+    // Gameplay music on, menu music off; for screen data.
+    void playGamePlaySound();
+    // Plays `clip` once on soundSource, over whatever else plays.
     void onButtonClickSound(const std::string& clip);
     static void declare(ClassDecl<SoundManager>& d);
 };

@@ -277,7 +277,9 @@ void Slider::declare(ClassDecl<Slider>& d) {
         .method("setValue", &Slider::setValue);
 }
 
-void RawImage::declare(ClassDecl<RawImage>& d) { d.field("color", &RawImage::color); }
+void RawImage::declare(ClassDecl<RawImage>& d) {
+    d.field("color", &RawImage::color).field("raycastTarget", &RawImage::raycastTarget);
+}
 
 void UIParticle::play() {
     ++plays_;

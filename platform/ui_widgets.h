@@ -82,6 +82,7 @@ class RawImage : public Component {
 public:
     Color color = Color::white();
     std::shared_ptr<const Texture> texture;
+    bool raycastTarget = true;  // takes pointer presses, as an Image does
     static void declare(ClassDecl<RawImage>& d);
 };
 

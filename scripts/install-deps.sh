@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libbullet-dev libcurl4-openssl-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   libsdl2-dev libsdl2-mixer-dev libimgui-dev fonts-dejavu-core
-  xvfb xauth
+  libgl-dev libgl1-mesa-dri xvfb xauth
 )
 
 missing=()

@@ -101,6 +101,23 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrame) {
     EXPECT_EQ(world().find("A"), nullptr);
 }
 
+TEST_F(LifecycleTest, ObjectDestroyedBeforeItsStartNeverStarts) {
+    // A level controller destroys the vehicles the player did not choose in its own start.
+    class Chooser : public Component {
+    public:
+        Ref<SceneObject> doomed;
+        void onStart() override { doomed->destroy(); }
+    };
+    auto* chooser = add<Chooser>(object("Controller"));
+    auto* car = object("OtherCar");
+    add<Probe>(car)->logFrames = true;
+    chooser->doomed = car;
+    start();
+    events.clear();
+    frames(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"OtherCar:disable", "OtherCar:destroy"}));
+}
+
 TEST_F(LifecycleTest, TimeScaleZeroFreezesTimedCallsAndTaskWaits) {
     auto* probe = add<Probe>(object("A"));
     start();

@@ -1,0 +1,42 @@
+// Draws the UI widget model with Dear ImGui draw lists: images with fill
+// and colour, texts in a TrueType font, buttons with hover, press and
+// disabled looks, sliders, raw images, the confetti burst, and the boost
+// overlay of an enabled post-processing effect.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "desktop/mat4.h"
+#include "platform/math.h"
+
+namespace engine {
+class World;
+}
+class SceneObject;
+struct ImFont;
+struct ImDrawList;
+struct Texture;
+
+namespace desktop {
+
+struct PointerState {
+    Vector2 position;       // window pixels, y down
+    bool down = false;
+    SceneObject* pressed = nullptr;  // the object the current press started on
+};
+
+class UiRenderer {
+public:
+    bool init(const char* fontPath);
+    void draw(const engine::World& world, int width, int height, const PointerState& pointer, const Mat4& viewProj,
+              SceneObject* camera, double time);
+    ImFont* font() const { return font_; }
+
+private:
+    unsigned textureFor(const std::shared_ptr<const Texture>& t);
+    ImFont* font_ = nullptr;
+    std::map<const Texture*, std::pair<std::weak_ptr<const Texture>, unsigned>> textures_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,298 @@
+#include "desktop/window_host.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+#include "desktop/gl.h"
+#include "desktop/scene_renderer.h"
+#include "desktop/ui_renderer.h"
+#include "engine/runtime.h"
+#include "engine/ui_layout.h"
+#include "platform/app_shell.h"
+#include "platform/scene_object.h"
+#include "platform/ui_widgets.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+namespace desktop {
+namespace {
+
+const char* keyName(SDL_Scancode sc) {
+    switch (sc) {
+        case SDL_SCANCODE_LEFT: return "LeftArrow";
+        case SDL_SCANCODE_RIGHT: return "RightArrow";
+        case SDL_SCANCODE_UP: return "UpArrow";
+        case SDL_SCANCODE_DOWN: return "DownArrow";
+        case SDL_SCANCODE_SPACE: return "Space";
+        case SDL_SCANCODE_ESCAPE: return "Escape";
+        case SDL_SCANCODE_LCTRL: return "LeftControl";
+        case SDL_SCANCODE_LALT: return "LeftAlt";
+        case SDL_SCANCODE_W: return "W";
+        case SDL_SCANCODE_A: return "A";
+        case SDL_SCANCODE_S: return "S";
+        case SDL_SCANCODE_D: return "D";
+        case SDL_SCANCODE_LSHIFT: return "LeftShift";
+        default: return nullptr;
+    }
+}
+
+Button* buttonOf(SceneObject* o) {
+    for (; o; o = o->parent())
+        if (auto* b = o->getComponent<Button>()) return b;
+    return nullptr;
+}
+
+Slider* sliderOf(SceneObject* o) {
+    for (; o; o = o->parent())
+        if (auto* s = o->getComponent<Slider>()) return s;
+    return nullptr;
+}
+
+bool saveScreenshot(const std::string& path, int w, int h) {
+    std::vector<unsigned char> px(static_cast<std::size_t>(w) * h * 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    std::vector<unsigned char> flipped(px.size());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&px[static_cast<std::size_t>(h - 1 - y) * w * 4], w * 4, &flipped[static_cast<std::size_t>(y) * w * 4]);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    return stbi_write_png(path.c_str(), w, h, 4, flipped.data(), w * 4) != 0;
+}
+
+// Escape off Android is the pause key: the gameplay screen's own pause button.
+void pauseGame(const Scene& scene) {
+    std::vector<Component*> all;
+    scene.allComponents(all, false);
+    const ClassInfo* controller = ClassRegistry::instance().byName("GameController");
+    for (Component* c : all)
+        if (controller && controller->isInstance(*c)) {
+            callMethod(*c, "gamePause", CallArg::none());
+            return;
+        }
+}
+}  // namespace
+
+bool displayAvailable() {
+    const char* d = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (d && *d) || (w && *w);
+}
+
+int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function<void(float)>& step) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr, "throttle: no window (%s)\n", SDL_GetError());
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* win = SDL_CreateWindow("throttle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.width,
+                                       opt.height, flags);
+    if (!win) {
+        std::fprintf(stderr, "throttle: no window (%s)\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GLContext gl = SDL_GL_CreateContext(win);
+    if (!gl) {
+        std::fprintf(stderr, "throttle: no OpenGL 3.3 context (%s)\n", SDL_GetError());
+        SDL_DestroyWindow(win);
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GL_MakeCurrent(win, gl);
+    SDL_GL_SetSwapInterval(1);
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    ImGui_ImplSDL2_InitForOpenGL(win, gl);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+
+    SceneRenderer scene;
+    UiRenderer ui;
+    scene.init();
+    ui.init(opt.fontPath.c_str());
+    SDL_GameController* pad = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks() && !pad; ++i)
+        if (SDL_IsGameController(i)) pad = SDL_GameControllerOpen(i);
+
+    engine::InputState& input = rt.input();
+    PointerState pointer;
+    bool running = true, debug = false, shotRequested = false;
+    std::vector<float> frameTimes;
+    auto last = std::chrono::steady_clock::now();
+    double played = 0;
+    float wheel = 0;
+    Vector2 mouseDelta;
+    while (running) {
+        wheel = 0;
+        mouseDelta = {};
+        SDL_Event e;
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(win, &w, &h);
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(win, &ww, &wh);
+        float pxScale = ww > 0 ? static_cast<float>(w) / ww : 1.0f;
+        engine::UiLayout layout({static_cast<float>(w), static_cast<float>(h)});
+        while (SDL_PollEvent(&e)) {
+            ImGui_ImplSDL2_ProcessEvent(&e);
+            switch (e.type) {
+                case SDL_QUIT: running = false; break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) rt.pause(true);
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) rt.pause(false);
+                    break;
+                case SDL_KEYDOWN:
+                case SDL_KEYUP: {
+                    bool down = e.type == SDL_KEYDOWN;
+                    if (down && e.key.keysym.scancode == SDL_SCANCODE_F3) debug = !debug;
+                    if (down && e.key.keysym.scancode == SDL_SCANCODE_F12) shotRequested = true;
+                    if (const char* k = keyName(e.key.keysym.scancode)) {
+                        if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && !opt.android) {
+                            if (down && !e.key.repeat) pauseGame(*services().scene);
+                        } else if (!e.key.repeat) {
+                            input.setKey(k, down);
+                        }
+                    }
+                    break;
+                }
+                case SDL_MOUSEMOTION:
+                    pointer.position = {e.motion.x * pxScale, e.motion.y * pxScale};
+                    mouseDelta = mouseDelta + Vector2{static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel)};
+                    if (pointer.down)
+                        if (Slider* s = sliderOf(pointer.pressed)) {
+                            engine::UiRect r = layout.rectOf(s->gameObject());
+                            float t = std::clamp((pointer.position.x - r.x) / std::max(1.0f, r.width), 0.0f, 1.0f);
+                            s->setValue(s->minValue + t * (s->maxValue - s->minValue));
+                        }
+                    break;
+                case SDL_MOUSEWHEEL: wheel += static_cast<float>(e.wheel.y) * 0.1f; break;
+                case SDL_MOUSEBUTTONDOWN:
+                case SDL_FINGERDOWN: {
+                    if (e.type == SDL_FINGERDOWN) pointer.position = {e.tfinger.x * w, e.tfinger.y * h};
+                    else pointer.position = {e.button.x * pxScale, e.button.y * pxScale};
+                    int b = e.type == SDL_FINGERDOWN ? 0 : (e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 1);
+                    input.setPointer(b, true);
+                    if (b == 0) {
+                        pointer.down = true;
+                        pointer.pressed = layout.hitTest(rt.world(), pointer.position).object;
+                        if (Slider* s = sliderOf(pointer.pressed)) {
+                            engine::UiRect r = layout.rectOf(s->gameObject());
+                            float t = std::clamp((pointer.position.x - r.x) / std::max(1.0f, r.width), 0.0f, 1.0f);
+                            s->setValue(s->minValue + t * (s->maxValue - s->minValue));
+                        }
+                    }
+                    break;
+                }
+                case SDL_MOUSEBUTTONUP:
+                case SDL_FINGERUP: {
+                    int b = e.type == SDL_FINGERUP ? 0 : (e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 1);
+                    input.setPointer(b, false);
+                    if (b == 0 && pointer.down) {
+                        pointer.down = false;
+                        SceneObject* hit = layout.hitTest(rt.world(), pointer.position).object;
+                        Button* pressed = buttonOf(pointer.pressed);
+                        // A click is a press and release on the same button.
+                        if (pressed && buttonOf(hit) == pressed) pressed->click();
+                        pointer.pressed = nullptr;
+                    }
+                    break;
+                }
+                default: break;
+            }
+        }
+        const Uint8* keys = SDL_GetKeyboardState(nullptr);
+        float horizontal = (keys[SDL_SCANCODE_RIGHT] || keys[SDL_SCANCODE_D] ? 1.0f : 0.0f) -
+                           (keys[SDL_SCANCODE_LEFT] || keys[SDL_SCANCODE_A] ? 1.0f : 0.0f);
+        float vertical = (keys[SDL_SCANCODE_UP] || keys[SDL_SCANCODE_W] ? 1.0f : 0.0f) -
+                         (keys[SDL_SCANCODE_DOWN] || keys[SDL_SCANCODE_S] ? 1.0f : 0.0f);
+        if (pad) {
+            float sx = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0f;
+            float rt2 = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) / 32767.0f;
+            float lt = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) / 32767.0f;
+            if (std::fabs(sx) > 0.15f) horizontal = sx;
+            if (rt2 > 0.1f || lt > 0.1f) vertical = rt2 - lt;
+            input.setKey("Space", SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A) != 0);
+        }
+        input.setAxis("Horizontal", horizontal);
+        input.setAxis("Vertical", vertical);
+        input.setAxis("Mouse X", mouseDelta.x * 0.1f);
+        input.setAxis("Mouse Y", mouseDelta.y * 0.1f);
+        input.setAxis("Mouse ScrollWheel", wheel);
+        input.setPointerPosition(pointer.position);
+        // Tilt on a desktop: the steering keys or stick lean the "device".
+        input.setAcceleration({horizontal * 0.5f, -1.0f, 0.0f});
+
+        auto now = std::chrono::steady_clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        auto frameStart = std::chrono::steady_clock::now();
+        if (step)
+            step(std::min(dt, 0.1f));
+        else
+            rt.frame(std::min(dt, 0.1f));
+        played += dt;
+        if (services().app && services().app->quitRequested()) running = false;
+
+        scene.draw(*services().scene, w, h);
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        ui.draw(rt.world(), w, h, pointer, scene.viewProjection(), scene.activeCamera(), rt.clock().unscaledTime());
+        float frameMs = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
+        frameTimes.push_back(frameMs);
+        if (frameTimes.size() > 600) frameTimes.erase(frameTimes.begin());
+        if (debug) {
+            std::vector<float> sorted = frameTimes;
+            std::sort(sorted.begin(), sorted.end());
+            char line[256];
+            std::snprintf(line, sizeof line, "%s  |  frame %.2f ms median (%.0f fps)  |  %d meshes  |  %zu objects",
+                          rt.screens().activeSceneName().c_str(), sorted[sorted.size() / 2],
+                          dt > 0 ? 1.0f / dt : 0.0f, scene.drawnMeshes(), rt.world().objectCount());
+            ImGui::GetForegroundDrawList()->AddRectFilled({0, 0}, {static_cast<float>(w), 34}, IM_COL32(0, 0, 0, 170));
+            ImGui::GetForegroundDrawList()->AddText(ui.font(), 24, {8, 4}, IM_COL32(255, 255, 255, 255), line);
+        }
+        ImGui::Render();
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        bool timedShot = opt.screenshotAfter >= 0 && played >= opt.screenshotAfter;
+        if (shotRequested || timedShot) {
+            std::string path = timedShot ? opt.screenshotFile : opt.dataDir + "/screenshot-" + std::to_string(std::time(nullptr)) + ".png";
+            if (saveScreenshot(path, w, h)) std::printf("throttle: saved %s\n", path.c_str());
+            shotRequested = false;
+            if (timedShot) running = false;
+        }
+        SDL_GL_SwapWindow(win);
+        if (opt.fpsCap > 0) {
+            float spent = std::chrono::duration<float>(std::chrono::steady_clock::now() - now).count();
+            float budget = 1.0f / static_cast<float>(opt.fpsCap);
+            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0f));
+        }
+    }
+    rt.quit();
+    if (pad) SDL_GameControllerClose(pad);
+    scene.shutdown();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(win);
+    SDL_Quit();
+    return 0;
+}
+
+}  // namespace desktop

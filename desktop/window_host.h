@@ -1,0 +1,32 @@
+// Plays the game in a window: SDL2 window and input, OpenGL drawing, sound.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace engine {
+class Runtime;
+}
+
+namespace desktop {
+
+struct WindowOptions {
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    bool android = false;     // Escape is the system back key instead of the pause key
+    int fpsCap = 60;
+    float screenshotAfter = -1;  // seconds of play, then save `screenshotFile` and quit
+    std::string screenshotFile;
+    std::string dataDir;      // F12 screenshots go here
+    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+};
+
+// True when a window can be opened (a display is reachable).
+bool displayAvailable();
+
+// Runs frames until the window closes or the app quits. `step` runs one frame
+// of the given real seconds (the host's own frame, so its clocks run on);
+// without one the runtime's frame is used. Returns the process exit code.
+int runWindow(engine::Runtime& rt, const WindowOptions& options, const std::function<void(float)>& step = {});
+
+}  // namespace desktop

@@ -1,0 +1,19 @@
+// Reading the content's JSON files strictly.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+// The whole file parsed; on failure null, with `error` saying
+// "<path>: cannot be read", "<path>: invalid JSON at line L, column C: ..."
+// or that a key is given twice in one object (which the parser alone would
+// let pass, keeping the last).
+std::optional<nlohmann::json> readJsonFile(const std::string& path, std::string& error);
+
+// What an author wrote, short enough for a message: 1.5, "Mainmenu", an array of 2, an object, null.
+std::string describeJson(const nlohmann::json& v);
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#include "engine/render_components.h"
+
+#include "platform/game_clock.h"
+#include "platform/render_material.h"
+#include "platform/scene_object.h"
+#include "platform/services.h"
+
+namespace engine {
+
+const EnumInfo& enumInfo(MeshPrimitive) {
+    static const EnumInfo e = makeEnumInfo<MeshPrimitive>(
+        "MeshPrimitive", {{"Box", MeshPrimitive::Box},
+                          {"Cylinder", MeshPrimitive::Cylinder},
+                          {"Sphere", MeshPrimitive::Sphere},
+                          {"Plane", MeshPrimitive::Plane},
+                          {"Wheel", MeshPrimitive::Wheel},
+                          {"Capsule", MeshPrimitive::Capsule}});
+    return e;
+}
+
+Color MeshRenderer::drawColor() const {
+    if (!material.empty() && services().materials) return services().materials->material(material).color();
+    return color;
+}
+
+void MeshRenderer::declare(ClassDecl<MeshRenderer>& d) {
+    d.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material).field("color", &MeshRenderer::color);
+}
+
+Camera* Camera::drawn(const Scene& scene) {
+    Camera* best = nullptr;
+    for (Camera* c : scene.findObjectsOfType<Camera>())
+        if (!best || c->depth > best->depth) best = c;
+    return best;
+}
+
+void Camera::declare(ClassDecl<Camera>& d) {
+    d.field("fieldOfView", &Camera::fieldOfView)
+        .field("near", &Camera::near)
+        .field("far", &Camera::far)
+        .field("depth", &Camera::depth)
+        .field("clearColor", &Camera::clearColor)
+        .field("fogColor", &Camera::fogColor)
+        .field("fogDistance", &Camera::fogDistance);
+}
+
+void Light::declare(ClassDecl<Light>& d) {
+    d.field("color", &Light::color).field("intensity", &Light::intensity).field("ambient", &Light::ambient);
+}
+
+void ParticleEffect::play() {
+    playing_ = true;
+    startedAt_ = services().clock ? services().clock->time() : 0;
+}
+
+void ParticleEffect::onEnable() {
+    if (playOnEnable) play();
+}
+
+void ParticleEffect::declare(ClassDecl<ParticleEffect>& d) {
+    d.field("color", &ParticleEffect::color)
+        .field("rate", &ParticleEffect::rate)
+        .field("lifetime", &ParticleEffect::lifetime)
+        .field("size", &ParticleEffect::size)
+        .field("playOnEnable", &ParticleEffect::playOnEnable)
+        .method("play", &ParticleEffect::play)
+        .method("stop", &ParticleEffect::stop);
+}
+
+// Registered under their plain names, as screen data writes them.
+[[maybe_unused]] static const bool registeredMeshRenderer = registerComponent<MeshRenderer>("MeshRenderer");
+[[maybe_unused]] static const bool registeredCamera = registerComponent<Camera>("Camera");
+[[maybe_unused]] static const bool registeredLight = registerComponent<Light>("Light");
+[[maybe_unused]] static const bool registeredParticleEffect = registerComponent<ParticleEffect>("ParticleEffect");
+
+}  // namespace engine

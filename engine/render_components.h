@@ -1,0 +1,90 @@
+// What the window host draws: data components on scene objects.
+//
+// The rules and the content set these; the host reads them each frame. None
+// of them draws anything itself, so they work the same headless.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/particle_effect.h"
+
+class Scene;
+
+namespace engine {
+
+enum class MeshPrimitive { Box, Cylinder, Sphere, Plane, Wheel, Capsule };
+const EnumInfo& enumInfo(MeshPrimitive);
+
+// A unit primitive scaled by the object's scale. Shown while enabled on an active object.
+class MeshRenderer final : public Component {
+public:
+    MeshPrimitive mesh = MeshPrimitive::Box;
+    // A shared material by content name: repainting it repaints every
+    // renderer that names it, on every screen. Empty: `color` is used.
+    std::string material;
+    Color color = Color::white();
+
+    // The colour to draw with now: the named material's colour, else `color`.
+    Color drawColor() const;
+    bool visible() const { return isActiveAndEnabled(); }
+
+    static void declare(ClassDecl<MeshRenderer>& d);
+};
+
+// A view into the world from its object's pose. When several are active,
+// the one with the highest depth is drawn.
+class Camera final : public Component {
+public:
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float near = 0.3f;
+    float far = 1000.0f;
+    float depth = 0;
+    Color clearColor{0.53f, 0.74f, 0.92f, 1};  // the sky
+    Color fogColor{0.75f, 0.82f, 0.9f, 1};
+    float fogDistance = 0;  // where fog is full; 0 = no fog
+
+    // The camera to draw: the enabled, active one of highest depth; the first
+    // in hierarchy order among equals; null when there is none.
+    static Camera* drawn(const Scene& scene);
+
+    static void declare(ClassDecl<Camera>& d);
+};
+
+// Directional light shining along its object's forward axis.
+class Light final : public Component {
+public:
+    Color color = Color::white();
+    float intensity = 1.0f;
+    Color ambient{0.35f, 0.35f, 0.4f, 1};  // added to every lit surface
+
+    static void declare(ClassDecl<Light>& d);
+};
+
+// A simple emitter description the host turns into particles.
+class ParticleEffect final : public ::ParticleEffect {
+public:
+    Color color = Color::white();
+    float rate = 20.0f;     // particles per second
+    float lifetime = 1.0f;  // seconds each particle lives
+    float size = 0.2f;      // world units
+    bool playOnEnable = true;
+
+    void play() override;
+    void stop() override { playing_ = false; }
+    bool isPlaying() const override { return playing_ && isActiveAndEnabled(); }
+    // Scaled game time of the last play, for the host to age particles from.
+    double startedAt() const { return startedAt_; }
+
+    void onEnable() override;
+    void onDisable() override { playing_ = false; }
+
+    static void declare(ClassDecl<ParticleEffect>& d);
+
+private:
+    bool playing_ = false;
+    double startedAt_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,109 @@
+#include "frontend/PlayerCustomization.h"
+
+#include "core/Keys.h"
+#include "frontend/ScreenHelpers.h"
+#include "platform/prefs_store.h"
+#include "platform/process_state.h"
+
+Ref<PlayerCustomization> PlayerCustomization::instance;
+
+THROTTLE_ON_RESET(PlayerCustomization) { PlayerCustomization::instance.reset(); }
+
+void TyresModel::declare(RecordDecl<TyresModel>& d) {
+    d.named("TyresModel").field("name", &TyresModel::name).field("Models", &TyresModel::Models);
+}
+
+namespace {
+// Hides every part, then shows part `id` (none when id is negative).
+void fitOne(std::vector<Ref<SceneObject>>& parts, int id, std::string_view what) {
+    for (auto& p : parts) setShown(p, false);
+    if (id >= 0) setShownAt(parts, id, true, what);
+}
+
+// The stored choice under `key`, or -1 (show none) when it was never stored.
+int storedOrNone(const std::string& key) {
+    PrefsStore& prefs = *services().prefs;
+    return prefs.hasKey(key) ? prefs.getInt(key, 0) : -1;
+}
+}  // namespace
+
+void PlayerCustomization::onEnable() {
+    instance = this;
+    checkTyres();
+    checkSpoilers();
+    checkDecals();
+}
+
+void PlayerCustomization::fitTyres(int id) {
+    for (auto& wheel : tyres)
+        for (auto& m : wheel.Models) setShown(m, false);
+    for (auto& wheel : tyres) setShownAt(wheel.Models, id, true, "PlayerCustomization tyre");
+}
+
+void PlayerCustomization::checkTyres() { fitTyres(services().prefs->getInt(Keys::PlayerTyres(playerID), 0)); }
+void PlayerCustomization::checkSpoilers() {
+    fitOne(spoilers, storedOrNone(Keys::PlayerSpoilers(playerID)), "PlayerCustomization spoiler");
+}
+void PlayerCustomization::checkDecals() {
+    fitOne(decals, storedOrNone(Keys::PlayerDecals(playerID)), "PlayerCustomization decal");
+}
+
+void PlayerCustomization::updateTyres() { fitTyres(activeTyresID); }
+void PlayerCustomization::updateSpoilers() { fitOne(spoilers, activeSpoilerID, "PlayerCustomization spoiler"); }
+void PlayerCustomization::updateDecals() { fitOne(decals, activeDecalsID, "PlayerCustomization decal"); }
+
+void PlayerCustomization::buyTyres() {
+    updateTyres();
+    services().prefs->setInt(Keys::PlayerTyres(playerID), activeTyresID);
+    services().prefs->setInt(Keys::tyrePurchased(playerID, activeTyresID), Flags::boughtItem);
+}
+
+void PlayerCustomization::buySpoilers() {
+    updateSpoilers();
+    services().prefs->setInt(Keys::PlayerSpoilers(playerID), activeSpoilerID);
+    services().prefs->setInt(Keys::spoilerPurchased(playerID, activeSpoilerID), Flags::boughtItem);
+}
+
+void PlayerCustomization::buyDecals() {
+    updateDecals();
+    services().prefs->setInt(Keys::PlayerDecals(playerID), activeDecalsID);
+    services().prefs->setInt(Keys::decalsPurchased(playerID, activeDecalsID), Flags::boughtItem);
+}
+
+bool PlayerCustomization::hasTyre(int id) const {
+    if (id < 0) return false;
+    for (auto& wheel : tyres)
+        if (static_cast<std::size_t>(id) >= wheel.Models.size()) return false;
+    return true;
+}
+
+void PlayerCustomization::check(DataProblems& out) const {
+    for (std::size_t i = 1; i < tyres.size(); ++i)
+        if (tyres[i].Models.size() != tyres[0].Models.size())
+            out.push_back({"tyres", "the same number of tyre designs on every wheel entry (entry 0 has " +
+                                        std::to_string(tyres[0].Models.size()) + ", entry " + std::to_string(i) +
+                                        " has " + std::to_string(tyres[i].Models.size()) + ")"});
+}
+
+void PlayerCustomization::declare(ClassDecl<PlayerCustomization>& d) {
+    d.field("playerID", &PlayerCustomization::playerID)
+        .field("defaultColor", &PlayerCustomization::defaultColor)
+        .field("tyres", &PlayerCustomization::tyres)
+        .field("spoilers", &PlayerCustomization::spoilers)
+        .field("decals", &PlayerCustomization::decals)
+        .field("activeTyresID", &PlayerCustomization::activeTyresID)
+        .field("activeSpoilerID", &PlayerCustomization::activeSpoilerID)
+        .field("activeDecalsID", &PlayerCustomization::activeDecalsID)
+        .method("checkTyres", &PlayerCustomization::checkTyres)
+        .method("checkSpoilers", &PlayerCustomization::checkSpoilers)
+        .method("checkDecals", &PlayerCustomization::checkDecals)
+        .method("updateTyres", &PlayerCustomization::updateTyres)
+        .method("updateSpoilers", &PlayerCustomization::updateSpoilers)
+        .method("updateDecals", &PlayerCustomization::updateDecals)
+        .method("buyTyres", &PlayerCustomization::buyTyres)
+        .method("buySpoilers", &PlayerCustomization::buySpoilers)
+        .method("buyDecals", &PlayerCustomization::buyDecals)
+        .validate(&PlayerCustomization::check);
+}
+
+THROTTLE_COMPONENT(PlayerCustomization)

@@ -1,0 +1,3 @@
+#include "gameplay/DamageBar.h"
+
+THROTTLE_COMPONENT(DamageBar)

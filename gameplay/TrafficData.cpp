@@ -1,0 +1,3 @@
+#include "gameplay/TrafficData.h"
+
+THROTTLE_COMPONENT(TrafficData)

@@ -1,0 +1,321 @@
+"""The gameplay screen: the vehicles in garage order, the numbered and chase
+levels, the shared world, the HUD and every panel."""
+import math
+
+from lib import *
+import levels
+import vehicles
+
+GC = "Controller:GameController"
+NITRO = "Canvas/HUD:nitro"
+HUD = "Canvas/HUD"
+
+
+def pose_marker(name, x, z, yaw):
+    return obj(name, [], pos=(x, 0.6, z), rot=(0, yaw, 0))
+
+
+def heading(a, b):
+    return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
+
+
+# ------------------------------------------------------------------ world
+
+def environment():
+    trees = []
+    for i in range(24):
+        a = 2 * math.pi * i / 24
+        r = 150 + 20 * (i % 3)
+        trees.append(obj(f"Tree{i}", [mesh("Cylinder", "#2F6B3A")], pos=(r * math.cos(a), 4, r * math.sin(a)),
+                         scale=(4, 8, 4)))
+    traffic = []
+    for i in range(4):
+        z = -120 + 80 * i
+        traffic.append(obj(f"Traffic{i}", [mesh("Box", ["#3490DC", "#F6993F", "#9561E2", "#4DC0B5"][i]),
+                                           comp("Movement", movementVector=[6.0 if i % 2 else -6.0, 0, 0]),
+                                           comp("TrafficData")],
+                           pos=(-170 if i % 2 else 170, 1, z), scale=(2, 1.6, 4.5)))
+    return obj("Environment", [], [
+        obj("Ground", [mesh("Plane", "#5C8A4A"), comp("PlaneCollider")], scale=(400, 1, 400)),
+        obj("Sun", [comp("Light", color="#FFF4E0", intensity=1.0, ambient="#5A6478")], rot=(45, -35, 0)),
+        obj("Scenery", [], trees),
+        obj("Traffic", [], traffic),
+    ], active=False)
+
+
+# ------------------------------------------------------------------ numbered levels
+
+def numbered_level(index, data):
+    objective, speed, radius, n_obstacles, limit, reward = data
+    name = f"Level{index + 1}"
+    root = f"Levels/{name}"
+    pts = levels.circuit(radius)
+    waypoints = [obj(f"P{i}", [], pos=(x, 0.5, z)) for i, (x, z) in enumerate(pts)]
+    road = []
+    for i, a in enumerate(pts):
+        b = pts[(i + 1) % len(pts)]
+        mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+        length = math.dist(a, b) + 6
+        road.append(obj(f"Road{i}", [mesh("Box", "#3B3F47")], pos=(mid[0], 0.02, mid[1]),
+                        rot=(0, heading(a, b), 0), scale=(10, 0.04, length)))
+    obstacles = []
+    for i, (x, z) in enumerate(levels.obstacle_spots(radius, n_obstacles)):
+        obstacles.append(obj(f"Light{i}", [mesh("Box", "#222222"), comp("BoxCollider")],
+                             [obj("Lamp", [mesh("Sphere", "#E3342F")], pos=(0, 0.6, 0), scale=(1.4, 0.12, 1.4)),
+                              obj("HitZone", [comp("BoxCollider", isTrigger=True, size=[2.2, 1.2, 2.2])],
+                                  tag="TrafficLight")],
+                             pos=(x, 2.5, z), scale=(0.6, 5, 0.6)))
+    enemy_v = vehicles.VEHICLES[2]
+    start = pts[0]
+    enemy = obj("Enemy", [
+        comp("RigidBody", mass=1400.0, drag=0.05, angularDrag=0.5),
+        comp("BoxCollider", center=[0, 0.8, 0], size=[2.0, 1.2, 4.6]),
+        comp("VehicleController", maxSpeed=round(speed / 3.6 + 2, 2), acceleration=7.0, consumeFuel=False,
+             wheels=[f"{root}/Enemy/Body/Wheel{i}" for i in range(4)], playerInput=False),
+        comp("AIDriver", waypoints=[f"{root}/Route/P{i}" for i in range(len(pts))], targetSpeed=round(speed / 3.6, 2),
+             loop=True),
+    ], [
+        obj("Body", [], [
+            obj("Chassis", [mesh("Box", "#C0392B")], pos=(0, 0.8, 0), scale=(2.0, 0.9, 4.6)),
+            obj("Cabin", [mesh("Box", "#1C2333")], pos=(0, 1.6, -0.6), scale=(1.8, 0.7, 1.8)),
+            *[obj(f"Wheel{i}", [mesh("Wheel", "#222222")], pos=(x, 0.4, z), scale=(0.4, 0.8, 0.8))
+              for i, (x, z) in enumerate(((-1.0, 1.5), (1.0, 1.5), (-1.0, -1.5), (1.0, -1.5)))],
+        ]),
+        obj("ContactZone", [comp("BoxCollider", isTrigger=True, center=[0, 0.8, 0], size=[3.0, 2.0, 5.8]),
+                            comp("EnemyDamage")]),
+    ], pos=(start[0], 0.6, start[1]), rot=(0, heading(pts[0], pts[1]), 0), tag="Enemy")
+    spawn = pose_marker("Spawn", 0, -radius[1] * 0.4, 0)
+    record = {
+        "LevelObject": root, "SpawnPoint": f"{root}/Spawn", "Objectives": objective,
+        "isTimeBased": limit is not None, "Minutes": limit[0] if limit else 0, "Seconds": limit[1] if limit else 0,
+        "isRewardBase": True, "coinReward": reward, "gemReward": 0,
+    }
+    content = obj(name, [], [spawn, obj("Route", [], waypoints), obj("Road", [], road),
+                             obj("Obstacles", [], obstacles), enemy], active=False)
+    return content, record
+
+
+# ------------------------------------------------------------------ chase levels
+
+def chase_level(index, data):
+    objective, route, ramps, limit, reward = data
+    name = f"Chase{index + 1}"
+    root = f"ParkourLevels/{name}"
+    road, markers = [], []
+    for i in range(len(route) - 1):
+        a, b = route[i], route[i + 1]
+        mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+        length = math.dist(a, b) + 10
+        road.append(obj(f"Road{i}", [mesh("Box", "#3B3F47"), comp("BoxCollider")], pos=(mid[0], 0.05, mid[1]),
+                        rot=(0, heading(a, b), 0), scale=(12, 0.1, length)))
+        markers.append(obj(f"P{i}", [], pos=(a[0], 0.5, a[1])))
+    markers.append(obj(f"P{len(route) - 1}", [], pos=(route[-1][0], 0.5, route[-1][1])))
+    jumps = []
+    for r in ramps:
+        a, b = route[r], route[r + 1]
+        t = 0.45
+        x, z = a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t
+        jumps.append(obj(f"Ramp{r}", [mesh("Box", ACCENT), comp("BoxCollider")], pos=(x, 0.8, z),
+                         rot=(-12, heading(a, b), 0), scale=(10, 0.4, 10)))
+    end = route[-1]
+    before = route[-2]
+    yaw = heading(before, end)
+    fin = f"{root}/Finish"
+    door_keys = lambda side: [{"time": 0.0, "position": [side * 3.0, 3, 0], "rotation": [0, 0, 0]},
+                              {"time": 1.5, "position": [side * 7.0, 3, 0], "rotation": [0, 0, 0]}]
+    heli_keys = [{"time": 0.0, "position": [0, 1.5, 8], "rotation": [0, 0, 0]},
+                 {"time": 4.0, "position": [0, 30, 40], "rotation": [-10, 0, 0]}]
+    finish = obj("Finish", [comp("BoxCollider", isTrigger=True, size=[12, 4, 6]),
+                            comp("ParkourLevelComplete", Door=f"{fin}/DoorLeft:Animator",
+                                 Door1=f"{fin}/DoorRight:Animator", HeliAnimator=f"{fin}/Helicopter:Animator",
+                                 HeliCam=f"{fin}/HeliCam")], [
+        obj("DoorLeft", [mesh("Box", "#8C96A8"), comp("Animator", keys=door_keys(-1), enabled=False)],
+            pos=(-3, 3, 0), scale=(6, 6, 0.4)),
+        obj("DoorRight", [mesh("Box", "#8C96A8"), comp("Animator", keys=door_keys(1), enabled=False)],
+            pos=(3, 3, 0), scale=(6, 6, 0.4)),
+        obj("Pad", [mesh("Cylinder", "#F6F6F6")], pos=(0, 0.06, 8), scale=(8, 0.1, 8)),
+        obj("Helicopter", [comp("Animator", keys=heli_keys, enabled=False)], [
+            obj("Body", [mesh("Capsule", "#E3342F")], scale=(2.4, 2.0, 5.0)),
+            obj("Rotor", [mesh("Box", "#111111")], pos=(0, 1.6, 0), scale=(9, 0.1, 0.4)),
+        ], pos=(0, 1.5, 8)),
+        obj("HeliCam", [comp("Camera", fieldOfView=55, depth=5)], pos=(18, 10, -10), rot=(15, -50, 0),
+            active=False),
+    ], pos=(end[0], 0.5, end[1]), rot=(0, yaw, 0))
+    cam_zone = obj("CameraZone", [comp("BoxCollider", isTrigger=True, size=[14, 6, 4]),
+                                  comp("CamTriggers", CamStatic=f"{root}/CameraZone/StaticCam",
+                                       VehicleCam="FollowCamera")],
+                   [obj("StaticCam", [comp("Camera", fieldOfView=50, depth=4)], pos=(14, 8, 12), rot=(18, -130, 0),
+                        active=False)],
+                   pos=(before[0] + (end[0] - before[0]) * 0.7, 1, before[1] + (end[1] - before[1]) * 0.7),
+                   rot=(0, yaw, 0))
+    respawn = obj("Respawn", [comp("Respawner", Sp=f"{root}/Spawn")])
+    spawn = pose_marker("Spawn", route[0][0], route[0][1] - 6, heading(route[0], route[1]))
+    record = {
+        "LevelObject": root, "SpawnPoint": f"{root}/Spawn", "Objectives": objective,
+        "isTimeBased": limit is not None, "Minutes": limit[0] if limit else 0, "Seconds": limit[1] if limit else 0,
+        "isRewardBase": True, "coinReward": reward, "gemReward": 0,
+    }
+    content = obj(name, [], [spawn, respawn, obj("Route", [], markers), obj("Road", [], road),
+                             obj("Ramps", [], jumps), cam_zone, finish], active=False)
+    return content, record
+
+
+# ------------------------------------------------------------------ HUD and panels
+
+def hud():
+    return obj("HUD", [full(), comp(
+        "nitro", maxSpeed=55.0, maincam="FollowCamera", nos=f"{HUD}/Boost", adbtn=f"{HUD}/BoostVideo",
+        windeffect="FollowCamera/Wind", cam="FollowCamera:VehicleCamera", nosvalue=f"{HUD}/Boost/Count",
+        DamageFill=f"{HUD}/Health/Fill", MoneyText="Canvas/MoneyMessage")], [
+        image("Speed", PANEL, anchor=(1, 0), size=(240, 40), pos=(-150, 120), children=[
+            obj("Fill", [rect(size=(236, 36)), comp("Image", color=ACCENT, fillAmount=0.0, raycastTarget=False)]),
+            text("Label", "SPEED", size=(240, 40), font=20, color=INK)]),
+        image("Fuel", PANEL, anchor=(1, 0), size=(240, 40), pos=(-150, 70), children=[
+            obj("Fill", [rect(size=(236, 36)), comp("Image", color=GOOD, fillAmount=1.0, raycastTarget=False)]),
+            text("Label", "FUEL", size=(240, 40), font=20, color=INK)]),
+        image("Health", PANEL, anchor=(0, 1), size=(300, 34), pos=(170, -40), children=[
+            obj("Fill", [rect(size=(296, 30)), comp("Image", color=BAD, fillAmount=1.0, raycastTarget=False)]),
+            text("Label", "HEALTH", size=(300, 34), font=20, color=WHITE)]),
+        image("EnemyHealth", PANEL, anchor=(0.5, 1), size=(420, 34), pos=(0, -40), children=[
+            obj("Fill", [rect(size=(416, 30)), comp("Image", color="#C0392B", fillAmount=1.0, raycastTarget=False),
+                         comp("DamageBar", _My_Fill=f"{HUD}/EnemyHealth/Fill:Image")]),
+            text("Label", "TARGET", size=(420, 34), font=20, color=WHITE)]),
+        button("Boost", "NITRO", [call(NITRO, "preesbtn")], anchor=(1, 0), pos=(-110, 230), size=(150, 150),
+               color="#3490DC", label_color=WHITE, font=30,
+               children=[text("Count", "0", size=(60, 40), pos=(55, 55), font=28, color=ACCENT)]),
+        button("BoostVideo", "+2 NITRO", [call(NITRO, "Nos")], anchor=(1, 0), pos=(-110, 350), size=(170, 56),
+               color=GOOD, label_color=WHITE, font=22, active=False),
+        button("Pause", "II", [call(GC, "gamePause")], anchor=(1, 1), pos=(-60, -50), size=(80, 80),
+               color=PANEL_LIGHT, label_color=WHITE, font=36),
+        button("Respawn", "RESPAWN", [call(GC, "Respawn")], anchor=(0, 0), pos=(130, 60), size=(200, 64),
+               color=PANEL_LIGHT, label_color=WHITE, font=24),
+    ])
+
+
+def dialogues():
+    p = "Canvas"
+    complete = panel("LevelComplete", [
+        text("Title", "LEVEL COMPLETE", size=(700, 80), pos=(0, 200), font=56, color=ACCENT),
+        obj("Reward", [rect(size=(500, 90), pos=(0, 90))], [
+            text("Label", "REWARD", size=(240, 60), pos=(-110, 0), font=30, color=MUTED),
+            text("Amount", "0", size=(240, 80), pos=(110, 0), font=56, color=ACCENT)]),
+        button("Double", "x2 VIDEO", [call(GC, "doubleRewardBtn")], pos=(0, -10), color=GOOD, label_color=WHITE),
+        button("Next", "NEXT", [call(GC, "NextBtn")], pos=(200, -130), size=(220, 80)),
+        button("Restart", "RETRY", [call(GC, "restart")], pos=(-40, -130), size=(200, 80), color=PANEL_LIGHT,
+               label_color=WHITE),
+        button("Menu", "MENU", [call(GC, "mainMenu")], pos=(-260, -130), size=(200, 80), color=PANEL_LIGHT,
+               label_color=WHITE),
+        obj("Confetti", [rect(size=(800, 560)), comp("UIParticle", particleCount=120, duration=2.0)]),
+    ], size=(820, 560))
+    failed = panel("LevelFailed", [
+        text("Title", "TIME'S UP", size=(700, 80), pos=(0, 160), font=56, color=BAD),
+        button("Skip", "SKIP (VIDEO)", [call(GC, "SkipLevel")], pos=(0, 40), size=(300, 80), color=GOOD,
+               label_color=WHITE),
+        button("Restart", "RETRY", [call(GC, "restart")], pos=(130, -90), size=(220, 80)),
+        button("Menu", "MENU", [call(GC, "mainMenu")], pos=(-130, -90), size=(220, 80), color=PANEL_LIGHT,
+               label_color=WHITE),
+    ], size=(760, 480))
+    controls = [button(f"Control{i}", label, [call(GC, "SetControl", i)], pos=(-230 + 230 * i, -20),
+                       size=(210, 64), color=PANEL_LIGHT, label_color=WHITE, font=24,
+                       children=[image("Glow", ACCENT, size=(210, 8), pos=(0, -40), raycast=False)])
+                for i, label in enumerate(("BUTTONS", "WHEEL", "TILT"))]
+    pause = panel("PauseMenu", [
+        text("Title", "PAUSED", size=(600, 80), pos=(0, 200), font=56, color=ACCENT),
+        button("Resume", "RESUME", [call(GC, "resume")], pos=(0, 90), size=(300, 80)),
+        *controls,
+        button("Restart", "RESTART", [call(GC, "restart")], pos=(-140, -150), size=(240, 72), color=PANEL_LIGHT,
+               label_color=WHITE),
+        button("Menu", "MENU", [call(GC, "mainMenu")], pos=(140, -150), size=(240, 72), color=PANEL_LIGHT,
+               label_color=WHITE),
+    ], size=(800, 560))
+    fuel = panel("FuelPanel", [
+        text("Title", "OUT OF FUEL", size=(600, 80), pos=(0, 120), font=50, color=BAD),
+        button("Video", "REFILL (VIDEO)", [call(GC, "FuelRefilling")], pos=(-160, -20), size=(300, 80),
+               color=GOOD, label_color=WHITE),
+        button("Coins", "REFILL 500", [call(GC, "RefillOnCash")], pos=(160, -20), size=(300, 80)),
+        button("Menu", "MENU", [call(GC, "mainMenu")], pos=(0, -130), size=(220, 70), color=PANEL_LIGHT,
+               label_color=WHITE),
+    ], size=(760, 420))
+    repair = panel("RepairPanel", [
+        text("Title", "WRECKED", size=(600, 80), pos=(0, 120), font=50, color=BAD),
+        button("Video", "REPAIR (VIDEO)", [call(NITRO, "Repair")], pos=(-160, -20), size=(300, 80), color=GOOD,
+               label_color=WHITE),
+        button("Coins", "REPAIR 500", [call(NITRO, "RepairnigOnCash")], pos=(160, -20), size=(300, 80)),
+        button("Menu", "MENU", [call(GC, "mainMenu")], pos=(0, -130), size=(220, 70), color=PANEL_LIGHT,
+               label_color=WHITE),
+    ], size=(760, 420))
+    objective = obj("Objective", [rect((0.5, 0.5), (760, 300)), comp("Image", color=PANEL),
+                                  comp("PanelControler", fILLER=f"{p}/Objective/Progress/Fill:Image",
+                                       NOTHANKS=f"{p}/Objective/Ok"), comp("ObjectActions")], [
+        text("Title", "OBJECTIVE", size=(600, 60), pos=(0, 100), font=36, color=ACCENT),
+        text("Text", "", size=(700, 100), pos=(0, 20), font=28),
+        image("Progress", PANEL_LIGHT, size=(600, 12), pos=(0, -50), raycast=False, children=[
+            obj("Fill", [rect(size=(600, 12)), comp("Image", color=ACCENT, fillAmount=0.0, raycastTarget=False)])]),
+        button("Ok", "GO!", [call(f"{p}/Objective:ObjectActions", "Hide")], pos=(0, -105), size=(200, 64),
+               active=False),
+    ], active=False)
+    money = obj("MoneyMessage", [rect((0.5, 0.7), (620, 80)), comp("Image", color=BAD, raycastTarget=False)],
+                [text("Text", "NOT ENOUGH COINS", size=(600, 70), font=34)], active=False)
+    timer = obj("Timer", [rect((0.5, 1), (220, 70), (0, -100)), comp("Image", color=PANEL, raycastTarget=False)],
+                [text("Text", "00:00", size=(220, 70), font=44)], active=False)
+    banner_complete = text("CompleteBanner", "TARGET DOWN!", anchor=(0.5, 0.65), size=(900, 120), font=80,
+                           color=ACCENT, active=False)
+    banner_failed = text("FailedBanner", "OUT OF TIME", anchor=(0.5, 0.65), size=(900, 120), font=80, color=BAD,
+                         active=False)
+    loading = obj("Loading", [full(), comp("Image", color=INK), comp("LoadScene", loadingslider=f"{p}/Loading/Bar")], [
+        text("Label", "LOADING...", size=(600, 80), pos=(0, 40), font=44, color=ACCENT),
+        obj("Bar", [rect(size=(600, 24), pos=(0, -40)), comp("Image", color=ACCENT, fillAmount=0.0,
+                                                              raycastTarget=False)]),
+    ], active=False)
+    record = {
+        "levelCompleteText": f"{p}/CompleteBanner", "LevelComplete": f"{p}/LevelComplete",
+        "levelFailedText": f"{p}/FailedBanner", "LevelFailed": f"{p}/LevelFailed",
+        "levelCompleteReward": f"{p}/LevelComplete/Box/Reward/Amount",
+        "gameCompleteRewardCoinsObj": f"{p}/LevelComplete/Box/Reward",
+        "doubleRewardBtn": f"{p}/LevelComplete/Box/Double", "PauseMenu": f"{p}/PauseMenu",
+        "LoadingScreen": f"{p}/Loading", "Timer": f"{p}/Timer", "Timer_txt": f"{p}/Timer/Text",
+        "objectivePanel": f"{p}/Objective", "objectiveText": f"{p}/Objective/Text",
+    }
+    objs = [hud(), timer, objective, banner_complete, banner_failed, money, complete, failed, pause, fuel, repair,
+            loading]
+    return objs, record
+
+
+def screen():
+    numbered = [numbered_level(i, d) for i, d in enumerate(levels.NUMBERED)]
+    chase = [chase_level(i, d) for i, d in enumerate(levels.CHASE)]
+    players = []
+    for i, v in enumerate(vehicles.VEHICLES):
+        car = vehicles.driveable(v, f"Car{i}", f"Vehicles/Car{i}", active=False)
+        car["components"].append(comp("TrailsEffects", NOS=f"Vehicles/Car{i}/Nos", TRAILS=f"Vehicles/Car{i}/Trails",
+                                      Car=f"Vehicles/Car{i}/Body"))
+        car["children"] += [
+            obj("Nos", [mesh("Cylinder", "#59C3FF")], pos=(0, 0.7, -v["body"][0] / 2 - 0.4), rot=(90, 0, 0),
+                scale=(0.4, 0.6, 0.4), active=False),
+            obj("Trails", [comp("ParticleEffect", color="#FFB40080", rate=60.0, lifetime=0.6, size=0.5)],
+                pos=(0, 0.5, -v["body"][0] / 2), active=False),
+        ]
+        players.append(car)
+    ui, record = dialogues()
+    controller = obj("Controller", [comp(
+        "GameController", MainMenu="MainMenu", players=[f"Vehicles/Car{i}" for i in range(len(players))],
+        playableLevels=len(numbered), ParkourPlayableLevels=len(chase), levels=[r for _, r in numbered],
+        ParkourLevels=[r for _, r in chase], Game_Elements=record, Environment="Environment",
+        FuelPanel="Canvas/FuelPanel", RepairPanel="Canvas/RepairPanel", RespawnBtn=f"{HUD}/Respawn",
+        SpeedoMeter=f"{HUD}/Speed/Fill:Image", FuelFill=f"{HUD}/Fuel/Fill:Image",
+        Confeties="Canvas/LevelComplete/Box/Confetti:UIParticle", MoneyText="Canvas/MoneyMessage",
+        Glow=[f"Canvas/PauseMenu/Box/Control{i}/Glow" for i in range(3)])])
+    camera = obj("FollowCamera", [comp("Camera", fieldOfView=48, depth=2, clearColor=SKY, fogColor="#BFD9EA",
+                                       fogDistance=260.0),
+                                  comp("VehicleCamera", target="Vehicles", distance=7.0, height=2.6,
+                                       minFov=45.0, maxFov=48.0),
+                                  comp("PostProcessEffect", kind="RadialBlur", strength=0.6, enabled=False)],
+                 [obj("Wind", [comp("ParticleEffect", color="#FFFFFF60", rate=80.0, lifetime=0.4, size=0.2)],
+                      pos=(0, 0, 4), active=False)], pos=(0, 4, -10))
+    return {"screen": "Gameplay", "objects": [
+        controller, camera, environment(),
+        obj("Levels", [], [c for c, _ in numbered]),
+        obj("ParkourLevels", [], [c for c, _ in chase]),
+        obj("Vehicles", [], players),
+        obj("Canvas", [full()], ui),
+    ]}

@@ -1,0 +1,69 @@
+from lib import *
+import levels
+
+CTRL = "Canvas/Controller:LevelSelection"
+
+
+def level_button(n, x, y):
+    return obj(str(n), [rect(size=(150, 150), pos=(x, y)), comp("Image", color=PANEL_LIGHT), comp("Button")], [
+        image("Open", "#38C17240", size=(150, 150), raycast=False),
+        image("Lock", "#000000B0", size=(150, 150), raycast=False,
+              children=[text("Icon", "LOCKED", size=(140, 40), font=22, color=MUTED)]),
+        text("Number", str(n), size=(150, 90), pos=(0, 10), font=60),
+    ])
+
+
+def grid(count):
+    out = []
+    for i in range(count):
+        col, row = i % 5, i // 5
+        out.append(level_button(i + 1, -360 + 180 * col, 90 - 180 * row))
+    return out
+
+
+def screen():
+    p = "Canvas"
+    modes = obj("ModeSelection", [full()], [
+        text("Title", "CHOOSE A MODE", anchor=(0.5, 0.85), size=(800, 80), font=56, color=ACCENT),
+        button("Mode1", "TAKEDOWN", [call(CTRL, "playMode", 1)], pos=(-360, 0), size=(320, 200), font=40,
+               children=[text("Info", "wear the target down", size=(300, 40), pos=(0, -60), font=22, color=INK)]),
+        button("Mode2", "CHASE", [call(CTRL, "playMode", 2)], pos=(0, 0), size=(320, 200), font=40,
+               children=[text("Info", "race the route to the finish", size=(300, 40), pos=(0, -60), font=22,
+                              color=INK)]),
+        button("Mode3", "FREE DRIVE", [call(CTRL, "playMode", 3)], pos=(360, 0), size=(320, 200), font=40,
+               children=[text("Info", "no clock, no target", size=(300, 40), pos=(0, -60), font=22, color=INK)]),
+    ])
+    numbered = obj("LevelSelectionOld", [full()], [
+        text("Title", "TAKEDOWN LEVELS", anchor=(0.5, 0.88), size=(800, 80), font=50, color=ACCENT),
+        obj("LevelsPanel", [rect(size=(1000, 400), pos=(0, -20))], grid(len(levels.NUMBERED))),
+        button("Modes", "MODES", [call(f"{p}/LevelSelectionOld:ObjectActions", "Hide"),
+                                  call(f"{p}/ModeSelection:ObjectActions", "Show")], anchor=(0, 0), pos=(150, 60),
+               size=(220, 70), color=PANEL_LIGHT, label_color=WHITE),
+    ])
+    numbered["components"].append(comp("ObjectActions"))
+    chase = obj("LevelSelectionChase", [full(), comp("ObjectActions")], [
+        text("Title", "CHASE LEVELS", anchor=(0.5, 0.88), size=(800, 80), font=50, color=ACCENT),
+        obj("LevelsPanelChase", [rect(size=(1000, 400), pos=(0, -20))], grid(len(levels.CHASE))),
+        button("Modes", "MODES", [call(f"{p}/LevelSelectionChase:ObjectActions", "Hide"),
+                                  call(f"{p}/ModeSelection:ObjectActions", "Show")], anchor=(0, 0), pos=(150, 60),
+               size=(220, 70), color=PANEL_LIGHT, label_color=WHITE),
+    ])
+    modes["components"].append(comp("ObjectActions"))
+    loading = obj("Loading", [full(), comp("Image", color=INK), comp("LoadScene", loadingslider=f"{p}/Loading/Bar")], [
+        text("Label", "LOADING...", size=(600, 80), pos=(0, 40), font=44, color=ACCENT),
+        image("BarBack", PANEL_LIGHT, size=(600, 24), pos=(0, -40), raycast=False),
+        obj("Bar", [rect(size=(600, 24), pos=(0, -40)), comp("Image", color=ACCENT, fillAmount=0.0,
+                                                              raycastTarget=False)]),
+    ], active=False)
+    controller = obj("Controller", [rect(size=(10, 10)), comp(
+        "LevelSelection", PreviousScene="PlayerSelection", NextScene="Gameplay", Locked=True,
+        PlayableLevels=len(levels.NUMBERED), PlayableLevelsChase=len(levels.CHASE), LoadingScreen=f"{p}/Loading",
+        LevelsPanel=f"{p}/LevelSelectionOld/LevelsPanel", LevelsPanelChase=f"{p}/LevelSelectionChase/LevelsPanelChase",
+        ModeSelection=f"{p}/ModeSelection", LevelSelectionOld=f"{p}/LevelSelectionOld",
+        LevelSelectionChase=f"{p}/LevelSelectionChase")])
+    back = button("Back", "BACK", [call(CTRL, "BackBtn")], anchor=(1, 0), pos=(-150, 60), size=(220, 70),
+                  color=PANEL_LIGHT, label_color=WHITE)
+    canvas = obj("Canvas", [full()], [image("Background", "#16203A", stretch=(0, 0, 1, 1), raycast=False), modes,
+                                      numbered, chase, back, controller, loading])
+    camera = obj("MainCamera", [comp("Camera", fieldOfView=60, depth=1, clearColor="#16203A")])
+    return {"screen": "LevelSelection", "objects": [camera, canvas]}

@@ -1,0 +1,172 @@
+from lib import *
+import garage_set
+
+MENU = "Canvas/Menu:MainMenu"
+REWARDS = (250, 500, 1000, 1500, 2500, 5000, 7500)
+
+
+def wallet():
+    coins = obj("Coins", [rect((0, 1), (240, 64), (150, -50)), comp("Image", color=PANEL),
+                          comp("CashUpdate", CashText="Canvas/Wallet/Coins/Value", cash=True)],
+                [text("Icon", "COINS", anchor=(0, 0.5), size=(90, 50), pos=(55, 0), font=20, color=ACCENT),
+                 text("Value", "0", anchor=(1, 0.5), size=(140, 50), pos=(-75, 0), font=30, align="MiddleRight")])
+    gems = obj("Gems", [rect((0, 1), (240, 64), (410, -50)), comp("Image", color=PANEL),
+                        comp("CashUpdate", GemsText="Canvas/Wallet/Gems/Value", cash=False, gems=True)],
+               [text("Icon", "GEMS", anchor=(0, 0.5), size=(90, 50), pos=(55, 0), font=20, color="#6CD4FF"),
+                text("Value", "0", anchor=(1, 0.5), size=(140, 50), pos=(-75, 0), font=30, align="MiddleRight")])
+    return obj("Wallet", [full()], [coins, gems])
+
+
+def settings_dialog():
+    p = "Canvas/SettingsDialog"
+    controls = []
+    for i, label in enumerate(("BUTTONS", "WHEEL", "TILT")):
+        controls.append(button(f"Control{i}", label, [call(MENU, "SetControl", i)], pos=(-230 + 230 * i, 60),
+                               size=(210, 70), color=PANEL_LIGHT, label_color=WHITE,
+                               children=[image("Glow", ACCENT, size=(210, 8), pos=(0, -44), raycast=False)]))
+    graphics = []
+    for i, (label, fn) in enumerate((("LOW", "lowGraphic"), ("MEDIUM", "mediumGraphic"), ("HIGH", "highGraphic"))):
+        graphics.append(button(f"Graphics{i}", label,
+                               [call("Canvas/SettingsDialog/Box/Quality:GraphicSetting", "updateGraphics", i),
+                                call(MENU, "SetGraphs", i)],
+                               pos=(-230 + 230 * i, -70), size=(210, 70), color=PANEL_LIGHT, label_color=WHITE,
+                               children=[image("Glow", ACCENT, size=(210, 8), pos=(0, -44), raycast=False),
+                                         image("Chosen", GOOD, size=(24, 24), pos=(90, 20), raycast=False),
+                                         image("NotChosen", MUTED, size=(24, 24), pos=(90, 20), raycast=False)]))
+    quality = obj("Quality", [rect(size=(10, 10)), comp(
+        "GraphicSetting",
+        lowGraphic=[f"{p}/Box/Graphics0/Chosen", f"{p}/Box/Graphics0/NotChosen"],
+        mediumGraphic=[f"{p}/Box/Graphics1/Chosen", f"{p}/Box/Graphics1/NotChosen"],
+        highGraphic=[f"{p}/Box/Graphics2/Chosen", f"{p}/Box/Graphics2/NotChosen"])])
+    slider = obj("Volume", [rect(size=(520, 40), pos=(60, 180)), comp("Image", color=PANEL_LIGHT),
+                            comp("Slider", value=1.0, onValueChanged=[call(MENU, "changeVolume")])],
+                 [text("Label", "MUSIC", anchor=(0, 0.5), size=(160, 40), pos=(-90, 0), font=26)])
+    return panel("SettingsDialog", [
+        text("Title", "SETTINGS", size=(600, 60), pos=(0, 240), font=40, color=ACCENT),
+        slider,
+        text("ControlsLabel", "STEERING", size=(400, 40), pos=(0, 115), font=24, color=MUTED),
+        *controls,
+        text("GraphicsLabel", "GRAPHICS", size=(400, 40), pos=(0, -15), font=24, color=MUTED),
+        *graphics,
+        quality,
+        close_button(p, pos=(0, -220)),
+    ], size=(800, 560))
+
+
+def exit_dialog():
+    p = "Canvas/ExitDialog"
+    return panel("ExitDialog", [
+        text("Question", "LEAVE THE GARAGE?", size=(600, 80), pos=(0, 60), font=40),
+        button("Yes", "QUIT", [call(MENU, "Exit")], pos=(-150, -80), color=BAD, label_color=WHITE),
+        close_button(p, "STAY", pos=(150, -80)),
+    ], size=(640, 320))
+
+
+def shop():
+    p = "Canvas/Shop"
+    return panel("Shop", [
+        text("Title", "SHOP", size=(600, 60), pos=(0, 200), font=40, color=ACCENT),
+        text("Offer", "WATCH A VIDEO FOR 200 COINS", size=(640, 60), pos=(0, 80), font=30),
+        button("Video", "WATCH", [call(MENU, "WatchVideo")], pos=(0, 0), color=GOOD, label_color=WHITE),
+        text("Gems", "Gems buy the premium cars. They are not sold here yet.", size=(640, 60), pos=(0, -90),
+             font=22, color=MUTED),
+        close_button(p, pos=(0, -190)),
+    ], size=(760, 500))
+
+
+def daily_reward():
+    p = "Canvas/DailyReward"
+    slots, highlights, claimed, covers = [], [], [], []
+    for d in range(7):
+        x = -330 + 110 * d
+        slot = obj(f"Day{d}", [rect(size=(100, 150), pos=(x, 30)), comp("Image", color=PANEL_LIGHT)], [
+            text("Label", f"DAY {d + 1}", size=(100, 30), pos=(0, 50), font=20, color=MUTED),
+            text("Amount", str(REWARDS[d]), size=(100, 40), pos=(0, 5), font=26, color=ACCENT),
+            image("Ready", "#38C17255", size=(100, 150), raycast=False, active=False),
+            button("Claim", "CLAIM", [call(p + ":RewardTimer", "ClaimReward", d)], size=(90, 40), pos=(0, -50),
+                   color=GOOD, label_color=WHITE, font=20, active=False),
+            obj("Collected", [rect(size=(100, 30), pos=(0, -50))],
+                [obj("Text", [full(), comp("Text", text="", fontSize=16, color=GOOD)])]),
+            image("Cover", "#000000A0", size=(100, 150), raycast=False, active=False),
+        ])
+        slots.append(slot)
+        highlights.append(f"{p}/Box/Day{d}/Ready")
+        claimed.append(f"{p}/Box/Day{d}/Collected")
+        covers.append(f"{p}/Box/Day{d}/Cover")
+    card = obj("Card", [rect(size=(420, 260)), comp("Image", color=ACCENT), comp("CardPanel")], [
+        text("Title", "REWARD!", size=(400, 60), pos=(0, 60), font=40, color=INK),
+        text("Amount", "0", size=(400, 80), pos=(0, -20), font=60, color=INK),
+    ], active=False)
+    timer = comp("RewardTimer",
+                 ClaimBtns=[f"{p}/Box/Day{d}/Claim" for d in range(7)], aCTIVATEDrEWARDiMG=highlights,
+                 Claimed=claimed, BlackBg=covers, ThisPanel=p, timeRemaining=86400.0,
+                 timeText=f"{p}/Box/Countdown", CardPanel=f"{p}/Box/Card", Notify="Canvas/Buttons/Daily/Notify",
+                 CardText=f"{p}/Box/Card/Amount")
+    return panel("DailyReward", [
+        text("Title", "DAILY REWARDS", size=(600, 60), pos=(0, 200), font=40, color=ACCENT),
+        *slots,
+        text("Countdown", "00:00:00", size=(300, 50), pos=(0, -110), font=30, color=MUTED),
+        close_button(p, pos=(0, -190)),
+        card,
+    ], size=(860, 500), extra=[timer])
+
+
+def cross_promotion_tiles():
+    tiles = []
+    for i in range(2):
+        tiles.append(obj(f"Tile{i}", [rect((1, 0), (150, 150), (-100 - 170 * i, 110)),
+                                      comp("RawImage"), comp("Button", onClick=[call(f"Canvas/Promo/Tile{i}:LoadCp",
+                                                                                     "OpenLink")]),
+                                      comp("LoadCp", CpID=i, YourRawImage=f"Canvas/Promo/Tile{i}")],
+                         [image("Frame", ACCENT, size=(160, 160), raycast=False, active=False)]))
+    return obj("Promo", [full()], tiles)
+
+
+def menu_buttons():
+    return obj("Buttons", [full()], [
+        button("Play", "PLAY", [call(MENU, "PlayBtn")], anchor=(0.5, 0.22), size=(360, 110), font=54),
+        button("Settings", "SETTINGS", [call(MENU, "DialogueOpen", {"object": "Canvas/SettingsDialog"})],
+               anchor=(0, 0), pos=(150, 70), size=(240, 76), color=PANEL_LIGHT, label_color=WHITE),
+        button("Shop", "SHOP", [call(MENU, "DialogueOpen", {"object": "Canvas/Shop"})],
+               anchor=(0, 0), pos=(410, 70), size=(240, 76), color=PANEL_LIGHT, label_color=WHITE),
+        button("FreeCoins", "+200 COINS", [call(MENU, "WatchVideo")], anchor=(1, 1), pos=(-150, -50),
+               size=(260, 64), color=GOOD, label_color=WHITE, font=26),
+        button("Daily", "DAILY", [call(MENU, "DialogueOpen", {"object": "Canvas/DailyReward"})],
+               anchor=(1, 1), pos=(-150, -130), size=(260, 64), color=PANEL_LIGHT, label_color=WHITE, font=26,
+               children=[image("Notify", BAD, size=(28, 28), pos=(120, 26), raycast=False, active=False)]),
+        button("Exit", "EXIT", [call(MENU, "DialogueOpen", {"object": "Canvas/ExitDialog"})],
+               anchor=(1, 0), pos=(-130, 70), size=(200, 76), color=PANEL_LIGHT, label_color=WHITE),
+        button("Privacy", "PRIVACY", [call(MENU, "openLink", "https://throttle.example/privacy")],
+               anchor=(0.5, 0), pos=(-120, 30), size=(200, 50), color=PANEL, label_color=MUTED, font=20),
+        button("MoreGames", "MORE GAMES", [call(MENU, "openLink", "https://throttle.example/games")],
+               anchor=(0.5, 0), pos=(120, 30), size=(200, 50), color=PANEL, label_color=MUTED, font=20),
+    ])
+
+
+def slideshow():
+    slides = [image(f"Slide{i}", c, stretch=(0, 0, 1, 1), raycast=False, active=(i == 0))
+              for i, c in enumerate(("#1B2A44", "#2A1B44", "#1B4438"))]
+    return obj("Slides", [full(), comp("Swiitch", background=[f"Canvas/Slides/Slide{i}" for i in range(3)],
+                                       speed=6.0)], slides)
+
+
+def screen():
+    p = "Canvas"
+    menu = obj("Menu", [rect(size=(10, 10)), comp(
+        "MainMenu", NextScene="PlayerSelection", SettingDialogue=f"{p}/SettingsDialog", ExitDialogue=f"{p}/ExitDialog",
+        Shop=f"{p}/Shop", LoadingScreen=f"{p}/Loading", volumeSlider=f"{p}/SettingsDialog/Box/Volume",
+        Glow=[f"{p}/SettingsDialog/Box/Control{i}/Glow" for i in range(3)],
+        Graphics_Glow=[f"{p}/SettingsDialog/Box/Graphics{i}/Glow" for i in range(3)])])
+    loading = obj("Loading", [full(), comp("Image", color=INK)],
+                  [text("Label", "LOADING...", size=(600, 80), font=44, color=ACCENT)], active=False)
+    canvas = obj("Canvas", [full()], [
+        slideshow(),
+        text("Title", "THROTTLE", anchor=(0.5, 0.86), size=(800, 120), font=96, color=ACCENT),
+        wallet(), menu_buttons(), cross_promotion_tiles(), menu,
+        settings_dialog(), shop(), exit_dialog(), daily_reward(), loading,
+    ])
+    camera = obj("MainCamera", [comp("Camera", fieldOfView=50, depth=1, clearColor=SKY),
+                                comp("CameraRotate", targetObject="Showroom/Turntable", averageDistance=7.5,
+                                     minDistance=4.0, maxDistance=12.0, yMinLimit=5, yMaxLimit=40)],
+                 pos=(0, 2.4, -7.5), rot=(12, 0, 0))
+    return {"screen": "MainMenu", "objects": [camera, garage_set.showroom(), canvas]}

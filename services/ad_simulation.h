@@ -1,0 +1,42 @@
+// Both simulated ad networks as a host installs them, sharing "the next
+// shown ad", with the QA commands of scripted runs:
+//   ads primary|secondary fill|empty|error
+//   ads next complete|skip
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "services/sim_ad_network.h"
+#include "services/sim_video_ad_network.h"
+
+namespace services_impl {
+
+class AdSimulation {
+public:
+    AdSimulation();
+    SimulatedAdNetwork& primary() { return primary_; }
+    SimulatedVideoAdNetwork& secondary() { return secondary_; }
+    const SimulatedAdNetwork& primary() const { return primary_; }
+    const SimulatedVideoAdNetwork& secondary() const { return secondary_; }
+
+    // Both networks at once.
+    void setLatency(double seconds);
+    void setShowSeconds(double seconds);
+    void setTimeSource(const std::function<double()>& now);
+    void setNextOutcome(ShowOutcome o) { next_.outcome = o; }
+    // Wire to the runtime's pause(): a shown full-screen ad pauses the app and its close resumes it.
+    void setAppPauseHook(const std::function<void(bool paused)>& hook);
+
+    // Runs one "ads ..." command given its words after "ads"; returns an
+    // error message, or empty when it was applied.
+    std::string command(const std::vector<std::string>& words);
+
+private:
+    NextShow next_;
+    SimulatedAdNetwork primary_;
+    SimulatedVideoAdNetwork secondary_;
+};
+
+}  // namespace services_impl

@@ -1,0 +1,487 @@
+#include "services/sqlite_prefs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <thread>
+
+#include "services/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using services_impl::SqlitePrefs;
+using namespace std::string_literals;
+
+double monotonicNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+template <class Pred>
+bool waitFor(Pred pred, double seconds = 5.0) {
+    const double end = monotonicNow() + seconds;
+    while (!pred()) {
+        if (monotonicNow() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string garbage(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rng());
+    return s;
+}
+
+class SqlitePrefsTest : public ::testing::Test {
+protected:
+    std::string dir;
+    services_impl::Log log;
+
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "throttle-prefs-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::unique_ptr<SqlitePrefs> open(SqlitePrefs::Options options = {}) {
+        return SqlitePrefs::open(dir, log, std::move(options));
+    }
+    std::string file() const { return dir + "/progress.db"; }
+    std::vector<std::string> errors() const {
+        std::vector<std::string> out;
+        for (auto& l : log.lines())
+            if (l.level == services_impl::Log::Level::Error) out.push_back(l.text);
+        return out;
+    }
+    // Saves coins 500 (the state the next launch backs up), then 700 on top;
+    // returns the log the second session had beside the file before closing.
+    std::string saveTwoSessions() {
+        {
+            auto s = open();
+            s->setInt("coins", 500);
+            s->setString("UnlockedPlayer3", "Purchased");
+        }
+        auto s = open();
+        s->setInt("coins", 700);
+        s->endFrame();
+        EXPECT_TRUE(waitFor([&] { return s->stats().commits >= 1; }));
+        return readFile(file() + "-wal");
+    }
+    // The damaged files kept aside (their logs beside them not counted).
+    std::vector<std::string> keptAside() const {
+        std::vector<std::string> out;
+        for (auto& e : fs::directory_iterator(dir)) {
+            std::string name = e.path().filename().string();
+            auto endsWith = [&](std::string_view s) { return name.size() >= s.size() && name.ends_with(s); };
+            if (name.rfind("progress.db.corrupt-", 0) == 0 && !endsWith("-wal") && !endsWith("-shm"))
+                out.push_back(e.path().string());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+// ---- values -------------------------------------------------------------
+
+struct ValueCase {
+    std::string key;
+    SqlitePrefs::Value value;
+};
+
+const std::vector<ValueCase>& valueCases() {
+    static const std::vector<ValueCase> cases = {
+        {"coins", 0},
+        {"Coins", -7},  // keys are case-sensitive
+        {"gems", INT_MIN},
+        {"Level", INT_MAX},
+        {"musicVolume", 0.25f},
+        {"FuelRes", -0.0f},
+        {"tiny", 1e-38f},
+        {"huge", std::numeric_limits<float>::max()},
+        {"forever", std::numeric_limits<float>::infinity()},
+        {"QualityLevel", "High"s},
+        {"UnlockedPlayer3", "Purchased"s},
+        {"LastClaimed", ""s},
+        {"label", "Ünïcødé 車 \"quoted\" 'single'"s},
+        {"nul", "a\0b"s},
+        {"k'); DELETE FROM prefs; --", "x'); DROP TABLE prefs; --"s},
+        {"", 42},
+        {std::string(300, 'k'), std::string(5000, 'v')},
+    };
+    return cases;
+}
+
+// Reads key with every kind: its own kind gives want, the others their default.
+void expectStored(const SqlitePrefs& s, const ValueCase& c) {
+    SCOPED_TRACE("key " + c.key.substr(0, 40));
+    EXPECT_TRUE(s.hasKey(c.key));
+    const int intDefault = 123456;
+    const float floatDefault = -99.5f;
+    const std::string textDefault = "none";
+    if (auto* v = std::get_if<int>(&c.value)) {
+        EXPECT_EQ(s.getInt(c.key, intDefault), *v);
+    } else {
+        EXPECT_EQ(s.getInt(c.key, intDefault), intDefault);
+    }
+    if (auto* v = std::get_if<float>(&c.value)) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(s.getFloat(c.key, floatDefault)), std::bit_cast<std::uint32_t>(*v));
+    } else {
+        EXPECT_EQ(s.getFloat(c.key, floatDefault), floatDefault);
+    }
+    if (auto* v = std::get_if<std::string>(&c.value)) {
+        EXPECT_EQ(s.getString(c.key, textDefault), *v);
+    } else {
+        EXPECT_EQ(s.getString(c.key, textDefault), textDefault);
+    }
+}
+
+void store(SqlitePrefs& s, const ValueCase& c) {
+    if (auto* v = std::get_if<int>(&c.value)) s.setInt(c.key, *v);
+    if (auto* v = std::get_if<float>(&c.value)) s.setFloat(c.key, *v);
+    if (auto* v = std::get_if<std::string>(&c.value)) s.setString(c.key, *v);
+}
+
+TEST_F(SqlitePrefsTest, EveryKindSurvivesAReopenAndAnotherKindReadsTheDefault) {
+    {
+        auto s = open();
+        ASSERT_EQ(s->path(), file());
+        // The same key first as another kind: the last write decides the kind.
+        for (auto& c : valueCases()) s->setString(c.key, "earlier");
+        s->endFrame();
+        for (auto& c : valueCases()) store(*s, c);
+        for (auto& c : valueCases()) expectStored(*s, c);
+        EXPECT_FALSE(s->hasKey("COINS"));
+        // Closed with the last writes still in the frame: the destructor saves them.
+    }
+    auto s = open();
+    for (auto& c : valueCases()) expectStored(*s, c);
+    EXPECT_FALSE(s->hasKey("COINS"));
+    EXPECT_EQ(s->getInt("absent", 5), 5);
+    EXPECT_EQ(s->getString("absent"), "");
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(SqlitePrefsTest, CommitsAtMostEveryIntervalAndOnlyWhenSomethingChanged) {
+    std::atomic<double> t{0};
+    SqlitePrefs::Options o;
+    o.clock = [&] { return t.load(); };
+    auto s = open(o);
+    auto commits = [&] { return s->stats().commits; };
+
+    s->setInt("coins", 1);
+    s->endFrame();
+    ASSERT_TRUE(waitFor([&] { return commits() == 1; }));  // the first change goes out at once
+
+    for (int i = 2; i <= 5; ++i) {  // four frames inside one interval
+        t = 0.02 * (i - 1);
+        s->setInt("coins", i);
+        s->endFrame();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(commits(), 1u);
+
+    t = 0.1;
+    s->endFrame();  // nothing new this frame, but the earlier ones are now due
+    ASSERT_TRUE(waitFor([&] { return commits() == 2; }));
+
+    t = 0.5;
+    s->setInt("coins", 5);  // the value it already has
+    s->endFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(commits(), 2u);
+    EXPECT_EQ(s->stats().failedCommits, 0u);
+
+    s.reset();
+    EXPECT_EQ(open()->getInt("coins"), 5);
+}
+
+// ---- crashes ------------------------------------------------------------
+
+struct Report {
+    int frame;
+    double at;
+};
+
+// Runs body in a child process that reports on a pipe; body never returns.
+template <class Body>
+pid_t spawn(int& readEnd, Body body) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        body(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    readEnd = fds[0];
+    return pid;
+}
+
+std::vector<Report> readReports(int fd) {
+    std::vector<Report> out;
+    Report r;
+    while (read(fd, &r, sizeof r) == static_cast<ssize_t>(sizeof r)) out.push_back(r);
+    close(fd);
+    return out;
+}
+
+void report(int fd, int frame) {
+    Report r{frame, monotonicNow()};
+    if (write(fd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(3);
+}
+
+TEST_F(SqlitePrefsTest, FlushIsDurableAtOnceWhileFramesWaitForTheirInterval) {
+    struct Case {
+        bool flush;
+        bool laterFramesKept;
+    };
+    for (Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.flush ? "with flush" : "without flush");
+        TearDown();
+        SetUp();
+        int fd = -1;
+        pid_t pid = spawn(fd, [&](int out) {
+            services_impl::Log childLog;
+            SqlitePrefs::Options o;
+            o.commitInterval = 3600;  // nothing but the first change and the flush reaches the file
+            auto s = SqlitePrefs::open(dir, childLog, o);
+            s->setInt("coins", 100);
+            s->endFrame();
+            if (!waitFor([&] { return s->stats().commits == 1; })) _exit(2);
+            for (int f = 1; f <= 5; ++f) {
+                s->setInt("coins", 100 + f);
+                s->setInt("item" + std::to_string(f), 2);
+                s->endFrame();
+            }
+            s->setString("LastClaimed", "mid-frame");  // not yet ended as a frame
+            if (c.flush) s->flush();
+            report(out, 1);
+            raise(SIGKILL);
+        });
+        ASSERT_GT(pid, 0);
+        auto reports = readReports(fd);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child failed: " << status;
+        ASSERT_EQ(reports.size(), 1u);
+
+        auto s = open();
+        EXPECT_EQ(s->getInt("coins"), c.laterFramesKept ? 105 : 100);
+        for (int f = 1; f <= 5; ++f) EXPECT_EQ(s->hasKey("item" + std::to_string(f)), c.laterFramesKept);
+        EXPECT_EQ(s->getString("LastClaimed"), c.laterFramesKept ? "mid-frame" : "");
+        EXPECT_TRUE(errors().empty());
+    }
+}
+
+TEST_F(SqlitePrefsTest, KilledDuringABurstTheFileOpensWithWholeRecentFrames) {
+    // A frame's writes may reach the file up to one interval after the frame,
+    // plus the writer's wake-up and the commit's own write on a busy machine.
+    const double interval = 0.1, slack = 0.05;
+    const int start = 1'000'000;
+    std::mt19937 rng(std::random_device{}());
+    std::uniform_int_distribution<int> killAfterMs(30, 350);
+    int lastFrame = 0;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int fd = -1;
+        pid_t pid = spawn(fd, [&](int out) {
+            services_impl::Log childLog;
+            SqlitePrefs::Options o;
+            o.checkpointPages = 2;  // checkpoints all the time, so kills land in them too
+            auto s = SqlitePrefs::open(dir, childLog, o);
+            int f = s->getInt("frame");
+            const double end = monotonicNow() + 30;
+            while (monotonicNow() < end) {
+                ++f;
+                // One purchase a frame: the coins and the item must land together.
+                s->setInt("coins", start - 100 * f);
+                s->setFloat("FuelRes", static_cast<float>(f) * 0.5f);
+                s->setString("LastItem", "item" + std::to_string(f));
+                s->setInt("itemsBought", f);
+                s->setInt("frame", f);
+                s->endFrame();
+                if (f % 400 == 0) s->flush();
+                report(out, f);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            _exit(4);
+        });
+        ASSERT_GT(pid, 0);
+        std::vector<Report> reports;
+        std::thread reader([&] { reports = readReports(fd); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(rng)));
+        const double killedAt = monotonicNow();
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        reader.join();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child failed: " << status;
+
+        int mustHave = lastFrame, reported = lastFrame;
+        for (const Report& r : reports) {
+            if (r.at < killedAt - interval - slack) mustHave = r.frame;
+            reported = r.frame;
+        }
+        auto s = open();
+        ASSERT_TRUE(errors().empty()) << errors().front();
+        const int f = s->getInt("frame");
+        EXPECT_GE(f, mustHave);
+        EXPECT_LE(f, reported + 1);  // the child may die between a frame and its report
+        EXPECT_EQ(s->getInt("coins"), start - 100 * f);
+        EXPECT_EQ(s->getInt("itemsBought"), f);
+        EXPECT_EQ(s->getString("LastItem"), "item" + std::to_string(f));
+        EXPECT_EQ(s->getFloat("FuelRes"), static_cast<float>(f) * 0.5f);
+        lastFrame = f;
+    }
+    EXPECT_TRUE(keptAside().empty());
+    EXPECT_GT(lastFrame, 0);
+}
+
+// ---- damaged files ------------------------------------------------------
+
+struct Damage {
+    const char* name;
+    std::function<void(const std::string& file)> apply;
+    bool staleLog = false;
+};
+
+TEST_F(SqlitePrefsTest, ADamagedFileIsKeptAsideAndTheLastGoodBackupTakesItsPlace) {
+    const std::vector<Damage> damages = {
+        {"garbage bytes", [](const std::string& f) { writeFile(f, garbage(8192, 1)); }},
+        {"garbage bytes beside the log of the file it replaced",
+         [](const std::string& f) { writeFile(f, garbage(8192, 2)); }, true},
+        {"cut short", [](const std::string& f) { fs::resize_file(f, 1024); }},
+        {"a table page overwritten",
+         [](const std::string& f) {
+             std::string bytes = readFile(f);
+             std::string junk = garbage(1024, 3);
+             bytes.replace(1024, 1024, junk);
+             writeFile(f, bytes);
+         }},
+        {"a folder where the file should be (unreadable)",
+         [](const std::string& f) {
+             fs::remove(f);
+             fs::create_directory(f);
+             writeFile(f + "/inside", "x");
+         }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        TearDown();
+        SetUp();
+        log.clear();
+        std::string wal = saveTwoSessions();
+        ASSERT_FALSE(wal.empty());
+        d.apply(file());
+        if (d.staleLog) writeFile(file() + "-wal", wal);  // would replay coins 700 over the backup
+        const bool wasFile = fs::is_regular_file(file());
+        const std::string damaged = wasFile ? readFile(file()) : "";
+
+        auto s = open();
+        EXPECT_EQ(s->path(), file());
+        EXPECT_EQ(s->getInt("coins"), 500);
+        EXPECT_EQ(s->getString("UnlockedPlayer3"), "Purchased");
+
+        auto aside = keptAside();
+        ASSERT_FALSE(aside.empty());
+        const std::string kept = aside.front();
+        if (wasFile) {
+            EXPECT_TRUE(readFile(kept) == damaged) << "the damaged file must be kept as it was";
+        } else {
+            EXPECT_TRUE(fs::exists(kept + "/inside"));
+        }
+        if (d.staleLog) {
+            EXPECT_TRUE(fs::exists(kept + "-wal"));
+        }
+        auto errs = errors();
+        ASSERT_EQ(errs.size(), 1u);
+        EXPECT_NE(errs[0].find(kept), std::string::npos) << errs[0];
+        EXPECT_NE(errs[0].find(file() + ".backup"), std::string::npos) << errs[0];
+
+        // The restored store is an ordinary one from here on.
+        s->setInt("coins", 800);
+        s.reset();
+        log.clear();
+        EXPECT_EQ(open()->getInt("coins"), 800);
+        EXPECT_TRUE(errors().empty());
+    }
+}
+
+TEST_F(SqlitePrefsTest, WithNoGoodBackupADamagedFileMakesWayForAnEmptyStore) {
+    struct Case {
+        const char* name;
+        bool backupPresent;
+    };
+    for (Case c : {Case{"no backup", false}, Case{"a damaged backup", true}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        log.clear();
+        saveTwoSessions();
+        const std::string backup = file() + ".backup";
+        if (c.backupPresent)
+            writeFile(backup, garbage(4096, 4));
+        else
+            fs::remove(backup);
+        writeFile(file(), garbage(4096, 5));
+
+        auto s = open();
+        EXPECT_FALSE(s->hasKey("coins"));
+        EXPECT_EQ(keptAside().size(), 1u);
+        auto errs = errors();
+        ASSERT_EQ(errs.size(), 1u);
+        EXPECT_NE(errs[0].find(keptAside().front()), std::string::npos) << errs[0];
+        EXPECT_NE(errs[0].find(backup), std::string::npos) << errs[0];
+        EXPECT_NE(errs[0].find("empty store"), std::string::npos) << errs[0];
+        s->setInt("coins", 1);
+        s.reset();
+        EXPECT_EQ(open()->getInt("coins"), 1);
+    }
+}
+
+TEST_F(SqlitePrefsTest, AnUnusableDataDirectoryLeavesAWorkingStoreInMemory) {
+    const std::string notADir = dir + "/taken";
+    writeFile(notADir, "a file, not a folder");
+    auto s = SqlitePrefs::open(notADir, log);
+    EXPECT_TRUE(s->path().empty());
+    s->setInt("coins", 3);
+    s->endFrame();
+    s->flush();
+    EXPECT_EQ(s->getInt("coins"), 3);
+    auto errs = errors();
+    ASSERT_EQ(errs.size(), 1u);
+    EXPECT_NE(errs[0].find(notADir), std::string::npos);
+    EXPECT_EQ(readFile(notADir), "a file, not a folder");
+}
+
+}  // namespace

@@ -1,0 +1,381 @@
+#include "tools/runner.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+#include "frontend/Scenes.h"
+#include "platform/component.h"
+#include "platform/debug_log.h"
+#include "platform/scene_object.h"
+#include "platform/services.h"
+#include "platform/touch_input.h"
+#include "platform/analytics_sink.h"
+#include "platform/ui_widgets.h"
+#include "tools/headless_host.h"
+#include "tools/script_commands.h"
+#include "tools/temp_dir.h"
+
+namespace {
+
+struct RunnerPrize {
+    int coins = 0;
+    std::string name;
+    static void declare(RecordDecl<RunnerPrize>& d) {
+        d.named("RunnerPrize").field("coins", &RunnerPrize::coins).field("name", &RunnerPrize::name);
+    }
+};
+
+class RunnerProbe : public Component {
+public:
+    int count = 0;
+    float ratio = 0.5f;
+    bool flag = false;
+    std::string label = "start";
+    Scenes target = Scenes::MainMenu;
+    Ref<SceneObject> panel;
+    std::vector<RunnerPrize> prizes;
+    std::vector<Ref<Button>> buttons;
+    int redraws = 0;
+
+    void Add(int n) { count += n; }
+    void Say(const std::string& s) { label = s; }
+    void Ping() { ++count; }
+    void Note() { services().log->info("probe noted " + label); }
+    void Send() { services().analytics->logEvent("probe_" + label); }
+    void onFrame() override { flag = services().input->key("Escape"); }
+    void redraw() { ++redraws; }
+    static void declare(ClassDecl<RunnerProbe>& d) {
+        d.field("count", &RunnerProbe::count, &RunnerProbe::redraw)
+            .field("ratio", &RunnerProbe::ratio)
+            .field("flag", &RunnerProbe::flag)
+            .field("label", &RunnerProbe::label)
+            .field("target", &RunnerProbe::target)
+            .field("panel", &RunnerProbe::panel)
+            .field("prizes", &RunnerProbe::prizes)
+            .field("buttons", &RunnerProbe::buttons)
+            .field("redraws", &RunnerProbe::redraws)
+            .method("Add", &RunnerProbe::Add)
+            .method("Say", &RunnerProbe::Say)
+            .method("Ping", &RunnerProbe::Ping)
+            .method("Note", &RunnerProbe::Note)
+            .method("Send", &RunnerProbe::Send);
+    }
+};
+
+class RunnerProbeChild : public RunnerProbe {
+public:
+    static void declare(ClassDecl<RunnerProbeChild>& d) { d.base<RunnerProbe>(); }
+};
+
+}  // namespace
+
+THROTTLE_COMPONENT(RunnerProbe)
+THROTTLE_COMPONENT(RunnerProbeChild)
+
+namespace {
+
+// A screen "Probe": a probe on Canvas/Probe, two buttons (the second under an
+// overlay when `covered`), a hidden panel.
+std::string probeScreen(const std::string& probeType = "RunnerProbe", bool covered = false) {
+    std::string button = R"({"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [200, 80], "anchoredPosition": [X, 0]}, {"type": "Image"})";
+    auto at = [&](const char* x) {
+        std::string b = button;
+        b.replace(b.find('X'), 1, x);
+        return b;
+    };
+    std::string overlay = covered ? R"(, {"name": "Overlay", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"type": "Image"}]})" : "";
+    return R"({"screen": "Probe", "objects": [{"name": "Canvas", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}], "children": [
+        {"name": "Probe", "components": [{"type": ")" + probeType + R"(", "panel": "Canvas/Panel",
+            "prizes": [{"coins": 250, "name": "first"}, {"coins": 7500, "name": "last"}],
+            "buttons": ["Canvas/Add", "Canvas/Off"]}]},
+        {"name": "Add", "components": [)" + at("-300") + R"(, {"type": "Button", "onClick": [{"target": "Canvas/Probe:RunnerProbe", "method": "Add", "arg": 5}]}],
+         "children": [{"name": "Label", "components": [{"type": "Text", "text": "add"}]}]},
+        {"name": "Off", "components": [)" + at("300") + R"(, {"type": "Button", "interactable": false}]},
+        {"name": "Panel", "active": false, "components": [{"type": "Text", "text": "hidden"}]})" + overlay + R"(
+    ]}]})";
+}
+
+class RunnerTest : public ::testing::Test {
+protected:
+    tools::TempDir content{"throttle-runner-test"};
+    std::string output;
+
+    void SetUp() override {
+        content.write("Probe.json", probeScreen());
+        content.write("Other.json", R"({"screen": "Other", "objects": [{"name": "Marker"}]})");
+        content.write("Splash.json", R"({"screen": "Splash", "objects": [{"name": "First", "components": [{"type": "RunnerProbe"}]}]})");
+    }
+
+    tools::RunOptions options() const {
+        tools::RunOptions o;
+        o.contentDirs = {content.path()};
+        return o;
+    }
+    // Runs a script; true when it passed. The output is kept in `output`.
+    bool run(const std::string& script) {
+        std::ostringstream out;
+        bool passed = tools::runScript("t.run", script, content.path(), options(), out).passed();
+        output = out.str();
+        return passed;
+    }
+    // Runs script files as `throttle run` does; the exit status. The output is kept in `output`.
+    int runFiles(const std::vector<std::string>& files) {
+        std::ostringstream out;
+        int status = tools::runScripts(files, options(), out);
+        output = out.str();
+        return status;
+    }
+};
+
+TEST_F(RunnerTest, ReportsFailedExpectationWithLineExpectedAndObserved) {
+    EXPECT_FALSE(run("fresh\nload Probe\n\n# a comment\nexpect field RunnerProbe.count == 3\n"));
+    EXPECT_NE(output.find("t.run:5: expect field RunnerProbe.count == 3: expected == 3, observed 0"), std::string::npos)
+        << output;
+}
+
+TEST_F(RunnerTest, ExpectationFailureGoesOnButCommandFailureStops) {
+    EXPECT_FALSE(run("load Probe\nexpect field RunnerProbe.count == 1\nexpect field RunnerProbe.count == 2\n"
+                     "tap Canvas/Nothing\nexpect field RunnerProbe.count == 3\n"));
+    EXPECT_NE(output.find("t.run:2:"), std::string::npos) << output;
+    EXPECT_NE(output.find("t.run:3:"), std::string::npos) << output;
+    EXPECT_NE(output.find("t.run:4: tap Canvas/Nothing: no object at \"Canvas/Nothing\""), std::string::npos) << output;
+    EXPECT_EQ(output.find("t.run:5:"), std::string::npos) << output;
+}
+
+TEST_F(RunnerTest, WaitForStopsTheScriptWhenItTimesOut) {
+    EXPECT_FALSE(run("load Probe\nwait-for screen Other 0.5\nexpect screen Nope\n"));
+    EXPECT_NE(output.find("t.run:2: wait-for screen Other 0.5: expected screen Other within 0.5 s, observed Probe"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("t.run:3:"), std::string::npos) << output;
+    EXPECT_TRUE(run("load Probe\ncall RunnerProbe.Ping\nwait-for active Canvas/Probe 0\n"));
+}
+
+struct BadLine {
+    const char* name;
+    std::string script;
+    const char* message;
+};
+
+void PrintTo(const BadLine& c, std::ostream* os) { *os << c.name; }
+
+class RunnerBadLineTest : public RunnerTest, public ::testing::WithParamInterface<BadLine> {};
+
+TEST_P(RunnerBadLineTest, FailsAndStopsWithAClearMessage) {
+    const BadLine& c = GetParam();
+    EXPECT_FALSE(run("load Probe\n" + c.script + "\nexpect screen Nope\n")) << c.name;
+    EXPECT_NE(output.find(c.message), std::string::npos) << c.name << "\n" << output;
+    EXPECT_EQ(output.find("t.run:3:"), std::string::npos) << c.name << ": the script went on\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RunnerBadLineTest,
+    ::testing::Values(
+        BadLine{"unknown command", "jump 3", "unknown command \"jump\""},
+        BadLine{"unclosed quote", "expect text Canvas/Panel == \"hidden", "a quoted text is not closed"},
+        BadLine{"ads before their subsystem", "ads primary fill", "not available yet"},
+        BadLine{"net before its subsystem", "net http://x/y ok \"body\"", "not available yet"},
+        BadLine{"unknown screen", "load Nowhere", "no screen is registered under the name \"Nowhere\""},
+        BadLine{"launch twice", "launch", "already running"},
+        BadLine{"tap a hidden object", "tap Canvas/Panel", "Canvas/Panel is hidden"},
+        BadLine{"tap without a button", "tap Canvas/Probe", "Canvas/Probe has no Button"},
+        BadLine{"tap a button not interactable", "tap Canvas/Off", "Canvas/Off is not interactable"},
+        BadLine{"unknown type", "call NoSuchType.Ping", "no component type is named \"NoSuchType\""},
+        BadLine{"unknown method", "call RunnerProbe.Jump", "RunnerProbe has no bound method \"Jump\" (methods:"},
+        BadLine{"missing argument", "call RunnerProbe.Add", "the method takes an argument: an integer"},
+        BadLine{"argument of the wrong kind", "call RunnerProbe.Add 1.5", "expected an integer argument"},
+        BadLine{"int field refuses a fraction", "set RunnerProbe.count 1.5", "expected an integer, got \"1.5\""},
+        BadLine{"enum by member name only", "set RunnerProbe.target Garage", "expected a member of Scenes"},
+        BadLine{"unknown field", "set RunnerProbe.cuont 1", "RunnerProbe has no field \"cuont\" (fields: count"},
+        BadLine{"index past the end", "set RunnerProbe.prizes[2].coins 1",
+                "index 2 is outside the list of 2 entries"},
+        BadLine{"step into a plain value", "set RunnerProbe.count.x 1", "\".x\" steps into a int"},
+        BadLine{"order on text", "expect field RunnerProbe.label < \"b\"", "does not apply to a text"},
+        BadLine{"bad clock", "clock set 2026-02-30T10:00:00", "expected a date and time"},
+        BadLine{"negative wait", "wait -1", "usage: wait SECONDS"}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+TEST_F(RunnerTest, SetCallAndExpectFieldThroughEveryKindOfStep) {
+    EXPECT_TRUE(run(R"(load Probe
+set RunnerProbe.count 4
+expect field RunnerProbe.count == 4
+# the field's changed hook runs after a write
+expect field RunnerProbe.redraws == 1
+call RunnerProbe.Add 3
+expect field RunnerProbe.count >= 7
+expect field RunnerProbe.count < 7.5
+set RunnerProbe.ratio 0.45
+expect field RunnerProbe.ratio == 0.45
+set RunnerProbe.target Gameplay
+expect field RunnerProbe.target == Gameplay
+expect field RunnerProbe.target != MainMenu
+call RunnerProbe.Say "two words"
+expect field RunnerProbe.label == "two words"
+expect field RunnerProbe.prizes[1].coins == 7500
+set RunnerProbe.prizes[0].name "big one"
+expect field RunnerProbe.prizes[0].name == "big one"
+expect field RunnerProbe.buttons[0].interactable == true
+expect field RunnerProbe.buttons[1].interactable == false
+expect field RunnerProbe.panel == Canvas/Panel
+set RunnerProbe.panel null
+expect field RunnerProbe.panel == null
+set RunnerProbe.panel Canvas/Add
+expect text @RunnerProbe.panel == "add"
+expect active @RunnerProbe.buttons[1]
+)")) << output;
+}
+
+TEST_F(RunnerTest, TypeNamesOneLiveComponentOfTheClassOrASubclass) {
+    content.write("Probe.json", probeScreen("RunnerProbeChild"));
+    EXPECT_TRUE(run("load Probe\ncall RunnerProbe.Add 2\nexpect field RunnerProbeChild.count == 2\n")) << output;
+
+    content.write("Two.json", R"({"screen": "Two", "objects": [{"name": "A", "components": [{"type": "RunnerProbe"}]},
+        {"name": "B", "components": [{"type": "RunnerProbeChild"}]},
+        {"name": "C", "active": false, "components": [{"type": "RunnerProbe"}]}]})");
+    EXPECT_FALSE(run("load Two\ncall RunnerProbe.Ping\n"));
+    EXPECT_NE(output.find("2 live RunnerProbe components, expected one: A:RunnerProbe B:RunnerProbeChild"),
+              std::string::npos)
+        << output;
+    // A hidden object's component does not count, nor does a disabled one.
+    EXPECT_TRUE(run("load Two\ncall RunnerProbeChild.Ping\nexpect field RunnerProbeChild.count == 1\n")) << output;
+
+    content.write("None.json", R"({"screen": "None", "objects": [{"name": "C", "active": false, "components": [{"type": "RunnerProbe"}]}]})");
+    EXPECT_FALSE(run("load None\ncall RunnerProbe.Ping\n"));
+    EXPECT_NE(output.find("no live RunnerProbe (enabled, on an active object)"), std::string::npos) << output;
+}
+
+TEST_F(RunnerTest, TapPressesThroughTheHitTest) {
+    EXPECT_TRUE(run("load Probe\ntap Canvas/Add\ntap Canvas/Add/Label\nexpect field RunnerProbe.count == 10\n"))
+        << output;
+    content.write("Probe.json", probeScreen("RunnerProbe", true));
+    EXPECT_FALSE(run("load Probe\ntap Canvas/Add\n"));
+    EXPECT_NE(output.find("Canvas/Add is covered by Canvas/Overlay"), std::string::npos) << output;
+}
+
+TEST_F(RunnerTest, StoreCommandsAndExpectations) {
+    EXPECT_TRUE(run(R"(fresh
+expect prefs coins == absent
+prefs coins int 500
+prefs volume float 0.25
+prefs name text "Red Car"
+expect prefs coins == 500
+expect prefs coins != absent
+expect prefs coins > 499
+expect prefs volume == 0.25
+expect prefs name == "Red Car"
+expect prefs name != "Blue"
+prefs owned int 1
+expect prefs owned == true
+)")) << output;
+    EXPECT_FALSE(run("prefs coins int 5\nexpect prefs coins == \"5\"\nexpect prefs name == 0\nexpect prefs coins == absent\n"));
+    EXPECT_NE(output.find("t.run:2: expect prefs coins == \"5\": expected == \"5\", observed 5"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("t.run:3: expect prefs name == 0: expected == 0, observed absent"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("t.run:4:"), std::string::npos) << output;
+}
+
+TEST_F(RunnerTest, RelaunchKeepsTheStoreAndFreshEmptiesIt) {
+    EXPECT_TRUE(run(R"(launch
+prefs coins int 40
+relaunch
+expect prefs coins == 40
+expect screen Splash
+fresh
+expect prefs coins == absent
+)")) << output;
+}
+
+TEST_F(RunnerTest, LogAndEventsCountFromTheLatestLaunch) {
+    EXPECT_TRUE(run(R"(launch
+set RunnerProbe.label first
+call RunnerProbe.Note
+call RunnerProbe.Send
+expect log "probe noted first"
+expect event "probe_first"
+expect no-log "probe noted second"
+relaunch
+expect no-log "probe noted first"
+)")) << output;
+    EXPECT_FALSE(run("launch\ncall RunnerProbe.Note\nexpect no-log \"noted\"\nexpect event \"probe_start\"\n"));
+    EXPECT_NE(output.find("expected no log line containing \"noted\", observed \"probe noted start\""),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("expected event \"probe_start\", observed no events since launch"), std::string::npos)
+        << output;
+}
+
+TEST_F(RunnerTest, BackKeyIsTheSystemBackKey) {
+    EXPECT_TRUE(run("launch\nkey down Back\nframes 1\nexpect field RunnerProbe.flag == true\nkey up Back\nframes 1\n"
+                    "expect field RunnerProbe.flag == false\n"))
+        << output;
+}
+
+TEST_F(RunnerTest, ContentCommandAddsAFolderBesideTheScript) {
+    content.write("more/Extra.json", R"({"screen": "Extra", "objects": [{"name": "Here"}]})");
+    EXPECT_TRUE(run("content more\nload Extra\nexpect screen Extra\nexpect active Here\n")) << output;
+}
+
+TEST_F(RunnerTest, DumpPrintsTheStateAsJson) {
+    EXPECT_TRUE(run("load Probe\nprefs coins int 9\ndump\ndump Canvas/Panel\n")) << output;
+    auto start = output.find("t.run:3: dump\n");
+    ASSERT_NE(start, std::string::npos) << output;
+    auto end = output.find("t.run:4: dump\n");
+    ASSERT_NE(end, std::string::npos) << output;
+    auto whole = nlohmann::json::parse(output.substr(start + 14, end - start - 14));
+    EXPECT_EQ(whole["screen"], "Probe");
+    EXPECT_EQ(whole["store"]["coins"], 9);
+    EXPECT_EQ(whole["objects"][0]["children"][0]["components"][0]["prizes"][1]["coins"], 7500);
+    auto panel = nlohmann::json::parse(output.substr(end + 14));
+    EXPECT_EQ(panel["name"], "Panel");
+    EXPECT_EQ(panel["active"], false);
+}
+
+TEST_F(RunnerTest, RegisteredCommandServesItsName) {
+    std::vector<std::string> seen;
+    tools::registerScriptCommand("net", [&](tools::HeadlessHost&, const std::vector<tools::Word>& args, std::string& failure) {
+        for (auto& w : args) seen.push_back(w.text);
+        if (args.size() > 1 && args[1].text == "error") {
+            failure = "refused";
+            return false;
+        }
+        return true;
+    });
+    bool passed = run("net http://example.test/a ok \"the body\"\nnet http://example.test/b error\nexpect screen X\n");
+    tools::registerScriptCommand("net", nullptr);
+    EXPECT_FALSE(passed);
+    EXPECT_EQ(seen, (std::vector<std::string>{"http://example.test/a", "ok", "the body", "http://example.test/b", "error"}));
+    EXPECT_NE(output.find("t.run:2: net http://example.test/b error: refused"), std::string::npos) << output;
+    EXPECT_EQ(output.find("t.run:3:"), std::string::npos) << output;
+}
+
+TEST_F(RunnerTest, SummaryCountsScriptsAndSetsTheExitStatus) {
+    std::string good = content.write("good.run", "load Other\nexpect screen Other\n");
+    std::string bad = content.write("bad.run", "load Other\nexpect screen Probe\n");
+    EXPECT_EQ(runFiles({good, bad, good}), 1);
+    EXPECT_NE(output.find("\n2 passed, 1 failed\n"), std::string::npos) << output;
+    EXPECT_EQ(runFiles({good}), 0);
+    EXPECT_NE(output.find("1 passed, 0 failed"), std::string::npos) << output;
+    EXPECT_EQ(runFiles({content.path() + "/missing.run"}), 1);
+    EXPECT_NE(output.find("missing.run: cannot read the script"), std::string::npos) << output;
+}
+
+TEST_F(RunnerTest, EachScriptStartsFromAFreshProcessAndStore) {
+    std::string first = content.write("a.run", "load Probe\nprefs coins int 3\ncall RunnerProbe.Add 1\n");
+    std::string second = content.write("b.run", "expect prefs coins == absent\nexpect screen Probe\n");
+    EXPECT_EQ(runFiles({first, second}), 1);
+    EXPECT_NE(output.find("b.run:2: expect screen Probe: expected screen Probe, observed (no screen)"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("b.run:1:"), std::string::npos) << output;
+}
+
+}  // namespace
