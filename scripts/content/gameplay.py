@@ -84,7 +84,8 @@ def numbered_level(index, data):
         obj("ContactZone", [comp("BoxCollider", isTrigger=True, center=[0, 0.8, 0], size=[3.0, 2.0, 5.8]),
                             comp("EnemyDamage")]),
     ], pos=(start[0], 0.6, start[1]), rot=(0, heading(pts[0], pts[1]), 0), tag="Enemy")
-    spawn = pose_marker("Spawn", 0, -radius[1] * 0.4, 0)
+    # The player starts inside the loop, across from the target: the first chase is part of the level.
+    spawn = pose_marker("Spawn", -radius[0] * 0.5, 0, 90)
     record = {
         "LevelObject": root, "SpawnPoint": f"{root}/Spawn", "Objectives": objective,
         "isTimeBased": limit is not None, "Minutes": limit[0] if limit else 0, "Seconds": limit[1] if limit else 0,
@@ -307,7 +308,7 @@ def screen():
         Glow=[f"Canvas/PauseMenu/Box/Control{i}/Glow" for i in range(3)])])
     camera = obj("FollowCamera", [comp("Camera", fieldOfView=48, depth=2, clearColor=SKY, fogColor="#BFD9EA",
                                        fogDistance=260.0),
-                                  comp("VehicleCamera", target="Vehicles", distance=7.0, height=2.6,
+                                  comp("VehicleCamera", distance=7.0, height=2.6,
                                        minFov=45.0, maxFov=48.0),
                                   comp("PostProcessEffect", kind="RadialBlur", strength=0.6, enabled=False)],
                  [obj("Wind", [comp("ParticleEffect", color="#FFFFFF60", rate=80.0, lifetime=0.4, size=0.2)],
