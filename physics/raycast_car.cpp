@@ -177,15 +177,15 @@ void RaycastCar::setInputs(float throttle, float steer, float brake) {
     override_.handbrake = false;
 }
 
-float RaycastCar::speed() const {
+Vector3 RaycastCar::velocity() const {
+    if (vehicle_) return fromBt(vehicle_->getRigidBody()->getLinearVelocity());
     auto* b = getComponent<Body>();
-    return b ? b->velocity().length() : 0.0f;
+    return b ? b->velocity() : Vector3{};
 }
 
-float RaycastCar::forwardSpeed() const {
-    auto* b = getComponent<Body>();
-    return b ? Vector3::dot(b->velocity(), gameObject().forward()) : 0.0f;
-}
+float RaycastCar::speed() const { return velocity().length(); }
+
+float RaycastCar::forwardSpeed() const { return Vector3::dot(velocity(), gameObject().forward()); }
 
 int RaycastCar::wheelsOnGround() const {
     if (!vehicle_) return 0;

@@ -69,6 +69,7 @@ public:
 
 private:
     bool ensureVehicle();
+    Vector3 velocity() const;
     void destroyVehicle();
     void fuelChanged();
     void burnFuel(float dt, float demand);
