@@ -17,6 +17,7 @@
 #include "engine/runtime.h"
 #include "physics/bullet_math.h"
 #include "physics/bullet_world.h"
+#include "physics/wheel_rays.h"
 #include "platform/process_state.h"
 #include "services/headless.h"
 #include "services/log.h"
@@ -113,33 +114,6 @@ GameRun runGame(bool record) {
 }
 
 // The same world straight on Bullet: shapes, bodies and vehicles as the game builds them.
-class WheelRays final : public btVehicleRaycaster {
-public:
-    WheelRays(btDynamicsWorld& w, const btCollisionObject& self) : world_(w), self_(self) {}
-    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        struct Closest : btCollisionWorld::ClosestRayResultCallback {
-            const btCollisionObject* self;
-            Closest(const btVector3& a, const btVector3& b, const btCollisionObject* s)
-                : ClosestRayResultCallback(a, b), self(s) {}
-            bool needsCollision(btBroadphaseProxy* p) const override {
-                return p->m_clientObject != self && ClosestRayResultCallback::needsCollision(p);
-            }
-        } hit(from, to, &self_);
-        hit.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-        world_.rayTest(from, to, hit);
-        const btRigidBody* body = hit.hasHit() ? btRigidBody::upcast(hit.m_collisionObject) : nullptr;
-        if (!body || !body->hasContactResponse()) return nullptr;
-        result.m_hitPointInWorld = hit.m_hitPointWorld;
-        result.m_hitNormalInWorld = hit.m_hitNormalWorld.normalized();
-        result.m_distFraction = hit.m_closestHitFraction;
-        return const_cast<btRigidBody*>(body);
-    }
-
-private:
-    btDynamicsWorld& world_;
-    const btCollisionObject& self_;
-};
-
 double runBare(const GameRun& game) {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
@@ -191,12 +165,12 @@ double runBare(const GameRun& game) {
     local.setIdentity();
     local.setOrigin(btVector3(0, 0.45f, 0));
     chassis->addChildShape(local, chassisBox.get());
-    std::vector<std::unique_ptr<WheelRays>> rays;
+    std::vector<std::unique_ptr<physics_impl::WheelRays>> rays;
     std::vector<std::unique_ptr<btRaycastVehicle>> cars;
     for (std::size_t c = 0; c < game.startPoses.size(); ++c) {
         btRigidBody* body = add(chassis.get(), 1200, game.startPoses[c]);
         body->setActivationState(DISABLE_DEACTIVATION);
-        rays.push_back(std::make_unique<WheelRays>(world, *body));
+        rays.push_back(std::make_unique<physics_impl::WheelRays>(world, *body));
         btRaycastVehicle::btVehicleTuning tuning;
         cars.push_back(std::make_unique<btRaycastVehicle>(tuning, body, rays.back().get()));
         cars.back()->setCoordinateSystem(0, 1, 2);
@@ -226,6 +200,7 @@ double runBare(const GameRun& game) {
                 v.getWheelInfo(i).m_frictionSlip = cmd.grip[i];
             }
             v.getRigidBody()->applyCentralForce(cmd.force);
+            rays[c]->grounds.clear();
             v.updateVehicle(kStep);
         }
         world.stepSimulation(kStep, 0);

@@ -18,9 +18,10 @@
 #include "platform/vehicle_controller.h"
 
 class btRaycastVehicle;
-class btVehicleRaycaster;
 
 namespace physics_impl {
+
+class WheelRays;
 
 enum class DriveWheels { Rear, Front, All };
 const EnumInfo& enumInfo(DriveWheels);
@@ -110,7 +111,7 @@ private:
     std::vector<Vector3> wheelLocal_;  // wheel centres at rest, in the car's frame
     BulletWorld* world_ = nullptr;
     std::uint64_t generation_ = 0;
-    std::unique_ptr<btVehicleRaycaster> raycaster_;
+    std::unique_ptr<WheelRays> raycaster_;
     std::unique_ptr<btRaycastVehicle> vehicle_;
     struct Tuning;
     std::unique_ptr<Tuning> tuning_;
