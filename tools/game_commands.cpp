@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "services/log.h"
 #include "services/sqlite_prefs.h"
 #include "tools/autoplay.h"
@@ -28,6 +30,42 @@ HostOptions gameOptions(const std::string& content, const std::string& dataDir) 
     return o;
 }
 
+// Resident memory of this process in bytes.
+std::size_t residentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Whole new-player games one after another in this process, each over a new
+// store, until `minutes` of game time have been played. The resident memory
+// after the first game is the baseline: growth beyond 5 % by the end fails.
+int soak(const std::string& content, AutoplayOptions options, double minutes) {
+    options.progress = false;
+    double played = 0;
+    std::size_t baseline = 0, last = 0;
+    int games = 0;
+    bool ok = true;
+    while (played < minutes * 60) {
+        TempDir dir("throttle-soak");
+        HeadlessHost host(gameOptions(content, dir.path()));
+        Autoplay bot(host, options);
+        ok = bot.run() && ok;
+        played += host.elapsed();
+        ++games;
+        last = residentBytes();
+        if (games == 1) baseline = last;
+    }
+    const double growth = baseline ? (static_cast<double>(last) / static_cast<double>(baseline) - 1) * 100 : 0;
+    std::printf("soak: %d games, %.1f minutes of game time; resident %.1f MiB after the first, %.1f MiB at the end (%+.1f %%)\n",
+                games, played / 60, static_cast<double>(baseline) / (1 << 20), static_cast<double>(last) / (1 << 20), growth);
+    if (!ok) std::printf("soak: a game was not completed\n");
+    return ok && growth <= 5.0 ? 0 : 1;
+}
+
 int autoplay(std::vector<std::string> args, bool quiet) {
     std::string content = contentDir(args);
     std::string dataDir = takeOption(args, "--data-dir");
@@ -35,10 +73,12 @@ int autoplay(std::vector<std::string> args, bool quiet) {
     options.numbered = std::atoi(takeOption(args, "--levels", "-1").c_str());
     options.chase = std::atoi(takeOption(args, "--chase", "-1").c_str());
     options.progress = !takeFlag(args, "--quiet") && !quiet;
+    const double loopMinutes = std::atof(takeOption(args, "--loop", "0").c_str());
     if (!args.empty()) {
         std::fprintf(stderr, "autoplay: unknown argument '%s'\n", args.front().c_str());
         return 2;
     }
+    if (loopMinutes > 0) return soak(content, options, loopMinutes);
     // A new player by default: a save store of its own that nothing else has touched.
     std::unique_ptr<TempDir> fresh;
     if (dataDir.empty()) {
@@ -88,7 +128,7 @@ WindowPlay windowPlay() { return windowPlaySlot(); }
 
 namespace {
 [[maybe_unused]] const bool registered =
-    registerCommand({"autoplay", "[--data-dir DIR] [--levels N] [--chase N] [--quiet]",
+    registerCommand({"autoplay", "[--data-dir DIR] [--levels N] [--chase N] [--quiet] [--loop MINUTES]",
                      "play every level as a new player would", &autoplayMain}) &&
     registerCommand({"play", "[--data-dir DIR] [--width W --height H] [--fullscreen] [--platform android] "
                              "[--screenshot-after S FILE] [--headless]",

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <cstdint>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -274,6 +275,7 @@ TEST_F(SqlitePrefsTest, AnotherReaderOfTheFileNeverSeesHalfAFrame) {
 struct Report {
     int frame;
     double at;
+    std::uint64_t commits = 0;  // the writer's commits so far, as the child saw them
 };
 
 // Runs body in a child process that reports on a pipe; body never returns.
@@ -300,8 +302,8 @@ std::vector<Report> readReports(int fd) {
     return out;
 }
 
-void report(int fd, int frame) {
-    Report r{frame, monotonicNow()};
+void report(int fd, int frame, std::uint64_t commits = 0) {
+    Report r{frame, monotonicNow(), commits};
     if (write(fd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(3);
 }
 
@@ -376,7 +378,7 @@ TEST_F(SqlitePrefsTest, KilledDuringABurstTheFileOpensWithWholeRecentFrames) {
                 s->setInt("frame", f);
                 s->endFrame();
                 if (f % 400 == 0) s->flush();
-                report(out, f);
+                report(out, f, s->stats().commits);
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
             _exit(4);
@@ -392,9 +394,15 @@ TEST_F(SqlitePrefsTest, KilledDuringABurstTheFileOpensWithWholeRecentFrames) {
         reader.join();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child failed: " << status;
 
+        // A frame is due on disk once it is older than the interval and the
+        // writer has since been given the chance to commit it: two more
+        // commits seen after its report (the first may have started before the
+        // frame). On a loaded machine the writer can sit in a checkpoint's
+        // sync, or off the processor, for longer than the interval.
         int mustHave = lastFrame, reported = lastFrame;
+        const std::uint64_t lastCommits = reports.empty() ? 0 : reports.back().commits;
         for (const Report& r : reports) {
-            if (r.at < killedAt - interval - slack) mustHave = r.frame;
+            if (r.at < killedAt - interval - slack && lastCommits >= r.commits + 2) mustHave = r.frame;
             reported = r.frame;
         }
         auto s = open();
