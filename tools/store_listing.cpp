@@ -41,7 +41,8 @@ nlohmann::json listFile(const std::string& path) {
 nlohmann::json listStore(PrefsStore& store) {
     if (auto* mem = dynamic_cast<services_impl::MemoryPrefs*>(&store)) {
         nlohmann::json out = nlohmann::json::object();
-        for (auto& [k, v] : mem->values()) std::visit([&](auto& x) { out[k] = x; }, v);
+        // Not a structured binding: clang 14 (the fuzz build) cannot capture one.
+        for (auto& entry : mem->values()) std::visit([&](auto& x) { out[entry.first] = x; }, entry.second);
         return out;
     }
     if (auto* sql = dynamic_cast<services_impl::SqlitePrefs*>(&store); sql && !sql->path().empty()) {
