@@ -41,27 +41,33 @@ std::size_t residentBytes() {
 }
 
 // Whole new-player games one after another in this process, each over a new
-// store, until `minutes` of game time have been played. The resident memory
-// after the first game is the baseline: growth beyond 5 % by the end fails.
+// store. Two games warm the process up (the allocator settles into its
+// arenas during the second: about 1.5 MiB once, then nothing); the resident
+// memory then is the baseline, and `minutes` more of game time are played.
+// Growth beyond 5 % by the end fails.
 int soak(const std::string& content, AutoplayOptions options, double minutes) {
     options.progress = false;
-    double played = 0;
+    constexpr int kWarmUpGames = 2;
+    double played = 0, measured = 0;
     std::size_t baseline = 0, last = 0;
     int games = 0;
     bool ok = true;
-    while (played < minutes * 60) {
+    while (games < kWarmUpGames || measured < minutes * 60) {
         TempDir dir("throttle-soak");
         HeadlessHost host(gameOptions(content, dir.path()));
         Autoplay bot(host, options);
         ok = bot.run() && ok;
         played += host.elapsed();
+        if (games >= kWarmUpGames) measured += host.elapsed();
         ++games;
         last = residentBytes();
-        if (games == 1) baseline = last;
+        if (games == kWarmUpGames) baseline = last;
+        std::printf("soak: game %d, %.1f minutes played, resident %.1f MiB\n", games, played / 60,
+                    static_cast<double>(last) / (1 << 20));
     }
     const double growth = baseline ? (static_cast<double>(last) / static_cast<double>(baseline) - 1) * 100 : 0;
-    std::printf("soak: %d games, %.1f minutes of game time; resident %.1f MiB after the first, %.1f MiB at the end (%+.1f %%)\n",
-                games, played / 60, static_cast<double>(baseline) / (1 << 20), static_cast<double>(last) / (1 << 20), growth);
+    std::printf("soak: %.1f minutes of game time after %d warm-up games; resident %.1f MiB then, %.1f MiB at the end (%+.1f %%)\n",
+                measured / 60, kWarmUpGames, static_cast<double>(baseline) / (1 << 20), static_cast<double>(last) / (1 << 20), growth);
     if (!ok) std::printf("soak: a game was not completed\n");
     return ok && growth <= 5.0 ? 0 : 1;
 }
