@@ -171,10 +171,11 @@ THROTTLE_GOAL(store_frame) {
     const double slowest = sorted.back(), p99 = sorted[sorted.size() * 99 / 100];
     const double naiveMean = naiveTotal / naiveFrames;
     const double ratio = naiveMean / mean;
-    std::printf("  store frame: naive %.3f ms a frame (5 autocommits), ours %.2f us mean over %d frames, "
-                "p99 %.2f us, %llu commits meanwhile; slowest of %d empty timings %.3f ms\n",
-                naiveMean * 1e3, mean * 1e6, frames, p99 * 1e6, static_cast<unsigned long long>(stats.commits), frames,
-                emptySlowest * 1e3);
+    std::printf(
+        "  store frame: naive %.3f ms a frame (5 autocommits), ours %.2f us mean over %d frames, "
+        "p99 %.2f us, %llu commits meanwhile; slowest of %d empty timings %.3f ms\n",
+        naiveMean * 1e3, mean * 1e6, frames, p99 * 1e6, static_cast<unsigned long long>(stats.commits), frames,
+        emptySlowest * 1e3);
     reportGoal("store frame cost", fmt(ratio) + "x cheaper than one autocommit per write", ">= 500x", ratio >= 500);
     const double frameBudget = 1.0 / 60;
     const double share = slowest / frameBudget * 100;
@@ -225,12 +226,14 @@ THROTTLE_GOAL(store_hour_writes) {
     const double mb = static_cast<double>(ioCounter("wchar:") - before) / 1e6;
     const double deviceMb = static_cast<double>(ioCounter("write_bytes:") - deviceBefore) / 1e6;
     auto stats = store->stats();
-    std::printf("  store hour: %llu commits, %llu checkpoints, %.1f MB handed to write(2), %.1f MB reached the "
-                "block layer so far%s\n",
-                static_cast<unsigned long long>(stats.commits), static_cast<unsigned long long>(stats.checkpoints),
-                mb, deviceMb, stalled ? " (the writer stalled: run cut short)" : "");
+    std::printf(
+        "  store hour: %llu commits, %llu checkpoints, %.1f MB handed to write(2), %.1f MB reached the "
+        "block layer so far%s\n",
+        static_cast<unsigned long long>(stats.commits), static_cast<unsigned long long>(stats.checkpoints), mb,
+        deviceMb, stalled ? " (the writer stalled: run cut short)" : "");
     reportGoal("store hour of writes",
-               fmt(mb) + " MB written to the db and its log (write(2) bytes, /proc/self/io wchar) for one hour at 50 "
-                         "writes/s",
+               fmt(mb) +
+                   " MB written to the db and its log (write(2) bytes, /proc/self/io wchar) for one hour at 50 "
+                   "writes/s",
                "< 50 MB", mb < 50 && !stalled);
 }

@@ -32,7 +32,8 @@ constexpr std::size_t kFrameCapacity = 64, kPendingCapacity = 2048;
 bool sameValue(const SqlitePrefs::Value& a, const SqlitePrefs::Value& b) {
     if (a.index() != b.index()) return false;
     // Bitwise for floats: -0.0 over 0.0 is a change, and NaN over NaN is not.
-    if (auto* f = std::get_if<float>(&a)) return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    if (auto* f = std::get_if<float>(&a))
+        return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
     return a == b;
 }
 
@@ -96,9 +97,7 @@ SqlitePrefs::~SqlitePrefs() {
     if (db_) sqlite3_close_v2(db_);
 }
 
-SqlitePrefs::Stats SqlitePrefs::stats() const {
-    return {commits_.load(), failedCommits_.load(), checkpoints_.load()};
-}
+SqlitePrefs::Stats SqlitePrefs::stats() const { return {commits_.load(), failedCommits_.load(), checkpoints_.load()}; }
 
 double SqlitePrefs::now() const { return options_.clock(); }
 
@@ -212,7 +211,8 @@ bool SqlitePrefs::prepareStatements() {
 
 void SqlitePrefs::run() {
     takeBackup();
-    if (!prepareStatements()) writerLine(true, "save store: cannot prepare writes to " + path_ + " (" + sqlite3_errmsg(db_) + ")");
+    if (!prepareStatements())
+        writerLine(true, "save store: cannot prepare writes to " + path_ + " (" + sqlite3_errmsg(db_) + ")");
     Batch batch;
     batch.reserve(kPendingCapacity);
     std::unique_lock lock(mutex_);
@@ -262,8 +262,8 @@ void SqlitePrefs::run() {
         }
     }
     if (!pending_.empty()) {
-        lines_.emplace_back(true, "save store: " + std::to_string(pending_.size()) +
-                                      " writes could not be saved to " + path_ + " before closing");
+        lines_.emplace_back(true, "save store: " + std::to_string(pending_.size()) + " writes could not be saved to " +
+                                      path_ + " before closing");
         hasLines_.store(true);
     }
 }
@@ -306,7 +306,8 @@ bool SqlitePrefs::commit(Batch& batch) {
     if (sqlite3_get_autocommit(db_) == 0) step(s.rollback);
     failedCommits_.fetch_add(1);
     // One line when saving starts failing, not one every tenth of a second.
-    if (!failing_) writerLine(true, "save store: cannot save progress to " + path_ + " (" + why + "); will keep trying");
+    if (!failing_)
+        writerLine(true, "save store: cannot save progress to " + path_ + " (" + why + "); will keep trying");
     failing_ = true;
     return false;
 }
