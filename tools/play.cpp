@@ -39,9 +39,10 @@ int playMain(const std::vector<std::string>& argv) {
     }
     host.run(static_cast<float>(run));
     host.runtime().quit();
-    std::printf("throttle: no window in this build; ran the game headless for %g s over the save store in %s, "
-                "ending on screen %s\n",
-                run, dataDir.c_str(), host.runtime().screens().activeSceneName().c_str());
+    std::printf(
+        "throttle: no window in this build; ran the game headless for %g s over the save store in %s, "
+        "ending on screen %s\n",
+        run, dataDir.c_str(), host.runtime().screens().activeSceneName().c_str());
     return 0;
 }
 [[maybe_unused]] const bool registered =
