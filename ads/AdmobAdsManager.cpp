@@ -115,21 +115,12 @@ void AdmobAdsManager::LoadInterstitialAd() {
     info("Loading interstitial ad.");
     Ref<AdmobAdsManager> self(this);
     net->loadInterstitial(ADMOB_ID.Intersitial, AdRequest{},
-                          [self](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> err) {
-                              AdmobAdsManager* m = self.get();
-                              if (!m) return;
-                              if (err) {
-                                  error("Interstitial ad failed to load an ad with error : " + err->toString());
-                                  return;
+                          loadCompletion<InterstitialAd>("Interstitial", true, [self](std::shared_ptr<InterstitialAd> ad) {
+                              if (AdmobAdsManager* m = self.get()) {
+                                  m->Interstitial_High_Ecpm = ad;
+                                  m->IADRegisterEventHandlers(*ad);
                               }
-                              if (!ad) {
-                                  error("Unexpected error: Interstitial load event fired with null ad and null error.");
-                                  return;
-                              }
-                              info("Interstitial ad loaded with response : " + ad->responseInfo());
-                              m->Interstitial_High_Ecpm = ad;
-                              m->IADRegisterEventHandlers(*ad);
-                          });
+                          }));
 }
 
 void AdmobAdsManager::IAD_DestroyAd() {
@@ -201,22 +192,14 @@ void AdmobAdsManager::LoadInterstitialAd_MainMenu() {
     IAD_DestroyAd_MainMenu();
     info("Loading interstitial ad.");
     Ref<AdmobAdsManager> self(this);
+    // The menu placement logs its load failures as info lines.
     net->loadInterstitial(ADMOB_ID.Intersitial_MainMenu, AdRequest{},
-                          [self](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> err) {
-                              AdmobAdsManager* m = self.get();
-                              if (!m) return;
-                              if (err) {
-                                  info("Interstitial ad failed to load an ad with error : " + err->toString());
-                                  return;
+                          loadCompletion<InterstitialAd>("Interstitial", false, [self](std::shared_ptr<InterstitialAd> ad) {
+                              if (AdmobAdsManager* m = self.get()) {
+                                  m->Interstitial__MainMenu = ad;
+                                  m->IADRegisterEventHandlers_MainMenu(*ad);
                               }
-                              if (!ad) {
-                                  info("Unexpected error: Interstitial load event fired with null ad and null error.");
-                                  return;
-                              }
-                              info("Interstitial ad loaded with response : " + ad->responseInfo());
-                              m->Interstitial__MainMenu = ad;
-                              m->IADRegisterEventHandlers_MainMenu(*ad);
-                          });
+                          }));
 }
 
 void AdmobAdsManager::IAD_DestroyAd_MainMenu() {

@@ -112,6 +112,8 @@ private:
     void RewardedInterstialRegisterEventHandlers(RewardedInterstitialAd& ad);
 
     void onPrimaryInitialized(const AdapterStatusMap& adapters);
+    // The rest of a rewarded request's chain: the gameplay interstitial, else the secondary rewarded unit.
+    void serveRewardFromFallbacks();
     void firstLoad();
     // The secondary network's listeners, reaching this manager while it lives.
     VideoLoadListener loadListener();

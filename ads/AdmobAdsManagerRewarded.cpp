@@ -24,6 +24,17 @@ void AdmobAdsManager::payReward() {
     if (reward) reward();
 }
 
+void AdmobAdsManager::serveRewardFromFallbacks() {
+    if (IsInterstitialAdReady()) {
+        // Paid when the interstitial closes, watched to the end or not.
+        RewardVideo = true;
+        ShowInterstitialAd();
+    } else if (VideoAdNetwork* net = secondary()) {
+        markAdShowing();
+        net->show(ADMOB_ID.Video_RewardedVideo, showListener());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Rewarded video.
 
@@ -37,21 +48,12 @@ void AdmobAdsManager::LoadRewardedVideo() {
     info("Loading rewarded ad.");
     Ref<AdmobAdsManager> self(this);
     net->loadRewarded(ADMOB_ID.RewardedVideo, AdRequest{},
-                      [self](std::shared_ptr<RewardedAd> ad, std::optional<AdError> err) {
-                          AdmobAdsManager* m = self.get();
-                          if (!m) return;
-                          if (err) {
-                              error("Rewarded ad failed to load an ad with error : " + err->toString());
-                              return;
+                      loadCompletion<RewardedAd>("Rewarded", true, [self](std::shared_ptr<RewardedAd> ad) {
+                          if (AdmobAdsManager* m = self.get()) {
+                              m->rewardBasedVideo = ad;
+                              m->RAD_RegisterEventHandlers(*ad);
                           }
-                          if (!ad) {
-                              error("Unexpected error: Rewarded load event fired with null ad and null error.");
-                              return;
-                          }
-                          info("Rewarded ad loaded with response : " + ad->responseInfo());
-                          m->rewardBasedVideo = ad;
-                          m->RAD_RegisterEventHandlers(*ad);
-                      });
+                      }));
 }
 
 void AdmobAdsManager::RAD_DestroyAd() {
@@ -79,12 +81,8 @@ void AdmobAdsManager::ShowRewardedVideo(RewardUserDelegate _delegate) {
             info("Rewarded ad granted a reward: " + amountText(r.amount) + " " + r.type);
             payReward();
         });
-    } else if (IsInterstitialAdReady()) {
-        RewardVideo = true;
-        ShowInterstitialAd();
-    } else if (VideoAdNetwork* net = secondary()) {
-        markAdShowing();
-        net->show(ADMOB_ID.Video_RewardedVideo, showListener());
+    } else {
+        serveRewardFromFallbacks();
     }
 }
 
@@ -106,21 +104,13 @@ void AdmobAdsManager::LoadRewardedInterstitial() {
     Ref<AdmobAdsManager> self(this);
     net->loadRewardedInterstitial(
         ADMOB_ID.RewardedInt, AdRequest{},
-        [self](std::shared_ptr<RewardedInterstitialAd> ad, std::optional<AdError> err) {
-            AdmobAdsManager* m = self.get();
-            if (!m) return;
-            if (err) {
-                error("Rewarded interstitial ad failed to load an ad with error : " + err->toString());
-                return;
-            }
-            if (!ad) {
-                error("Unexpected error: Rewarded interstitial load event fired with null ad and null error.");
-                return;
-            }
-            info("Rewarded interstitial ad loaded with response : " + ad->responseInfo());
-            m->rewardedInterstitialAd = ad;
-            m->RewardedInterstialRegisterEventHandlers(*ad);
-        });
+        loadCompletion<RewardedInterstitialAd>("Rewarded interstitial", true,
+                                               [self](std::shared_ptr<RewardedInterstitialAd> ad) {
+                                                   if (AdmobAdsManager* m = self.get()) {
+                                                       m->rewardedInterstitialAd = ad;
+                                                       m->RewardedInterstialRegisterEventHandlers(*ad);
+                                                   }
+                                               }));
 }
 
 void AdmobAdsManager::DestroyRewardedInterstitiaAd() {
@@ -147,12 +137,8 @@ void AdmobAdsManager::ShowRewardedInterstitialAd(RewardUserDelegate _delegate) {
             info("Rewarded interstitial ad rewarded : " + amountText(r.amount));
             payReward();
         });
-    } else if (IsInterstitialAdReady()) {
-        RewardVideo = true;
-        ShowInterstitialAd();
-    } else if (VideoAdNetwork* net = secondary()) {
-        markAdShowing();
-        net->show(ADMOB_ID.Video_RewardedVideo, showListener());
+    } else {
+        serveRewardFromFallbacks();
     }
 }
 

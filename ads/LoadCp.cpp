@@ -67,12 +67,14 @@ void LoadCp::OpenLink() {
     if (!e) return;
     info("link is " + e->Link);
     if (e->Link.empty()) return;
-    // The link comes from a download: only a web address goes to the platform.
-    if (!isWebAddress(e->Link)) {
+    // The link comes from a download: only a web address goes to the
+    // platform. Servers often end the body with a newline, which is no part of it.
+    std::string_view link = trimmedLink(e->Link);
+    if (!isWebAddress(link)) {
         error("not an http or https address, not opened: " + e->Link);
         return;
     }
-    if (AppShell* app = services().app) app->openURL(e->Link);
+    if (AppShell* app = services().app) app->openURL(link);
 }
 
 void LoadCp::declare(ClassDecl<LoadCp>& d) {

@@ -25,3 +25,10 @@ bool isWebAddress(std::string_view url) {
     host = host.substr(0, host.find_first_of("/?#"));
     return !host.empty() && host.front() != '@' && host.front() != ':';
 }
+
+std::string_view trimmedLink(std::string_view text) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}

@@ -14,6 +14,13 @@ constexpr float kDrainPerSecond = 0.1f;
 constexpr float kDefeatedDrag = 10;
 }  // namespace
 
+RigidBody* EnemyDamage::enemyBody() const {
+    // The contact volume may be a child of the enemy's body.
+    for (SceneObject* o = &gameObject(); o; o = o->parent())
+        if (auto* body = o->getComponent<RigidBody>()) return body;
+    return nullptr;
+}
+
 void EnemyDamage::onTriggerStay(SceneObject& other) {
     if (other.tag() != "Player") return;
     devLog("Player");
@@ -27,7 +34,7 @@ void EnemyDamage::GetDamaged() {
     if (health->fillAmount > 0)
         health->setFillAmount(health->fillAmount - kDrainPerSecond * services().clock->deltaTime());
     if (health->fillAmount <= 0 && !OneTime) {
-        if (RigidBody* body = getComponent<RigidBody>()) body->setDrag(kDefeatedDrag);
+        if (RigidBody* body = enemyBody()) body->setDrag(kDefeatedDrag);
         if (GameController* gc = GameController::instance.get()) gc->levelCompleted();
         OneTime = true;
     }

@@ -5,6 +5,7 @@
 
 #include "platform/component.h"
 
+class RigidBody;
 class SceneObject;
 
 class EnemyDamage : public Component {
@@ -16,5 +17,7 @@ public:
     static void declare(ClassDecl<EnemyDamage>& d);
 
 private:
+    // The enemy's rigid body: on this object or the nearest parent that has one.
+    RigidBody* enemyBody() const;
     bool OneTime = false;  // the defeat has been handled
 };

@@ -184,15 +184,15 @@ void GameController::GameTimer() {
 void GameController::onFrame() {
     VehicleController* vehicle = playerVehicleController();
     if (!vehicle) return;
-    if (Image* gauge = FuelFill.get()) {
-        const float capacity = vehicle->fuelCapacity();
-        gauge->setFillAmount(capacity > 0 ? vehicle->fuel() / capacity : 0.0f);
-        if (gauge->fillAmount <= 0 && !Fuel && vehicle->fuelInput() <= 0) {
-            devLog("Hetre");
-            setShown(FuelPanel, true);
-            vehicle->killEngine();
-            Fuel = true;
-        }
+    // The gauge clamps to 0..1; the empty-tank check reads the same clamped figure.
+    const float capacity = vehicle->fuelCapacity();
+    const float tank = mathf::clamp01(capacity > 0 ? vehicle->fuel() / capacity : 0.0f);
+    if (Image* gauge = FuelFill.get()) gauge->setFillAmount(tank);
+    if (tank <= 0 && !Fuel && vehicle->fuelInput() <= 0) {
+        devLog("Hetre");
+        setShown(FuelPanel, true);
+        vehicle->killEngine();
+        Fuel = true;
     }
     if (Image* speedo = SpeedoMeter.get()) {
         const float top = vehicle->maxSpeed();

@@ -1,6 +1,8 @@
 // The vehicle physics package as the rules see it.
 #pragma once
 
+#include <string_view>
+
 #include "platform/component.h"
 #include "platform/math.h"
 
@@ -23,7 +25,24 @@ public:
     virtual bool engineRunning() const = 0;
     // Stops all linear and angular motion, then sets position and rotation.
     virtual void transport(Vector3 position, Quaternion rotation) = 0;
+    // Drives with these inputs instead of the player's (AI drivers, the bot):
+    // throttle 0..1, steer -1 (left)..1 (right), brake 0..1; braking while
+    // stopped reverses, as the player's brake does. Kept until clearInputs.
+    virtual void setInputs(float throttle, float steer, float brake) = 0;
+    // Back to the player's input under the global control scheme.
+    virtual void clearInputs() = 0;
 };
+
+// Input names the vehicle reads, besides "Horizontal"/"Vertical", the arrow
+// keys, W A S D and Space (handbrake). The host sets these from the
+// on-screen controls it draws for the current scheme.
+namespace vehicle_input {
+constexpr std::string_view touchLeft = "TouchLeft";     // key: steer-left button (scheme 0)
+constexpr std::string_view touchRight = "TouchRight";   // key: steer-right button (scheme 0)
+constexpr std::string_view touchGas = "TouchGas";       // key: accelerator pedal (every scheme)
+constexpr std::string_view touchBrake = "TouchBrake";   // key: brake and reverse pedal (every scheme)
+constexpr std::string_view steeringWheel = "SteeringWheel";  // axis -1..1: on-screen wheel (scheme 2)
+}  // namespace vehicle_input
 
 // The follow camera of the vehicle package.
 class VehicleCamera : public Component {
@@ -39,6 +58,7 @@ class VehicleSettings {
 public:
     virtual ~VehicleSettings() = default;
     // 0 on-screen buttons, 1 tilt steering, 2 on-screen steering wheel.
+    static constexpr int kButtons = 0, kTilt = 1, kSteeringWheel = 2;
     virtual int mobileControlScheme() const = 0;
     virtual void setMobileControlScheme(int scheme) = 0;
 };

@@ -34,6 +34,7 @@ public:
     void onStart() override { Init(); }
     void onLateFrame() override;
 
+    // The requested angles in degrees (yaw unbounded) and the eased and requested distances.
     float yaw() const { return xDeg; }
     float pitch() const { return yDeg; }
     float distance() const { return currentDistance; }

@@ -168,7 +168,7 @@ void Spline::buildIndex() {
 int Spline::lineAt(float s) const {
     const std::size_t n = _ends.size();
     const double x = s;
-    if (n == 0 || std::isnan(x) || x >= _ends.back()) return -1;
+    if (n == 0 || !(s < _totalLen) || x >= _ends.back()) return -1;
     if (x < 0 || _buckets.empty()) return static_cast<int>(firstEndAbove(_ends.data(), n, x));
     // The stretch x falls in, checked against the very edges the index was
     // built with, so rounding in the division cannot pick a neighbour.
@@ -183,7 +183,9 @@ int Spline::lineAt(float s) const {
 
 int Spline::lineAtByWalk(float s) const {
     // Compares s with the running sum instead of subtracting from s, the same
-    // sums the search uses, so both always pick the same line.
+    // sums the search uses, so both always pick the same line. At the total
+    // length (as stored, rounded to float) the walk has run off the end.
+    if (!(s < _totalLen)) return -1;
     double end = 0;
     for (std::size_t i = 0; i < _lines.size(); ++i) {
         end += _lines[i].Length;
@@ -264,13 +266,17 @@ void Spline::DoPrewarm() {
     }
 }
 
-void Spline::onFrame() {
+void Spline::refresh() {
     bool changed = Changed();
     if (changed || _rebuild) {
         _rebuild = false;
         Init();
     }
     if (removeMissingSegments()) Init();
+}
+
+void Spline::onFrame() {
+    refresh();
     if (PreWarmTime > 0) DoPrewarm();
     float dt = services().clock ? services().clock->deltaTime() : 0.0f;
     if (hasPath() && spawningAllowed()) {
@@ -289,7 +295,7 @@ void Spline::AddNode() {
     Scene* scene = services().scene;
     if (!scene) return;
     // Nodes added one after another each extend the path built so far.
-    if (Changed()) Init();
+    refresh();
     Vector3 a = gameObject().position();
     Vector3 d = Vector3::forward();
     if (!_lines.empty()) {
@@ -330,6 +336,7 @@ void Spline::declare(ClassDecl<Spline>& d) {
         .field("MoveSpeed", &Spline::MoveSpeed)
         .field("DraggableSplineEndAction", &Spline::DraggableSplineEndAction)
         .field("PreWarmTime", &Spline::PreWarmTime)
+        .method("Init", &Spline::Init)
         .method("AddNode", &Spline::AddNode)
         .method("Close", &Spline::Close);
 }

@@ -55,7 +55,9 @@ public:
     void Init();
     // True when any node or handle moved since the last call; clears every segment's flags.
     bool Changed();
-    // Advances one mover by `delta` seconds and places it; marks it Invalid past the end with Destroy.
+    // Advances one mover by `delta` seconds and places it; marks it Invalid past
+    // the end with Destroy. At exactly the path's length the mover stays where
+    // it was; on a path of no length nothing moves.
     void DrawDraggable(SplineDraggableContext& ctx, float delta);
     // Simulates PreWarmTime seconds of spawning and travel at once.
     void DoPrewarm();
@@ -67,6 +69,9 @@ public:
     void Close();
 
     void onFrame() override;
+    // Rebuilds the path now if a node or handle moved or a segment is gone
+    // (what each frame starts with).
+    void refresh();
 
     // The line that travelled distance s falls in, or -1 past the end: an
     // index of equal stretches of distance narrows it to a line or two, and a
@@ -76,6 +81,8 @@ public:
     // reference the search is measured and checked against.
     int lineAtByWalk(float s) const;
 
+    // The built path, the editor's node-to-handle lines, the live movers, the
+    // path's length and the spawns so far (which only grow).
     const std::vector<Line>& lines() const { return _lines; }
     const std::vector<Line>& controls() const { return _controls; }
     const std::vector<SplineDraggableContext>& contexts() const { return _contexts; }

@@ -16,4 +16,7 @@ public:
     bool Changed();
 
     static void declare(ClassDecl<SplineSegment>& d);
+
+private:
+    void check(DataProblems& out) const;
 };

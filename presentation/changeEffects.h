@@ -23,6 +23,7 @@ public:
     void onStart() override;
     void onFrame() override;
 
+    // The index of the shown effect, and its live copy (null when nothing is shown).
     int current() const { return currentObjectID; }
     SceneObject* shown() const { return currentObject.get(); }
 

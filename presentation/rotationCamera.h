@@ -14,6 +14,7 @@ public:
     void onStart() override;
     void onFrame() override;
 
+    // The angles applied each frame, in degrees (the pitch as read at start, so 350 for 10 up).
     float yaw() const { return rotX; }
     float pitch() const { return rotY; }
 

@@ -18,6 +18,8 @@ public:
     AdSimulation();
     SimulatedAdNetwork& primary() { return primary_; }
     SimulatedVideoAdNetwork& secondary() { return secondary_; }
+    const SimulatedAdNetwork& primary() const { return primary_; }
+    const SimulatedVideoAdNetwork& secondary() const { return secondary_; }
 
     // Both networks at once.
     void setLatency(double seconds);
@@ -26,6 +28,12 @@ public:
     void setNextOutcome(ShowOutcome o) { next_.outcome = o; }
     // Wire to the runtime's pause(): a shown full-screen ad pauses the app and its close resumes it.
     void setAppPauseHook(const std::function<void(bool paused)>& hook);
+
+    // Both networks as a new process finds them; QA's configuration stays.
+    void restart() {
+        primary_.restart();
+        secondary_.restart();
+    }
 
     // Runs one "ads ..." command given its words after "ads"; returns an
     // error message, or empty when it was applied.

@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <iterator>
@@ -24,6 +25,8 @@ namespace services_impl {
 namespace {
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
+// Frame times summed in floating point land a hair short of the interval.
+constexpr double kClockSlack = 1e-6;
 
 bool sameValue(const SqlitePrefs::Value& a, const SqlitePrefs::Value& b) {
     if (a.index() != b.index()) return false;
@@ -69,7 +72,6 @@ SqlitePrefs::SqlitePrefs(DebugLog& log, Options options) : log_(log), options_(s
             return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         };
     }
-    writerDue_.store(kNever);
     lastCommit_ = -kNever;
 }
 
@@ -145,15 +147,13 @@ void SqlitePrefs::endFrame() {
         return;
     }
     bool wake = false;
-    if (!frame_.empty()) {
+    {
         std::lock_guard lock(mutex_);
         handOver();
-        wake = writerIdle_;
+        // The writer sleeps until its next commit is due; an injected clock
+        // may run faster than that sleep, so the frame that sees it due wakes it.
+        wake = (writerIdle_ && !pending_.empty()) || (writerDue_ != kNever && now() + kClockSlack >= writerDue_);
     }
-    // The writer sleeps until its next commit is due; an injected clock may
-    // run faster than the sleep, so the frame that sees it due wakes it.
-    double due = writerDue_.load(std::memory_order_relaxed);
-    if (!wake && due != kNever && now() >= due) wake = true;
     if (wake) wake_.notify_one();
 }
 
@@ -213,18 +213,20 @@ void SqlitePrefs::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         const bool urgent = stop_ || flushWanted_ > flushDone_;
-        const bool due = now() >= lastCommit_ + options_.commitInterval - 1e-9;
-        if (pending_.empty() && !urgent) {
-            writerIdle_ = true;
-            wake_.wait(lock);
-            writerIdle_ = false;
+        const bool due = now() + kClockSlack >= lastCommit_ + options_.commitInterval;
+        if (!urgent && !due) {
+            // Sleeps to the next commit even with nothing queued yet: in play
+            // something always is by then, and the frames need not wake it.
+            const double at = lastCommit_ + options_.commitInterval;
+            writerDue_ = at;
+            wake_.wait_for(lock, std::chrono::duration<double>(std::min(at - now(), 1.0)));
+            writerDue_ = kNever;
             continue;
         }
-        if (!urgent && !due) {
-            const double at = lastCommit_ + options_.commitInterval;
-            writerDue_.store(at, std::memory_order_relaxed);
-            wake_.wait_for(lock, std::chrono::duration<double>(at - now()));
-            writerDue_.store(kNever, std::memory_order_relaxed);
+        if (pending_.empty() && !urgent) {
+            writerIdle_ = true;  // the next frame with a change wakes it
+            wake_.wait(lock);
+            writerIdle_ = false;
             continue;
         }
         const std::uint64_t ticket = flushWanted_;

@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -135,7 +136,7 @@ private:
     bool stop_ = false;
     std::uint64_t flushWanted_ = 0;
     std::uint64_t flushDone_ = 0;
-    std::atomic<double> writerDue_;
+    double writerDue_ = std::numeric_limits<double>::infinity();  // when the sleeping writer means to commit
     double lastCommit_ = 0;
     bool failing_ = false;
     int walPages_ = 0;

@@ -30,6 +30,7 @@ HeadlessHost::HeadlessHost(HostOptions options) {
         if (auto ext = make(*this)) extensions_.emplace_back(name, std::move(ext));
     Services s = adapters();
     for (auto& [name, ext] : extensions_) ext->provide(s);
+    if (options.adapt) options.adapt(s);
     runtime_ = std::make_unique<engine::Runtime>(s);
     for (auto& [name, ext] : extensions_) ext->attach(*runtime_);
 

@@ -48,6 +48,8 @@ struct HostOptions {
     enum class Console { Quiet, Errors, All } console = Console::Errors;
     // Appended to when not empty (e.g. <state dir>/throttle.log).
     std::string logFile;
+    // Last say over the adapters before the runtime is made (the window host's sound).
+    std::function<void(Services&)> adapt;
 };
 
 class HeadlessHost {

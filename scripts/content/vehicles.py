@@ -9,8 +9,8 @@ TYRE_COLOURS = ["#222222", "#B8860B", "#C0C0C0", "#E3342F"]
 SPOILER_COLOURS = ["#111111", "#FFB400", "#FFFFFF", "#3490DC"]
 DECAL_COLOURS = ["#FFFFFF", "#111111", "#FFB400", "#38C172"]
 
-# id, name, factory paint, (speed, handling, acceleration), unlock, price,
-# body (length, height, width), cabin scale, top speed, engine force, fuel tank, burn rate
+# id, name, factory paint, (speed, handling, acceleration) bars, unlock, price,
+# body (length, height, width), cabin scale, top speed (km/h), engine force, fuel tank, burn rate
 VEHICLES = [
     dict(id=10, name="Rookie", paint="#E3342F", stats=(45, 60, 50), unlock="free", price=0,
          body=(3.8, 0.7, 1.8), cabin=(2.0, 0.6, 1.6), top=120, force=1800, tank=100, burn=1.0),
@@ -47,7 +47,7 @@ def model(v, name, root_path):
     decals = [obj(f"Decal{k}", [mesh("Box", DECAL_COLOURS[k])], active=False, pos=(0, H + 0.36 + 0.01 * k, 0.2 * k),
                   scale=(0.35 + 0.1 * k, 0.02, L * 0.8)) for k in range(4)]
     body = obj("Body", [], [
-        obj("Chassis", [mesh("Box", material=material(v))], pos=(0, 0.35 + H / 2, 0), scale=(W, H, L)),
+        obj("Chassis", [mesh("Box", v["paint"], material=material(v))], pos=(0, 0.35 + H / 2, 0), scale=(W, H, L)),
         obj("Cabin", [mesh("Box", "#1C2333")], pos=(0, 0.35 + H + ch / 2, -0.2), scale=(cw, ch, cl)),
         obj("Lights", [mesh("Box", "#FFF6C8")], pos=(0, 0.35 + H * 0.6, L / 2), scale=(W * 0.8, 0.12, 0.05)),
         *wheels,
@@ -72,8 +72,9 @@ def driveable(v, name, root_path, active=False, tag="Player"):
     return obj(name, [
         comp("RigidBody", mass=1200.0, drag=0.05, angularDrag=0.5),
         comp("BoxCollider", center=[0, 0.35 + H / 2, 0], size=[W, H + 0.3, L]),
-        comp("VehicleController", maxSpeed=float(v["top"]), engineForce=float(v["force"]),
-             fuelCapacity=float(v["tank"]), fuel=float(v["tank"]), consumptionRate=float(v["burn"]),
+        # Speeds are metres per second: the table's top speed is in km/h.
+        comp("VehicleController", maxSpeed=round(v["top"] / 3.6, 2), acceleration=round(6 + (v["force"] - 1800) / 500, 2),
+             fuelCapacity=float(v["tank"]), fuel=float(v["tank"]), fuelPerSecond=round(0.4 * v["burn"], 3),
              consumeFuel=True, wheels=[f"{root_path}/Body/Wheel{i}" for i in range(4)]),
         custom,
     ], [body], active=active, tag=tag)

@@ -21,6 +21,9 @@ public:
     std::vector<std::string> calls;
     std::vector<RewardUserDelegate> pending;
 
+    // Like the real ad manager, it lives for the whole run.
+    void onCreate() override { gameObject().dontDestroyOnLoad(); }
+
     // Runs the oldest pending reward, as a completed video does.
     void grant() {
         ASSERT_FALSE(pending.empty()) << "no rewarded request is pending";
@@ -79,11 +82,12 @@ protected:
         SetUp();
     }
 
-    // The facade with its loading overlay, as the first screen carries them.
+    // The facade with its loading overlay, as the first screen carries them; they survive screen changes.
     TestAds* addAds() {
-        auto* overlay = object("AdOverlay", nullptr, false);
+        auto* root = object("Ads");
+        auto* overlay = object("AdOverlay", root, false);
         auto* loading = add<LoadingAds>(overlay);
-        auto* ads = add<TestAds>(object("Ads"));
+        auto* ads = add<TestAds>(root);
         ads->Loading = overlay;
         loading->handler = ads;
         return ads;

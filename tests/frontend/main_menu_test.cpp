@@ -249,7 +249,7 @@ TEST_F(MainMenuTest, MenuRowsMustHaveThreeHighlights) {
 class MenuVisitsTest : public FrontendTest {};
 
 TEST_F(MenuVisitsTest, ASecondVisitKeepsTheFirstSoundManagerAndItsMenuMusic) {
-    auto build = [this](engine::World& w, std::vector<engine::Object*>& roots, std::string&) {
+    auto build = [](engine::World& w, std::vector<engine::Object*>& roots, std::string&) {
         auto* sound = w.buildObject("Sound", nullptr);
         auto* source = static_cast<AudioSource*>(sound->attach(std::make_unique<AudioSource>()));
         source->playOnEnable = false;

@@ -90,9 +90,10 @@ bool GameplayTest::build(engine::World& w, std::vector<engine::Object*>& roots) 
     };
     auto [level0, level0Object] = level("Level0", 10);
     auto [level1, level1Object] = level("Level1", 20);
+    // The contact volume is a child of the enemy's body, as content authors place it.
     auto* enemy = make("Enemy", level1Object);
-    attach<EnemyDamage>(enemy);
     attach<FakeBody>(enemy);
+    attach<EnemyDamage>(make("ContactZone", enemy));
     gcc->levels = {level0, level1};
 
     auto [chase0, chase0Object] = level("Chase0", 30);

@@ -225,18 +225,46 @@ TEST_F(NitroTest, RepairForCoinsOrByVideo) {
     EXPECT_EQ(coins(), 499);
 }
 
+TEST_F(NitroTest, EverythingActsOnTheChosenVehicle) {
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        fresh();
+        setup.mode = mode;
+        setup.vehicle = 1;
+        launchAndSettle();
+        SceneObject& car1 = *find("Vehicles/Car1");
+        EXPECT_EQ(&vehicleObject(), &car1);
+        EXPECT_EQ(boost().car_rb.get(), car1.getComponent<FakeBody>());
+        car1.getComponent<FakeVehicle>()->fuel_ = 0;
+        frames(1);
+        EXPECT_TRUE(shown("Canvas/FuelPanel"));
+        gc().Refill();
+        EXPECT_FLOAT_EQ(car1.getComponent<FakeVehicle>()->fuel(), 100);
+        at<Image>("Canvas/Health").setFillAmount(0);
+        boost().Damage();
+        EXPECT_FALSE(car1.getComponent<FakeVehicle>()->engineRunning());
+        boost().Repairnig();
+        EXPECT_TRUE(car1.getComponent<FakeVehicle>()->engineRunning());
+        if (mode == 2) {
+            gc().Respawn();
+            EXPECT_EQ(car1.getComponent<FakeVehicle>()->transports, 1);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- enemy
 
 TEST_F(NitroTest, TenSecondsOfContactDefeatTheEnemyOnce) {
     setup.currentLevel = 1;
     launch();
     SceneObject& enemy = *find("Levels/Level1/Enemy");
-    physics.stay(enemy, vehicleObject());
+    SceneObject& contact = *find("Levels/Level1/Enemy/ContactZone");
+    physics.stay(contact, vehicleObject());
     seconds(6);
     physics.leave();
     seconds(5);
     EXPECT_NEAR(fill("Canvas/EnemyHealth"), 0.4f, 0.01f) << "contact time adds up";
-    physics.stay(enemy, vehicleObject());
+    physics.stay(contact, vehicleObject());
     seconds(3.9f);
     EXPECT_GT(fill("Canvas/EnemyHealth"), 0);
     EXPECT_EQ(events().completed, 0);
@@ -254,7 +282,7 @@ TEST_F(NitroTest, OnlyThePlayerWearsTheEnemyDown) {
     setup.currentLevel = 1;
     launch();
     SceneObject* other = world().createObject("Traffic");
-    physics.stay(*find("Levels/Level1/Enemy"), *other);
+    physics.stay(*find("Levels/Level1/Enemy/ContactZone"), *other);
     seconds(12);
     EXPECT_FLOAT_EQ(fill("Canvas/EnemyHealth"), 1);
     EXPECT_EQ(events().completed, 0);

@@ -3,6 +3,7 @@
 
 #include "engine/render_components.h"
 #include "presentation/Spline.h"
+#include "presentation/SplineOverlay.h"
 #include "services/log.h"
 #include "tests/support/fixture.h"
 
@@ -329,4 +330,72 @@ TEST_F(SplineTest, SearchPicksTheSameLineAsTheWalkEverywhere) {
     EXPECT_EQ(spline->lineAt(0), 0);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(SplineTest, OverlayShowsTheCurrentPathNodesAndHandles) {
+    build();
+    auto* seg = straight("Spline0", {}, {0, 0, 10});
+    straight("Spline1", {0, 0, 10}, {10, 0, 10});
+    spline->PreWarmTime = 0;
+    start();
+    frames(1);
+    seg->gameObject().setPosition({0, 0, 12});  // not yet rebuilt by a frame
+    SplineOverlay overlay = splineOverlay(*spline);
+    ASSERT_EQ(overlay.lines.size(), 2000u + 4u);
+    EXPECT_EQ(overlay.lines[999].to, (Vector3{0, 0, 12})) << "drawn from the moved node";
+    EXPECT_EQ(overlay.lines[0].color, Color::white());
+    EXPECT_EQ(overlay.lines[2000].color, (Color{0, 1, 0, 1}));
+    ASSERT_EQ(overlay.spheres.size(), 6u);
+    EXPECT_EQ(overlay.spheres[2].center, (Vector3{0, 0, 12}));
+    EXPECT_EQ(overlay.spheres[2].radius, 0.5f);
+    EXPECT_EQ(overlay.spheres[0].radius, 0.02f);
+}
+}  // namespace
+
+namespace {
+TEST_F(SplineTest, ASegmentWithoutItsHandlesIsADataProblemYetStillDraws) {
+    build();
+    auto* node = object("Spline0", root);
+    node->setPosition({0, 0, 10});
+    auto* seg = add<SplineSegment>(node);
+    spline->Segments.push_back(seg);
+    DataProblems problems;
+    classInfo<SplineSegment>().validate(*seg, problems);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].field, "H1");
+    EXPECT_EQ(problems[1].field, "H2");
+    spline->PreWarmTime = 0;
+    start();
+    frames(1);
+    EXPECT_NEAR(spline->totalLength(), 10.0f, 1e-3f) << "a straight line between the ends";
+}
+}  // namespace
+
+namespace {
+TEST_F(SplineTest, AtExactlyTheTotalLengthTheMoverStaysWhereItWas) {
+    build();
+    straight("Spline0", {}, {0, 0, 7});
+    segment("Spline1", {3, 1, 9}, {0, 2, 8}, {2, 0, 11});
+    spline->PreWarmTime = 0;
+    spline->MoveSpeed = 1;
+    spline->DraggableSplineEndAction = ::DraggableSplineEndAction::Destroy;
+    auto* probe = object("Probe");
+    start();
+    frames(1);
+    const Vector3 parked{50, 50, 50};
+    probe->setPosition(parked);
+    SplineDraggableContext ctx;
+    ctx.Dragable = probe;
+    ctx.Time = spline->totalLength();
+    spline->DrawDraggable(ctx, 0);
+    EXPECT_EQ(probe->position(), parked);
+    EXPECT_FALSE(ctx.Invalid) << "only past the end does Destroy finish it";
+
+    ctx.Time = std::nextafter(spline->totalLength(), 0.0f);
+    spline->DrawDraggable(ctx, 0);
+    EXPECT_EQ(probe->position(), spline->lines().back().From) << "just short of the end: the last line";
+    Vector3 facing = (spline->lines().back().To - spline->lines().back().From).normalized();
+    EXPECT_GT(Vector3::dot(probe->forward(), facing), 0.9999f);
+}
 }  // namespace

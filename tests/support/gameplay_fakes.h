@@ -29,6 +29,8 @@ public:
     void killEngine() override { engine_ = false; }
     bool engineRunning() const override { return engine_; }
     void transport(Vector3 position, Quaternion rotation) override;
+    void setInputs(float, float, float) override {}
+    void clearInputs() override {}
     void onPhysicsStep() override;
 };
 
@@ -100,6 +102,9 @@ public:
     void LoadRewardedInterstitial() override {}
     void ShowRewardedInterstitialAd(RewardUserDelegate reward) override { pendingRewards.push_back(std::move(reward)); }
     bool IsRewardedInterstitialAdReady() override { return true; }
+
+    // The facade's own fields (its loading overlay) are set in screen data.
+    static void declare(ClassDecl<FakeAds>& d) { d.base<Handler>(); }
 };
 
 // A physics world without bodies: the test says which objects touch which

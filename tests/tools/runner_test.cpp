@@ -205,8 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadLine{"unknown command", "jump 3", "unknown command \"jump\""},
         BadLine{"unclosed quote", "expect text Canvas/Panel == \"hidden", "a quoted text is not closed"},
-        BadLine{"ads before their subsystem", "ads primary fill", "not available yet"},
-        BadLine{"net before its subsystem", "net http://x/y ok \"body\"", "not available yet"},
+        BadLine{"ads with a wrong word", "ads primary full", "expected: ads primary|secondary fill|empty|error"},
+        BadLine{"net with a wrong word", "net http://x/y maybe", "expected: net URL ok \"BODY\", or net URL error"},
         BadLine{"unknown screen", "load Nowhere", "no screen is registered under the name \"Nowhere\""},
         BadLine{"launch twice", "launch", "already running"},
         BadLine{"tap a hidden object", "tap Canvas/Panel", "Canvas/Panel is hidden"},
@@ -407,17 +407,19 @@ TEST_F(RunnerTest, DumpPrintsTheStateAsJson) {
 
 TEST_F(RunnerTest, RegisteredCommandServesItsName) {
     std::vector<std::string> seen;
-    tools::registerScriptCommand("net",
-                                 [&](tools::HeadlessHost&, const std::vector<tools::Word>& args, std::string& failure) {
-                                     for (auto& w : args) seen.push_back(w.text);
-                                     if (args.size() > 1 && args[1].text == "error") {
-                                         failure = "refused";
-                                         return false;
-                                     }
-                                     return true;
-                                 });
+    // The host's own handler comes back afterwards.
+    const tools::ScriptCommand* installed = tools::findScriptCommand("net");
+    tools::ScriptCommandHandler previous = installed ? installed->handler : nullptr;
+    tools::registerScriptCommand("net", [&](tools::HeadlessHost&, const std::vector<tools::Word>& args, std::string& failure) {
+        for (auto& w : args) seen.push_back(w.text);
+        if (args.size() > 1 && args[1].text == "error") {
+            failure = "refused";
+            return false;
+        }
+        return true;
+    });
     bool passed = run("net http://example.test/a ok \"the body\"\nnet http://example.test/b error\nexpect screen X\n");
-    tools::registerScriptCommand("net", nullptr);
+    tools::registerScriptCommand("net", previous);
     EXPECT_FALSE(passed);
     EXPECT_EQ(seen,
               (std::vector<std::string>{"http://example.test/a", "ok", "the body", "http://example.test/b", "error"}));

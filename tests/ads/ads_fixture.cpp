@@ -1,0 +1,3 @@
+#include "tests/ads/ads_fixture.h"
+
+THROTTLE_COMPONENT(AdsRewardProbe)
