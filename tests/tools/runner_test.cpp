@@ -427,6 +427,17 @@ TEST_F(RunnerTest, RegisteredCommandServesItsName) {
     EXPECT_EQ(output.find("t.run:3:"), std::string::npos) << output;
 }
 
+TEST_F(RunnerTest, CommandOfASubsystemNotYetRegisteredFailsTheScript) {
+    const tools::ScriptCommand* installed = tools::findScriptCommand("ads");
+    tools::ScriptCommandHandler previous = installed ? installed->handler : nullptr;
+    tools::registerScriptCommand("ads", nullptr);
+    bool passed = run("ads primary fill\nexpect screen X\n");
+    tools::registerScriptCommand("ads", previous);
+    EXPECT_FALSE(passed);
+    EXPECT_NE(output.find("t.run:1: ads primary fill: not available yet"), std::string::npos) << output;
+    EXPECT_EQ(output.find("t.run:2:"), std::string::npos) << output;
+}
+
 TEST_F(RunnerTest, SummaryCountsScriptsAndSetsTheExitStatus) {
     std::string good = content.write("good.run", "load Other\nexpect screen Other\n");
     std::string bad = content.write("bad.run", "load Other\nexpect screen Probe\n");
