@@ -89,7 +89,7 @@ bool displayAvailable() {
     return (d && *d) || (w && *w);
 }
 
-int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function<void()>& afterFrame) {
+int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function<void(float)>& step) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_TIMER) != 0) {
         std::fprintf(stderr, "throttle: no window (%s)\n", SDL_GetError());
         return 1;
@@ -242,8 +242,10 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
         auto frameStart = std::chrono::steady_clock::now();
-        rt.frame(std::min(dt, 0.1f));
-        if (afterFrame) afterFrame();
+        if (step)
+            step(std::min(dt, 0.1f));
+        else
+            rt.frame(std::min(dt, 0.1f));
         played += dt;
         if (services().app && services().app->quitRequested()) running = false;
 

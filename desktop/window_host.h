@@ -24,8 +24,9 @@ struct WindowOptions {
 // True when a window can be opened (a display is reachable).
 bool displayAvailable();
 
-// Runs frames until the window closes or the app quits; `afterFrame` runs after each frame
-// (the host polls its adapters there). Returns the process exit code.
-int runWindow(engine::Runtime& rt, const WindowOptions& options, const std::function<void()>& afterFrame = {});
+// Runs frames until the window closes or the app quits. `step` runs one frame
+// of the given real seconds (the host's own frame, so its clocks run on);
+// without one the runtime's frame is used. Returns the process exit code.
+int runWindow(engine::Runtime& rt, const WindowOptions& options, const std::function<void(float)>& step = {});
 
 }  // namespace desktop

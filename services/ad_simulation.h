@@ -29,6 +29,12 @@ public:
     // Wire to the runtime's pause(): a shown full-screen ad pauses the app and its close resumes it.
     void setAppPauseHook(const std::function<void(bool paused)>& hook);
 
+    // Both networks as a new process finds them; QA's configuration stays.
+    void restart() {
+        primary_.restart();
+        secondary_.restart();
+    }
+
     // Runs one "ads ..." command given its words after "ads"; returns an
     // error message, or empty when it was applied.
     std::string command(const std::vector<std::string>& words);

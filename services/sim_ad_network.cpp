@@ -267,6 +267,13 @@ std::shared_ptr<BannerView> SimulatedAdNetwork::createBanner(std::string_view un
 
 ConsentService& SimulatedAdNetwork::consent() { return *consent_; }
 
+void SimulatedAdNetwork::restart() {
+    queue_.clear();
+    showing_.reset();
+    banners_.clear();
+    mainThread_ = false;
+}
+
 void SimulatedAdNetworkAccess::show(SimulatedAdNetwork& n, const std::shared_ptr<SimulatedAdNetwork::Ad>& ad,
                                     std::function<void(const Reward&)> onReward) {
     n.show(ad, std::move(onReward));

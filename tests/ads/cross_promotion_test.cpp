@@ -8,7 +8,7 @@
 namespace {
 
 // A web service the test answers by hand, request by request.
-class ScriptedWeb final : public WebFetch {
+class HandAnsweredWeb final : public WebFetch {
 public:
     class Request final : public WebRequest {
     public:
@@ -69,7 +69,7 @@ private:
 
 class CrossPromotionTest : public RuntimeTest {
 protected:
-    ScriptedWeb scripted;
+    HandAnsweredWeb scripted;
     void SetUp() override {
         ProcessState::resetAll();
         Services s = adapters();

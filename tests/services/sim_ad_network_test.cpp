@@ -163,6 +163,27 @@ TEST_F(SimTest, ABannerAppearsWhenLoadedAndThrowsOnceDestroyed) {
     EXPECT_THROW(b->show(), std::logic_error);
 }
 
+TEST_F(SimTest, ARestartDropsWhatWasQueuedButKeepsTheConfiguration) {
+    sim.command({"primary", "empty"});
+    bool delivered = false;
+    sim.primary().loadInterstitial("i", AdRequest{}, [&](auto, auto) { delivered = true; });
+    VideoInitListener init;
+    sim.secondary().initialize("app", false, init);
+    advance(1);
+    ASSERT_TRUE(sim.secondary().initialized());
+    sim.primary().loadInterstitial("i", AdRequest{}, [&](auto, auto) { delivered = true; });
+    delivered = false;
+    sim.restart();
+    advance(1);
+    EXPECT_FALSE(delivered);
+    EXPECT_FALSE(sim.secondary().initialized());
+    std::optional<AdError> error;
+    sim.primary().loadInterstitial("i", AdRequest{}, [&](auto, std::optional<AdError> e) { error = e; });
+    advance(1);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, 3);  // still no inventory
+}
+
 TEST_F(SimTest, AnAdOutlivingItsNetworkIsHarmless) {
     std::shared_ptr<InterstitialAd> ad;
     {
@@ -200,6 +221,32 @@ TEST(FileAnalyticsTest, EventsAreAppendedAsJsonLinesWithNameAndTime) {
     EXPECT_EQ(lines[2]["name"], "Third");
     EXPECT_EQ(lines[0]["time"].get<std::string>().size(), std::string("2026-12-22T23:12:41.250Z").size());
     std::filesystem::remove_all(path.parent_path());
+}
+
+}  // namespace
+
+#include "services/scripted_web.h"
+
+namespace {
+
+TEST(ScriptedWebTest, AnswersFromItsTableAtTheNextPollAndFailsTheUnknown) {
+    services_impl::ScriptedWeb web;
+    EXPECT_EQ(web.command({"https://a.example/link", "ok", "https://store.example/x"}), "");
+    EXPECT_EQ(web.command({"https://a.example/down", "error"}), "");
+    EXPECT_NE(web.command({"https://a.example/down", "maybe"}), "");
+    auto ok = web.getText("https://a.example/link");
+    auto down = web.getText("https://a.example/down");
+    auto unknown = web.getText("https://a.example/other");
+    auto image = web.getImage("https://a.example/link");
+    EXPECT_FALSE(ok->isDone());
+    web.poll();
+    EXPECT_FALSE(ok->networkError());
+    EXPECT_EQ(ok->text(), "https://store.example/x");
+    EXPECT_TRUE(down->networkError());
+    EXPECT_TRUE(unknown->networkError());
+    ASSERT_TRUE(image->texture());
+    EXPECT_EQ(image->texture()->width, 1);
+    EXPECT_EQ(web.requested().size(), 4u);
 }
 
 }  // namespace

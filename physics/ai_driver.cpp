@@ -1,0 +1,160 @@
+#include "physics/ai_driver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "physics/raycast_car.h"
+#include "platform/game_clock.h"
+#include "platform/physics_host.h"
+#include "platform/scene_object.h"
+#include "platform/services.h"
+
+namespace physics_impl {
+
+namespace {
+
+Vector3 flat(Vector3 v) { return {v.x, 0, v.z}; }
+
+// Degrees to turn from `from` to `to` about the vertical, positive to the right.
+float turnAngle(Vector3 from, Vector3 to) {
+    float a = std::atan2(to.x, to.z) - std::atan2(from.x, from.z);
+    while (a > 3.14159265f) a -= 6.2831853f;
+    while (a < -3.14159265f) a += 6.2831853f;
+    return a * mathf::radToDeg;
+}
+
+}  // namespace
+
+void AIDriver::collectPoints() {
+    points_.clear();
+    for (auto& w : waypoints)
+        if (w) points_.push_back(w);
+    if (points_.empty())
+        if (SceneObject* p = path.get())
+            for (int i = 0; i < p->childCount(); ++i) points_.emplace_back(p->child(i));
+}
+
+Vector3 AIDriver::point(int i) const {
+    SceneObject* o = points_[static_cast<std::size_t>(i)].get();
+    return o ? o->position() : Vector3{};
+}
+
+void AIDriver::halt(VehicleController& car) {
+    // Brake to a stop, then let go: holding the brake when stopped would reverse.
+    float v = 0;
+    if (RigidBody* body = body_.get()) v = Vector3::dot(body->velocity(), gameObject().forward());
+    car.setInputs(0, 0, v > 0.5f ? 1.0f : 0.0f);
+}
+
+void AIDriver::onDisable() {
+    if (auto* car = getComponent<VehicleController>()) car->clearInputs();
+}
+
+void AIDriver::onPhysicsStep() {
+    if (!car_) car_ = Ref<VehicleController>(getComponent<VehicleController>());
+    if (!body_) body_ = Ref<RigidBody>(getComponent<RigidBody>());
+    VehicleController* car = car_.get();
+    if (!car) return;
+    if (!started_) {
+        collectPoints();
+        started_ = true;
+    }
+    std::erase_if(points_, [](const Ref<SceneObject>& r) { return !r; });
+    RigidBody* body = body_.get();
+    int n = static_cast<int>(points_.size());
+    if (n == 0 || finished_ || (body && body->drag() >= giveUpDrag)) {
+        halt(*car);
+        return;
+    }
+    index_ = std::clamp(index_, 0, n - 1);
+    SceneObject& self = gameObject();
+    Vector3 pos = self.position();
+    if (Vector3::distance(flat(pos), flat(point(index_))) < reachRadius) {
+        if (index_ + 1 < n) {
+            ++index_;
+        } else if (loop) {
+            index_ = 0;
+            ++laps_;
+        } else {
+            finished_ = true;
+            halt(*car);
+            return;
+        }
+    }
+
+    Vector3 target = point(index_);
+    Vector3 forward = flat(self.forward());
+    Vector3 toTarget = flat(target - pos);
+    float angle = turnAngle(forward, toTarget);
+    float steer = mathf::clamp(angle / 25.0f, -1, 1);
+
+    // Slow for the corner at the waypoint ahead, more the closer it comes.
+    float goal = targetSpeed;
+    bool hasNext = index_ + 1 < n || loop;
+    if (hasNext) {
+        Vector3 after = point((index_ + 1) % n);
+        float corner = std::abs(turnAngle(toTarget, flat(after - target)));
+        float distance = toTarget.length();
+        float nearness = mathf::clamp01(1.0f - (distance - reachRadius) / (targetSpeed * 1.5f));
+        goal *= 1.0f - cornerSlowdown * std::min(1.0f, corner / 90.0f) * nearness;
+    } else {
+        goal = std::min(goal, 2.0f + toTarget.length() * 0.8f);
+    }
+    // Never charge at a waypoint that is behind.
+    goal *= 1.0f - 0.6f * std::min(1.0f, std::abs(angle) / 90.0f);
+
+    float v = Vector3::dot(body ? body->velocity() : Vector3{}, self.forward());
+    float throttle = mathf::clamp01((goal - v) * 0.3f);
+    float brake = v > goal + 2.0f ? mathf::clamp01((v - goal) * 0.15f) : 0.0f;
+    car->setInputs(throttle, steer, brake);
+
+    float dt = services().clock ? services().clock->fixedDeltaTime() : 0.02f;
+    bool crawling = body && body->velocity().length() < 1.0f;
+    stuckFor_ = crawling ? stuckFor_ + dt : 0.0f;
+    flippedFor_ = self.up().y < 0.3f ? flippedFor_ + dt : 0.0f;
+    if (stuckFor_ > stuckSeconds || flippedFor_ > flippedSeconds) Recover();
+}
+
+void AIDriver::Recover() {
+    auto* car = getComponent<VehicleController>();
+    int n = static_cast<int>(points_.size());
+    if (!car || n == 0) return;
+    stuckFor_ = flippedFor_ = 0;
+    ++recoveries_;
+    int to = std::clamp(index_, 0, n - 1);
+    int from = to > 0 ? to - 1 : (loop ? n - 1 : 0);
+    Vector3 a = point(from), b = point(to);
+    Vector3 leg = b - a;
+    Vector3 at = a;
+    if (leg.sqrLength() > 1e-4f) {
+        // The point of the leg nearest the car, short of the waypoint so it can still reach it.
+        float t = mathf::clamp01(Vector3::dot(gameObject().position() - a, leg) / leg.sqrLength());
+        t = std::min(t, std::max(0.0f, 1.0f - (reachRadius + 2.0f) / leg.length()));
+        at = a + leg * t;
+    }
+    Vector3 dir = flat(leg).sqrLength() > 1e-4f ? flat(leg).normalized() : flat(gameObject().forward());
+    car->transport(at + Vector3{0, 1.0f, 0}, Quaternion::lookRotation(dir.sqrLength() > 0 ? dir : Vector3::forward()));
+}
+
+void AIDriver::check(DataProblems& out) const {
+    if (targetSpeed <= 0) out.push_back({"targetSpeed", "a speed above 0"});
+    if (reachRadius <= 0) out.push_back({"reachRadius", "a radius above 0"});
+}
+
+void AIDriver::declare(ClassDecl<AIDriver>& d) {
+    d.field("waypoints", &AIDriver::waypoints)
+        .field("path", &AIDriver::path)
+        .field("targetSpeed", &AIDriver::targetSpeed)
+        .field("loop", &AIDriver::loop)
+        .field("reachRadius", &AIDriver::reachRadius)
+        .field("cornerSlowdown", &AIDriver::cornerSlowdown)
+        .field("stuckSeconds", &AIDriver::stuckSeconds)
+        .field("flippedSeconds", &AIDriver::flippedSeconds)
+        .field("giveUpDrag", &AIDriver::giveUpDrag)
+        .method("Recover", &AIDriver::Recover)
+        .validate(&AIDriver::check);
+}
+
+[[maybe_unused]] static const bool registeredAIDriver = registerComponent<AIDriver>("AIDriver");
+
+}  // namespace physics_impl

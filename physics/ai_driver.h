@@ -1,0 +1,64 @@
+// A computer driver for enemies and traffic: it steers the VehicleController
+// on its object through a list of waypoints with the same inputs a player
+// has (throttle, steering, brake), slows for corners, loops or stops at the
+// end, and puts the car back on its path when it is stuck or on its roof.
+#pragma once
+
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+
+class RigidBody;
+class VehicleController;
+
+namespace physics_impl {
+
+class RaycastCar;
+
+class AIDriver final : public Component {
+public:
+    // The waypoints in order; when empty, the children of `path` in order.
+    std::vector<Ref<SceneObject>> waypoints;
+    Ref<SceneObject> path;
+    // Cruising speed on straights, metres per second.
+    float targetSpeed = 25.0f;
+    bool loop = true;
+    // A waypoint counts as passed within this distance (metres, on the ground plane).
+    float reachRadius = 6.0f;
+    // Share of the speed taken off for a right-angle corner ahead.
+    float cornerSlowdown = 0.55f;
+    // Seconds without progress (or upside down) before the car is put back on its path.
+    float stuckSeconds = 3.0f;
+    float flippedSeconds = 2.0f;
+    // Drag at which the driver gives up and brakes (a defeated enemy gets 10).
+    float giveUpDrag = 5.0f;
+
+    // The waypoint it is heading for, laps completed, and whether a one-way path is done.
+    int currentWaypoint() const { return index_; }
+    int laps() const { return laps_; }
+    bool finished() const { return finished_; }
+    int recoveries() const { return recoveries_; }
+
+    void onPhysicsStep() override;
+    void onDisable() override;
+    // Puts the car back on its path, on the leg it was driving, facing the next waypoint.
+    void Recover();
+
+    static void declare(ClassDecl<AIDriver>& d);
+    void check(DataProblems& out) const;
+
+private:
+    void collectPoints();
+    void halt(VehicleController& car);
+    Vector3 point(int i) const;
+
+    std::vector<Ref<SceneObject>> points_;
+    Ref<VehicleController> car_;
+    Ref<RigidBody> body_;
+    int index_ = 0, laps_ = 0, recoveries_ = 0;
+    bool finished_ = false, started_ = false;
+    float stuckFor_ = 0, flippedFor_ = 0;
+};
+
+}  // namespace physics_impl
