@@ -2,11 +2,11 @@
 // run, and the script commands that drive them:
 //   ads primary|secondary fill|empty|error     ads next complete|skip
 //   net URL ok "BODY"                          net URL error
+#include "tools/ads_extension.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "tools/ads_extension.h"
 
 #include "services/ad_simulation.h"
 #include "services/curl_web_fetch.h"

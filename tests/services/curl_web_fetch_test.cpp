@@ -47,12 +47,10 @@ protected:
         });
         s.Get("/image", [](const httplib::Request&, httplib::Response& r) { r.set_content(png(3, 2), "image/png"); });
         s.Get("/wide", [](const httplib::Request&, httplib::Response& r) { r.set_content(png(4097, 1), "image/png"); });
-        s.Get("/square", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content(png(4096, 1), "image/png");
-        });
-        s.Get("/notimage", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content("<html>sorry</html>", "text/html");
-        });
+        s.Get("/square",
+              [](const httplib::Request&, httplib::Response& r) { r.set_content(png(4096, 1), "image/png"); });
+        s.Get("/notimage",
+              [](const httplib::Request&, httplib::Response& r) { r.set_content("<html>sorry</html>", "text/html"); });
         s.Get("/missing", [](const httplib::Request&, httplib::Response& r) {
             r.status = 404;
             r.set_content("not here", "text/plain");
@@ -64,7 +62,8 @@ protected:
             else
                 r.set_redirect("/hop/" + std::to_string(n - 1));
         });
-        s.Get("/to-file", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("file:///etc/hostname"); });
+        s.Get("/to-file",
+              [](const httplib::Request&, httplib::Response& r) { r.set_redirect("file:///etc/hostname"); });
         s.Get("/slow", [](const httplib::Request&, httplib::Response& r) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             r.set_content("late", "text/plain");
