@@ -250,3 +250,32 @@ TEST(ScriptedWebTest, AnswersFromItsTableAtTheNextPollAndFailsTheUnknown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AdSimulationCommandTest, QaCommandsReachEveryKnob) {
+    services_impl::AdSimulation sim;
+    double now = 0;
+    sim.setTimeSource([&] { return now; });
+    for (std::vector<std::string> w : {std::vector<std::string>{"latency", "2"}, {"show-time", "0.1"},
+                                       {"consent", "required"}, {"consent-form", "yes"},
+                                       {"adapter", "OtherMobileAds", "not-ready"}})
+        EXPECT_EQ(sim.command(w), "") << w[0];
+    EXPECT_EQ(sim.primary().consent().consentStatus(), ConsentStatus::Required);
+    EXPECT_TRUE(sim.primary().consent().isConsentFormAvailable());
+    AdapterStatusMap seen;
+    sim.primary().initialize([&](const AdapterStatusMap& m) { seen = m; });
+    now = 1.9;
+    sim.primary().poll();
+    EXPECT_TRUE(seen.empty()) << "the latency is 2 s";
+    now = 2.0;
+    sim.primary().poll();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].className, "OtherMobileAds");
+    EXPECT_EQ(seen[0].state, AdapterState::NotReady);
+    for (std::vector<std::string> w : {std::vector<std::string>{"latency", "-1"}, {"latency", "soon"},
+                                       {"consent", "maybe"}, {"consent-form", "1"}, {"adapter", "X", "up"}})
+        EXPECT_NE(sim.command(w), "") << w[0] << " " << w[1];
+}
+
+}  // namespace
