@@ -42,7 +42,7 @@ Vector3 AIDriver::point(int i) const {
 void AIDriver::halt(VehicleController& car) {
     // Brake to a stop, then let go: holding the brake when stopped would reverse.
     float v = 0;
-    if (auto* body = getComponent<RigidBody>()) v = Vector3::dot(body->velocity(), gameObject().forward());
+    if (RigidBody* body = body_.get()) v = Vector3::dot(body->velocity(), gameObject().forward());
     car.setInputs(0, 0, v > 0.5f ? 1.0f : 0.0f);
 }
 
@@ -51,14 +51,16 @@ void AIDriver::onDisable() {
 }
 
 void AIDriver::onPhysicsStep() {
-    auto* car = getComponent<VehicleController>();
+    if (!car_) car_ = Ref<VehicleController>(getComponent<VehicleController>());
+    if (!body_) body_ = Ref<RigidBody>(getComponent<RigidBody>());
+    VehicleController* car = car_.get();
     if (!car) return;
     if (!started_) {
         collectPoints();
         started_ = true;
     }
     std::erase_if(points_, [](const Ref<SceneObject>& r) { return !r; });
-    auto* body = getComponent<RigidBody>();
+    RigidBody* body = body_.get();
     int n = static_cast<int>(points_.size());
     if (n == 0 || finished_ || (body && body->drag() >= giveUpDrag)) {
         halt(*car);

@@ -9,6 +9,7 @@
 #include "platform/component.h"
 #include "platform/math.h"
 
+class RigidBody;
 class VehicleController;
 
 namespace physics_impl {
@@ -53,6 +54,8 @@ private:
     Vector3 point(int i) const;
 
     std::vector<Ref<SceneObject>> points_;
+    Ref<VehicleController> car_;
+    Ref<RigidBody> body_;
     int index_ = 0, laps_ = 0, recoveries_ = 0;
     bool finished_ = false, started_ = false;
     float stuckFor_ = 0, flippedFor_ = 0;

@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <iterator>
@@ -218,7 +219,7 @@ void SqlitePrefs::run() {
             // something always is by then, and the frames need not wake it.
             const double at = lastCommit_ + options_.commitInterval;
             writerDue_ = at;
-            wake_.wait_for(lock, std::chrono::duration<double>(at - now()));
+            wake_.wait_for(lock, std::chrono::duration<double>(std::min(at - now(), 1.0)));
             writerDue_ = kNever;
             continue;
         }

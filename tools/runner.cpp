@@ -15,11 +15,11 @@
 #include "platform/process_state.h"
 #include "platform/scene_object.h"
 #include "platform/ui_widgets.h"
-#include "services/memory_prefs.h"
 #include "tools/field_values.h"
 #include "tools/headless_host.h"
 #include "tools/script_commands.h"
 #include "tools/state_paths.h"
+#include "tools/store_listing.h"
 #include "tools/temp_dir.h"
 
 namespace tools {
@@ -291,13 +291,15 @@ private:
 
     Outcome cmdPause(const Words& a) {
         if (!a.empty()) return usage("pause");
-        host_->runtime().pause(true);
+        if (host_->paused()) return stop("the app is already in the background");
+        host_->pause(true);
         return Outcome::Done;
     }
 
     Outcome cmdResume(const Words& a) {
         if (!a.empty()) return usage("resume");
-        host_->runtime().pause(false);
+        if (!host_->paused()) return stop("the app is not in the background");
+        host_->pause(false);
         return Outcome::Done;
     }
 
@@ -554,11 +556,7 @@ private:
             nlohmann::json roots = nlohmann::json::array();
             for (SceneObject* r : scene().roots()) roots.push_back(objectJson(*r));
             j["objects"] = std::move(roots);
-            if (auto* mem = dynamic_cast<const services_impl::MemoryPrefs*>(&host_->prefs())) {
-                nlohmann::json store = nlohmann::json::object();
-                for (auto& [k, v] : mem->values()) std::visit([&](auto& x) { store[k] = x; }, v);
-                j["store"] = std::move(store);
-            }
+            j["store"] = listStore(host_->prefs());
         }
         out_ << name_ << ":" << line_->number << ": dump\n" << j.dump(2) << "\n";
         return Outcome::Done;

@@ -124,18 +124,18 @@ def cross_promotion_tiles():
 
 def menu_buttons():
     return obj("Buttons", [full()], [
-        button("Play", "PLAY", [call(MENU, "PlayBtn")], anchor=(0.5, 0.22), size=(360, 110), font=54),
+        button("Play", "PLAY", [call(MENU, "PlayBtn")], anchor=(0.5, 0.3), size=(360, 110), font=54),
         button("Settings", "SETTINGS", [call(MENU, "DialogueOpen", {"object": "Canvas/SettingsDialog"})],
-               anchor=(0, 0), pos=(150, 70), size=(240, 76), color=PANEL_LIGHT, label_color=WHITE),
+               anchor=(0, 0), pos=(150, 110), size=(240, 76), color=PANEL_LIGHT, label_color=WHITE),
         button("Shop", "SHOP", [call(MENU, "DialogueOpen", {"object": "Canvas/Shop"})],
-               anchor=(0, 0), pos=(410, 70), size=(240, 76), color=PANEL_LIGHT, label_color=WHITE),
+               anchor=(0, 0), pos=(150, 200), size=(240, 76), color=PANEL_LIGHT, label_color=WHITE),
         button("FreeCoins", "+200 COINS", [call(MENU, "WatchVideo")], anchor=(1, 1), pos=(-150, -50),
                size=(260, 64), color=GOOD, label_color=WHITE, font=26),
         button("Daily", "DAILY", [call(MENU, "DialogueOpen", {"object": "Canvas/DailyReward"})],
                anchor=(1, 1), pos=(-150, -130), size=(260, 64), color=PANEL_LIGHT, label_color=WHITE, font=26,
                children=[image("Notify", BAD, size=(28, 28), pos=(120, 26), raycast=False, active=False)]),
         button("Exit", "EXIT", [call(MENU, "DialogueOpen", {"object": "Canvas/ExitDialog"})],
-               anchor=(1, 0), pos=(-130, 70), size=(200, 76), color=PANEL_LIGHT, label_color=WHITE),
+               anchor=(1, 0), pos=(-130, 110), size=(200, 76), color=PANEL_LIGHT, label_color=WHITE),
         button("Privacy", "PRIVACY", [call(MENU, "openLink", "https://throttle.example/privacy")],
                anchor=(0.5, 0), pos=(-120, 30), size=(200, 50), color=PANEL, label_color=MUTED, font=20),
         button("MoreGames", "MORE GAMES", [call(MENU, "openLink", "https://throttle.example/games")],
@@ -144,8 +144,9 @@ def menu_buttons():
 
 
 def slideshow():
+    # Tints over the showroom, so the car on the turntable shows through.
     slides = [image(f"Slide{i}", c, stretch=(0, 0, 1, 1), raycast=False, active=(i == 0))
-              for i, c in enumerate(("#1B2A44", "#2A1B44", "#1B4438"))]
+              for i, c in enumerate(("#1B2A4440", "#2A1B4440", "#1B443840"))]
     return obj("Slides", [full(), comp("Swiitch", background=[f"Canvas/Slides/Slide{i}" for i in range(3)],
                                        speed=6.0)], slides)
 
@@ -161,7 +162,7 @@ def screen():
                   [text("Label", "LOADING...", size=(600, 80), font=44, color=ACCENT)], active=False)
     canvas = obj("Canvas", [full()], [
         slideshow(),
-        text("Title", "THROTTLE", anchor=(0.5, 0.86), size=(800, 120), font=96, color=ACCENT),
+        text("Title", "THROTTLE", anchor=(0.5, 0.8), size=(800, 120), font=96, color=ACCENT),
         wallet(), menu_buttons(), cross_promotion_tiles(), menu,
         settings_dialog(), shop(), exit_dialog(), daily_reward(), loading,
     ])

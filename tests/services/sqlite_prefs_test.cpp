@@ -1,6 +1,7 @@
 #include "services/sqlite_prefs.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -222,6 +223,50 @@ TEST_F(SqlitePrefsTest, CommitsAtMostEveryIntervalAndOnlyWhenSomethingChanged) {
 
     s.reset();
     EXPECT_EQ(open()->getInt("coins"), 5);
+}
+
+TEST_F(SqlitePrefsTest, AnotherReaderOfTheFileNeverSeesHalfAFrame) {
+    const int start = 1'000'000;
+    SqlitePrefs::Options o;
+    o.commitInterval = 0.001;  // many commits, many chances to be caught halfway
+    auto s = open(o);
+    s->setInt("coins", start);
+    s->setInt("itemsBought", 0);
+    s->flush();
+
+    std::atomic<bool> done{false};
+    int looks = 0, torn = 0;
+    std::thread reader([&] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(file().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_busy_timeout(db, 1000);
+        sqlite3_stmt* st = nullptr;
+        // One statement is one snapshot of the file.
+        sqlite3_prepare_v2(db,
+                           "SELECT (SELECT value FROM prefs WHERE key = 'coins'),"
+                           "       (SELECT value FROM prefs WHERE key = 'itemsBought')",
+                           -1, &st, nullptr);
+        while (!done) {
+            if (sqlite3_step(st) == SQLITE_ROW) {
+                ++looks;
+                if (sqlite3_column_int(st, 0) != start - 100 * sqlite3_column_int(st, 1)) ++torn;
+            }
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    });
+    for (int f = 1; f <= 2000; ++f) {
+        s->setInt("coins", start - 100 * f);
+        s->setFloat("FuelRes", static_cast<float>(f));
+        s->setInt("itemsBought", f);
+        s->endFrame();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn, 0) << "of " << looks << " looks";
+    EXPECT_GT(looks, 100);
 }
 
 // ---- crashes ------------------------------------------------------------

@@ -9,11 +9,13 @@
 #include "frontend/Scenes.h"
 #include "platform/component.h"
 #include "platform/debug_log.h"
+#include "platform/local_clock.h"
 #include "platform/scene_object.h"
 #include "platform/services.h"
 #include "platform/touch_input.h"
 #include "platform/analytics_sink.h"
 #include "platform/ui_widgets.h"
+#include "services/sqlite_prefs.h"
 #include "tools/headless_host.h"
 #include "tools/script_commands.h"
 #include "tools/temp_dir.h"
@@ -45,7 +47,14 @@ public:
     void Ping() { ++count; }
     void Note() { services().log->info("probe noted " + label); }
     void Send() { services().analytics->logEvent("probe_" + label); }
-    void onFrame() override { flag = services().input->key("Escape"); }
+    int framesRun = 0;
+    std::string away;
+    void onFrame() override {
+        flag = services().input->key("Escape");
+        ++framesRun;
+    }
+    void onAppPause(bool paused) override { away += paused ? "P" : "R"; }
+    void ReadClock() { label = localtime_calc::toIso(services().localClock->now()); }
     void redraw() { ++redraws; }
     static void declare(ClassDecl<RunnerProbe>& d) {
         d.field("count", &RunnerProbe::count, &RunnerProbe::redraw)
@@ -57,6 +66,9 @@ public:
             .field("prizes", &RunnerProbe::prizes)
             .field("buttons", &RunnerProbe::buttons)
             .field("redraws", &RunnerProbe::redraws)
+            .field("framesRun", &RunnerProbe::framesRun)
+            .field("away", &RunnerProbe::away)
+            .method("ReadClock", &RunnerProbe::ReadClock)
             .method("Add", &RunnerProbe::Add)
             .method("Say", &RunnerProbe::Say)
             .method("Ping", &RunnerProbe::Ping)
@@ -109,9 +121,15 @@ protected:
         content.write("Splash.json", R"({"screen": "Splash", "objects": [{"name": "First", "components": [{"type": "RunnerProbe"}]}]})");
     }
 
+    bool diskStore = false;  // each script over a store file in a folder of its own, as `throttle run` does
+
     tools::RunOptions options() const {
         tools::RunOptions o;
         o.contentDirs = {content.path()};
+        if (diskStore)
+            o.openStore = [](const std::string& dir, DebugLog& log) -> std::unique_ptr<PrefsStore> {
+                return services_impl::SqlitePrefs::open(dir, log);
+            };
         return o;
     }
     // Runs a script; true when it passed. The output is kept in `output`.
@@ -284,14 +302,26 @@ expect prefs owned == true
 }
 
 TEST_F(RunnerTest, RelaunchKeepsTheStoreAndFreshEmptiesIt) {
-    EXPECT_TRUE(run(R"(launch
+    const char* script = R"(launch
 prefs coins int 40
+prefs name text "Red"
 relaunch
 expect prefs coins == 40
+expect prefs name == "Red"
 expect screen Splash
 fresh
 expect prefs coins == absent
-)")) << output;
+)";
+    EXPECT_TRUE(run(script)) << output;
+    diskStore = true;
+    EXPECT_TRUE(run(script)) << output;
+}
+
+TEST_F(RunnerTest, DumpListsADiskStore) {
+    diskStore = true;
+    EXPECT_TRUE(run("prefs coins int 9\nprefs volume float 0.5\nprefs car text \"Purchased\"\ndump\n")) << output;
+    auto whole = nlohmann::json::parse(output.substr(output.find('{')));
+    EXPECT_EQ(whole["store"], nlohmann::json({{"car", "Purchased"}, {"coins", 9}, {"volume", 0.5}}));
 }
 
 TEST_F(RunnerTest, LogAndEventsCountFromTheLatestLaunch) {
@@ -317,6 +347,28 @@ TEST_F(RunnerTest, BackKeyIsTheSystemBackKey) {
     EXPECT_TRUE(run("launch\nkey down Back\nframes 1\nexpect field RunnerProbe.flag == true\nkey up Back\nframes 1\n"
                     "expect field RunnerProbe.flag == false\n"))
         << output;
+}
+
+TEST_F(RunnerTest, DeviceClockRunsOnWithFramesAndInTheBackground) {
+    EXPECT_TRUE(run(R"(launch
+clock set 2026-05-01T10:00:00
+wait 90
+call RunnerProbe.ReadClock
+expect field RunnerProbe.label == "2026-05-01T10:01:30"
+frames 1
+set RunnerProbe.framesRun 0
+pause
+wait 3600
+resume
+expect field RunnerProbe.away == "PR"
+# no frame runs in the background
+expect field RunnerProbe.framesRun == 0
+clock advance 30
+call RunnerProbe.ReadClock
+expect field RunnerProbe.label == "2026-05-01T11:02:00"
+)")) << output;
+    EXPECT_FALSE(run("launch\nresume\n"));
+    EXPECT_NE(output.find("the app is not in the background"), std::string::npos) << output;
 }
 
 TEST_F(RunnerTest, ContentCommandAddsAFolderBesideTheScript) {

@@ -1,0 +1,54 @@
+#include "tools/store_listing.h"
+
+#include <sqlite3.h>
+
+#include <variant>
+
+#include "services/memory_prefs.h"
+#include "services/sqlite_prefs.h"
+
+namespace tools {
+namespace {
+nlohmann::json listFile(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    nlohmann::json out = nlohmann::json::object();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs ORDER BY key", -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            switch (sqlite3_column_type(st, 1)) {
+                case SQLITE_INTEGER: out[key] = sqlite3_column_int64(st, 1); break;
+                case SQLITE_FLOAT: out[key] = sqlite3_column_double(st, 1); break;
+                default: {
+                    const unsigned char* t = sqlite3_column_text(st, 1);
+                    out[key] = t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+                }
+            }
+        }
+    } else {
+        out = nullptr;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+}  // namespace
+
+nlohmann::json listStore(PrefsStore& store) {
+    if (auto* mem = dynamic_cast<services_impl::MemoryPrefs*>(&store)) {
+        nlohmann::json out = nlohmann::json::object();
+        for (auto& [k, v] : mem->values()) std::visit([&](auto& x) { out[k] = x; }, v);
+        return out;
+    }
+    if (auto* sql = dynamic_cast<services_impl::SqlitePrefs*>(&store); sql && !sql->path().empty()) {
+        store.flush();
+        return listFile(sql->path());
+    }
+    return nullptr;
+}
+
+}  // namespace tools
