@@ -268,6 +268,14 @@ void BulletWorld::rebuild(Proxy& p) {
         made.emplace_back(c, s.shape.get());
         p.parts.push_back(std::move(s));
     }
+    if (!rb && !made.empty())
+        for (const SceneObject* a = o->parent(); a; a = a->parent())
+            if (a->getComponent<RigidBody>()) {
+                // Left as a still body, it would stay behind when the car drives off.
+                logError(o->path() + ": a solid collider under the RigidBody of " + a->path() +
+                         " does not move with it; put it on that object (trigger volumes may sit on children)");
+                break;
+            }
     if (made.empty() && !rb) {
         // Only trigger volumes on this object.
     } else {

@@ -1,7 +1,9 @@
 // Both simulated ad networks as a host installs them, sharing "the next
 // shown ad", with the QA commands of scripted runs:
-//   ads primary|secondary fill|empty|error
-//   ads next complete|skip
+//   ads primary|secondary fill|empty|error     ads next complete|skip
+//   ads latency SECONDS                        ads show-time SECONDS
+//   ads consent unknown|not-required|required|obtained
+//   ads consent-form yes|no                    ads adapter NAME ready|not-ready
 #pragma once
 
 #include <functional>
