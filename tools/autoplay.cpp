@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "core/SaveData.h"
 #include "engine/ui_layout.h"
 #include "gameplay/GameController.h"
@@ -40,7 +42,12 @@ Autoplay::Autoplay(HeadlessHost& host, AutoplayOptions options) : host_(host), o
 
 void Autoplay::line(const std::string& text) {
     if (!options_.progress) return;
-    std::printf("\r\033[K[autoplay] %s", text.c_str());
+    // A terminal gets one live line; a log gets whole lines only.
+    static const bool live = isatty(STDOUT_FILENO) != 0;
+    if (live)
+        std::printf("\r\033[K[autoplay] %s", text.c_str());
+    else if (!text.empty() && text.back() == '\n')
+        std::printf("[autoplay] %s", text.c_str());
     std::fflush(stdout);
 }
 
@@ -67,6 +74,8 @@ bool Autoplay::tap(const std::string& path) {
     SceneObject* o = find(path);
     if (!o || !o->activeInHierarchy()) return false;
     engine::UiLayout layout;
+    // A player waits for a loading overlay to go before pressing what is under it.
+    waitFor([&] { return !layout.coveredBy(host_.runtime().world(), *o); }, 3);
     engine::UiHit hit = layout.press(host_.runtime().world(), layout.centreOf(*o));
     host_.frame(kFrame);
     return hit.clicked;
@@ -107,12 +116,28 @@ bool Autoplay::toLevelSelection() {
     const std::string screen = host_.runtime().screens().activeSceneName();
     if (screen == "LevelSelection") return true;
     if (screen == "Gameplay") {
-        if (shown("Canvas/LevelComplete")) tap("Canvas/LevelComplete/Box/Menu");
-        else if (shown("Canvas/LevelFailed")) tap("Canvas/LevelFailed/Box/Menu");
+        if (shown("Canvas/LevelComplete")) {
+            tap("Canvas/LevelComplete/Box/Menu");
+        } else if (shown("Canvas/LevelFailed")) {
+            tap("Canvas/LevelFailed/Box/Menu");
+        } else {
+            tap("Canvas/HUD/Pause");
+            waitFor([&] { return shown("Canvas/PauseMenu"); }, 5);
+            tap("Canvas/PauseMenu/Box/Menu");
+        }
         if (!waitForScreen("MainMenu", 30)) return false;
     }
     if (host_.runtime().screens().activeSceneName() == "MainMenu") {
         if (!waitFor([&] { return shown("Canvas/Buttons/Play"); }, 5)) return false;
+        host_.run(0.5f);
+        // The calendar opens by itself when a day's reward is due: a player takes it.
+        if (shown("Canvas/DailyReward")) {
+            for (int d = 0; d < 7; ++d)
+                if (shown("Canvas/DailyReward/Box/Day" + std::to_string(d) + "/Claim"))
+                    tap("Canvas/DailyReward/Box/Day" + std::to_string(d) + "/Claim");
+            host_.run(0.5f);
+            tap("Canvas/DailyReward/Box/Close");
+        }
         tap("Canvas/Buttons/Play");
         if (!waitForScreen("PlayerSelection", 10)) return false;
     }
@@ -195,7 +220,7 @@ LevelResult Autoplay::playLevel(int mode, int index) {
             drive(*car, target, limit);
             host_.frame(kFrame);
             t += kFrame;
-            if (static_cast<int>(t * 60) % 30 == 0)
+            if (static_cast<long>(t * 60.0 + 0.5) % 30 == 0)
                 line(r.name + "  t=" + std::to_string(static_cast<int>(t)) + "s  coins=" +
                      std::to_string(SaveData::instance->Coins()));
         }
@@ -237,8 +262,11 @@ bool Autoplay::run() {
             int available = gc ? static_cast<int>(track.mode == 1 ? gc->playableLevels : gc->ParkourPlayableLevels)
                                : 1000;
             if (total < 0 && i >= available) break;
-            // Within a track, Next leads to the following level; a new track starts from the level list.
-            if (i == 0 || !inPlay) {
+            // Next leads to the following level while there are locked ones; once every level is
+            // open it picks one at random, so then the bot goes through the level list as a player would.
+            int* current = track.mode == 1 ? &SaveData::instance->CurrentLevel : &SaveData::instance->CurrentLevelParkour;
+            if (i == 0 || !inPlay || *current != i) {
+                if (inPlay && !toLevelSelection()) break;
                 if (!startLevel(track.mode, i)) {
                     results_.push_back({(track.mode == 1 ? "takedown " : "chase ") + std::to_string(i + 1), false});
                     break;
@@ -251,6 +279,11 @@ bool Autoplay::run() {
             results_.push_back(r);
             if (!r.completed) break;
             if (total >= 0 && i + 1 >= total) break;
+            // Next goes on in order only while some level is still locked; otherwise the list does.
+            gc = GameController::instance.get();
+            int playable = track.mode == 1 ? gc->playableLevels : gc->ParkourPlayableLevels;
+            int unlocked = track.mode == 1 ? SaveData::instance->Level() : SaveData::instance->LevelChase();
+            if (unlocked >= playable || *current >= playable - 1) continue;
             tap("Canvas/LevelComplete/Box/Next");
             if (!waitFor([&] { return GameController::instance.get() && !shown("Canvas/LevelComplete"); }, 20)) break;
             host_.run(0.5f);

@@ -8,16 +8,16 @@ import math
 
 # objective, enemy speed (km/h), circuit radius x/z, obstacles, time limit (min, s) or None, reward
 NUMBERED = [
-    ("Catch the red pickup and stay on its bumper until it gives up.", 35, (30, 20), 0, None, 100),
-    ("Same trick, quicker target. Keep the pressure on.", 42, (34, 22), 2, None, 180),
-    ("Take it down before the clock runs out.", 46, (36, 24), 3, (3, 0), 260),
-    ("Watch the traffic lights: every hit costs you.", 50, (38, 26), 5, None, 340),
-    ("A faster target on a wider loop.", 55, (44, 28), 5, (2, 45), 420),
-    ("It weaves. Stay with it.", 60, (40, 32), 6, None, 520),
-    ("Tight corners, short clock.", 62, (36, 30), 7, (2, 30), 620),
-    ("The quickest target yet.", 68, (48, 30), 7, None, 740),
-    ("A crowded yard and little time.", 70, (42, 34), 9, (2, 30), 860),
-    ("The final takedown. Everything you have.", 75, (50, 36), 10, (2, 40), 1000),
+    ("Catch the red pickup and stay on its bumper until it gives up.", 80, (60, 40), 0, None, 100),
+    ("Same trick, quicker target. Keep the pressure on.", 86, (66, 44), 2, None, 180),
+    ("Take it down before the clock runs out.", 90, (70, 46), 3, (1, 30), 260),
+    ("Watch the traffic lights: every hit costs you.", 94, (74, 48), 5, None, 340),
+    ("A faster target on a wider loop.", 98, (84, 52), 5, (1, 30), 420),
+    ("It weaves. Stay with it.", 102, (78, 58), 6, None, 520),
+    ("Tight corners, short clock.", 106, (72, 54), 7, (1, 20), 620),
+    ("The quickest target yet.", 110, (92, 56), 7, None, 740),
+    ("A crowded yard and little time.", 114, (84, 62), 9, (1, 20), 860),
+    ("The final takedown. Everything you have.", 118, (96, 66), 10, (1, 30), 1000),
 ]
 
 # objective, route control points (x, z), ramps at point indices, time limit or None, reward

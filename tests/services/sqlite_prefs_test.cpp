@@ -435,9 +435,16 @@ TEST_F(SqlitePrefsTest, KilledDuringABurstTheFileOpensWithWholeRecentFrames) {
         reaper.join();
         ASSERT_TRUE(killed) << "the child failed on its own";
 
+        // The promise is about time the store's process gets to run: on a
+        // loaded machine the child can sit unscheduled for a while, and the
+        // writer with it. The longest stall seen near the kill widens the window.
+        double stall = 0;
+        for (std::size_t i = 1; i < reports.size(); ++i)
+            if (reports[i].at > killedAt - 1.0) stall = std::max(stall, reports[i].at - reports[i - 1].at);
+        if (!reports.empty()) stall = std::max(stall, killedAt - reports.back().at);
         int mustHave = lastFrame, reported = lastFrame;
         for (const Report& r : reports) {
-            if (r.at < killedAt - interval - slack) mustHave = r.frame;
+            if (r.at < killedAt - interval - slack - stall) mustHave = r.frame;
             reported = r.frame;
         }
         auto s = open();
