@@ -93,6 +93,9 @@ public:
 
     // One stored value, of the kind it was last written as.
     using Value = std::variant<int, float, std::string>;
+    // Every key with its value, sorted by key (listings such as a QA dump);
+    // main thread, like the reads.
+    std::vector<std::pair<std::string, Value>> snapshot() const;
 
 private:
     struct Hash {

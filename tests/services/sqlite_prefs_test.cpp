@@ -188,6 +188,9 @@ TEST_F(SqlitePrefsTest, EveryKindSurvivesAReopenAndAnotherKindReadsTheDefault) {
     auto s = open();
     for (auto& c : valueCases()) expectStored(*s, c);
     EXPECT_FALSE(s->hasKey("COINS"));
+    auto all = s->snapshot();
+    ASSERT_EQ(all.size(), valueCases().size());
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](auto& a, auto& b) { return a.first < b.first; }));
     EXPECT_EQ(s->getInt("absent", 5), 5);
     EXPECT_EQ(s->getString("absent"), "");
     EXPECT_TRUE(errors().empty());
