@@ -18,6 +18,10 @@ const EnumInfo& enumInfo(MeshPrimitive) {
     return e;
 }
 
+void MeshRenderer::onCreate() {
+    if (!material.empty() && services().materials) services().materials->material(material, color);
+}
+
 Color MeshRenderer::drawColor() const {
     if (!material.empty() && services().materials) return services().materials->material(material).color();
     return color;

@@ -29,6 +29,8 @@ public:
     // The colour to draw with now: the named material's colour, else `color`.
     Color drawColor() const;
     bool visible() const { return isActiveAndEnabled(); }
+    // A named material that does not exist yet starts with this renderer's colour.
+    void onCreate() override;
 
     static void declare(ClassDecl<MeshRenderer>& d);
 };

@@ -20,4 +20,7 @@ public:
     virtual ~Materials() = default;
     // The material of that content name, made (white) on first use.
     virtual RenderMaterial& material(std::string_view name) = 0;
+    // The same, made with `initial` as its colour when it does not exist yet
+    // (the first renderer that names a material gives it its factory colour).
+    virtual RenderMaterial& material(std::string_view name, Color initial) = 0;
 };

@@ -336,6 +336,7 @@ void Spline::declare(ClassDecl<Spline>& d) {
         .field("MoveSpeed", &Spline::MoveSpeed)
         .field("DraggableSplineEndAction", &Spline::DraggableSplineEndAction)
         .field("PreWarmTime", &Spline::PreWarmTime)
+        .method("Init", &Spline::Init)
         .method("AddNode", &Spline::AddNode)
         .method("Close", &Spline::Close);
 }

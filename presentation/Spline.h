@@ -55,7 +55,9 @@ public:
     void Init();
     // True when any node or handle moved since the last call; clears every segment's flags.
     bool Changed();
-    // Advances one mover by `delta` seconds and places it; marks it Invalid past the end with Destroy.
+    // Advances one mover by `delta` seconds and places it; marks it Invalid past
+    // the end with Destroy. At exactly the path's length the mover stays where
+    // it was; on a path of no length nothing moves.
     void DrawDraggable(SplineDraggableContext& ctx, float delta);
     // Simulates PreWarmTime seconds of spawning and travel at once.
     void DoPrewarm();

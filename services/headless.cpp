@@ -26,6 +26,13 @@ RenderMaterial& MaterialLibrary::material(std::string_view name) {
     return *it->second;
 }
 
+RenderMaterial& MaterialLibrary::material(std::string_view name, Color initial) {
+    bool made = mats_.find(name) == mats_.end();
+    RenderMaterial& m = material(name);
+    if (made) m.setColor(initial);
+    return m;
+}
+
 bool MemoryAnalytics::contains(std::string_view name) const {
     for (auto& e : events_)
         if (e == name) return true;

@@ -76,6 +76,7 @@ public:
     MaterialLibrary();
     ~MaterialLibrary() override;
     RenderMaterial& material(std::string_view name) override;
+    RenderMaterial& material(std::string_view name, Color initial) override;
 
 private:
     class Mat;

@@ -97,6 +97,8 @@ def customization_panel(n_vehicles):
 def screen():
     vs = vehicles.VEHICLES
     models = [vehicles.garage_model(v, f"Car{i}", f"Showroom/Cars/Car{i}", i == 0) for i, v in enumerate(vs)]
+    for m in models:
+        m["rotation"] = [0, 215, 0]  # a three-quarter view from the camera
     showroom = garage_set.showroom(with_car=False)
     showroom["children"].append(obj("Cars", [], models))
     players = []

@@ -13,5 +13,7 @@ def showroom(with_car=True):
         obj("Spot", [mesh("Box", ACCENT)], pos=(0, 7.5, 2), scale=(6, 0.1, 0.3)),
     ]
     if with_car:
-        parts.append(vehicles.garage_model(v, "ShowCar", "Showroom/ShowCar", True))
+        car = vehicles.garage_model(v, "ShowCar", "Showroom/ShowCar", True)
+        car["rotation"] = [0, 215, 0]
+        parts.append(car)
     return obj("Showroom", [], parts)

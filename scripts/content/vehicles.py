@@ -47,7 +47,7 @@ def model(v, name, root_path):
     decals = [obj(f"Decal{k}", [mesh("Box", DECAL_COLOURS[k])], active=False, pos=(0, H + 0.36 + 0.01 * k, 0.2 * k),
                   scale=(0.35 + 0.1 * k, 0.02, L * 0.8)) for k in range(4)]
     body = obj("Body", [], [
-        obj("Chassis", [mesh("Box", material=material(v))], pos=(0, 0.35 + H / 2, 0), scale=(W, H, L)),
+        obj("Chassis", [mesh("Box", v["paint"], material=material(v))], pos=(0, 0.35 + H / 2, 0), scale=(W, H, L)),
         obj("Cabin", [mesh("Box", "#1C2333")], pos=(0, 0.35 + H + ch / 2, -0.2), scale=(cw, ch, cl)),
         obj("Lights", [mesh("Box", "#FFF6C8")], pos=(0, 0.35 + H * 0.6, L / 2), scale=(W * 0.8, 0.12, 0.05)),
         *wheels,
