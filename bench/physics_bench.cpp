@@ -96,8 +96,8 @@ GameRun runGame(bool record) {
         if (record) physics.addListener(&rec);
         rt.beforeFrame = [&] { physics_scene::drivePlayer(rt.input(), rt.clock().time()); };
         auto t0 = Clock::now();
-        // Headless, a frame is one physics step: nothing to draw between steps.
-        rt.run(kGameSeconds, 1.0f / kStep);
+        // Frames at a display's 60 per second: 3600 frames around the 3000 physics steps.
+        rt.run(kGameSeconds, 60.0f);
         out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         out.hash = physics_scene::poseHash(scene);
         for (auto* c : cars) out.endPoses.push_back(physics_impl::toBt(c->position(), Quaternion::identity()).getOrigin());
