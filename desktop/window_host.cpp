@@ -97,6 +97,10 @@ bool drivingNow(engine::Runtime& rt) {
     if (services().clock && services().clock->timeScale() <= 0) return false;
     SceneObject* hud = scene->find("Canvas/HUD");
     if (!hud || !hud->activeInHierarchy()) return false;
+    // A panel over the HUD wants the player's attention, not the pedals.
+    for (const char* panel : {"Canvas/Objective", "Canvas/PauseMenu", "Canvas/LevelComplete", "Canvas/LevelFailed",
+                              "Canvas/FuelPanel", "Canvas/RepairPanel", "Canvas/Loading"})
+        if (SceneObject* o = scene->find(panel); o && o->activeInHierarchy()) return false;
     for (VehicleController* v : scene->findObjectsOfType<VehicleController>())
         if (v->engineRunning()) return true;
     return false;
@@ -189,7 +193,8 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
     std::string lastScreen;
     std::size_t nextClick = 0;
     auto last = std::chrono::steady_clock::now();
-    double played = 0;
+    double played = 0, real = 0;
+    bool clockStarted = false;
     float wheel = 0;
     Vector2 mouseDelta;
     while (running) {
@@ -345,8 +350,9 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
             step(std::min(dt, 0.1f));
         else
             rt.frame(std::min(dt, 0.1f));
-        played += dt;
-        ads.update(played);
+        // The test and measurement clock starts with its screen, whatever the load took.
+        if (opt.fromScreen.empty() || clockStarted) played += dt;
+        ads.update(real += dt);
         if (services().app && services().app->quitRequested()) running = false;
         const std::string screen = rt.screens().activeSceneName();
         if (screen != lastScreen) {
@@ -355,6 +361,7 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
                 std::fflush(stdout);
             }
             lastScreen = screen;
+            if (screen == opt.fromScreen) clockStarted = true;
             frameTimes.clear();
         }
 

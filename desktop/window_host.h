@@ -26,6 +26,7 @@ struct WindowOptions {
         float after = 0;  // seconds of play
         float x = 0, y = 0;  // window pixels from the top-left corner
     };
+    std::string fromScreen;  // when set, the times of clicks, screenshot and frame report count from its first showing
     std::vector<Click> clicks;  // synthesized left clicks, through SDL's own event queue
     bool printScreens = false;  // "throttle: screen NAME" on stdout whenever the active screen changes
     float frameReportAfter = -1;  // seconds of play, then print the median frame time of the current screen and quit
