@@ -13,7 +13,7 @@
 namespace engine {
 namespace {
 
-using nlohmann::json;
+using json = ContentJson;
 
 bool hexColour(const std::string& t, Color& c) {
     if ((t.size() != 7 && t.size() != 9) || t[0] != '#') return false;
@@ -248,16 +248,17 @@ void FieldValues::readCall(const json& c, SceneEvent& event, const DataSite& s) 
             ok = false;
         }
     }
+    if (dynamic && c.contains("arg")) {
+        error(s, "a dynamic call takes the invoker's value, so it cannot also give \"arg\"");
+        ok = false;
+    }
     if (!ok) return;
+    // A place for the call now, so the event keeps the order written; its
+    // target is filled in once the whole tree is built.
     event.add({});
     calls_.push_back({&event, event.calls().size() - 1, c["target"], c["method"].get<std::string>(),
                       c.contains("arg") ? c["arg"] : json(), dynamic, s});
-    if (dynamic && c.contains("arg")) {
-        error(s, "a dynamic call takes the invoker's value, so it cannot also give \"arg\"");
-        calls_.pop_back();
-    }
 }
-
 
 // Splits "Canvas/Panel:Text" into the object and the named component type.
 Object* FieldValues::split(const std::string& text, std::string& type, const DataSite& s) {
@@ -394,6 +395,10 @@ std::optional<CallArg> FieldValues::readArg(const json& a, ArgKind wants, const 
             std::string type;
             Object* o = split(a["object"].get<std::string>(), type, s);
             if (!o) return std::nullopt;
+            if (!type.empty()) {
+                error(s, callee + " takes an object, got the component path \"" + a["object"].get<std::string>() + "\"");
+                return std::nullopt;
+            }
             return CallArg::ofObject(o);
         }
     }

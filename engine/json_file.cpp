@@ -23,7 +23,7 @@ std::string lineColumn(const std::string& text, std::size_t byte) {
 
 }  // namespace
 
-std::optional<nlohmann::json> readJsonFile(const std::string& path, std::string& error) {
+std::optional<ContentJson> readJsonFile(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot be read";
@@ -36,22 +36,22 @@ std::optional<nlohmann::json> readJsonFile(const std::string& path, std::string&
     // meant one of them, so say so instead of guessing.
     std::vector<std::set<std::string>> keys;
     std::string duplicate;
-    auto watch = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-        if (event == nlohmann::json::parse_event_t::object_start) keys.emplace_back();
-        if (event == nlohmann::json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
-        if (event == nlohmann::json::parse_event_t::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second &&
+    auto watch = [&](int, nlohmann::ordered_json::parse_event_t event, ContentJson& parsed) {
+        if (event == nlohmann::ordered_json::parse_event_t::object_start) keys.emplace_back();
+        if (event == nlohmann::ordered_json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
+        if (event == nlohmann::ordered_json::parse_event_t::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second &&
             duplicate.empty())
             duplicate = parsed.get<std::string>();
         return true;
     };
     try {
-        nlohmann::json doc = nlohmann::json::parse(text, watch);
+        ContentJson doc = ContentJson::parse(text, watch);
         if (!duplicate.empty()) {
             error = path + ": the key \"" + duplicate + "\" is given twice in one object";
             return std::nullopt;
         }
         return doc;
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const ContentJson::parse_error& e) {
         std::string why = e.what();
         auto at = why.find("syntax error");
         if (at != std::string::npos) why = why.substr(at);
@@ -62,7 +62,7 @@ std::optional<nlohmann::json> readJsonFile(const std::string& path, std::string&
     }
 }
 
-std::string describeJson(const nlohmann::json& v) {
+std::string describeJson(const ContentJson& v) {
     if (v.is_null()) return "null";
     if (v.is_object()) return "an object";
     if (v.is_array()) return "an array of " + std::to_string(v.size());

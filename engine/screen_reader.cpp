@@ -20,7 +20,7 @@
 namespace engine {
 namespace {
 
-using nlohmann::json;
+using json = ContentJson;
 namespace fs = std::filesystem;
 
 std::vector<std::string> fieldNames(const ClassInfo& c) {
@@ -112,7 +112,10 @@ private:
             Object* holder = world_.buildObject("Templates", nullptr);
             world_.setBuiltActive(*holder, false);
             roots_.push_back(holder);
-            for (const json& o : t) buildObject(o, holder, "Templates");
+            std::set<std::string> names;
+            for (const json& o : t)
+                if (Object* made = buildObject(o, holder, "Templates"); made && !names.insert(made->name()).second)
+                    error({made->path(), ""}, "two templates share this name, so paths to it are ambiguous");
         }
     }
 

@@ -1,5 +1,7 @@
 #include "frontend/PlayerCustomization.h"
 
+#include <optional>
+
 #include "core/Keys.h"
 #include "frontend/ScreenHelpers.h"
 #include "platform/prefs_store.h"
@@ -14,16 +16,27 @@ void TyresModel::declare(RecordDecl<TyresModel>& d) {
 }
 
 namespace {
-// Hides every part, then shows part `id` (none when id is negative).
-void fitOne(std::vector<Ref<SceneObject>>& parts, int id, std::string_view what) {
-    for (auto& p : parts) setShown(p, false);
-    if (id >= 0) setShownAt(parts, id, true, what);
+void logMissing(std::string_view what, int id, int playerID) {
+    logError(std::string("PlayerCustomization: vehicle ") + std::to_string(playerID) + " has no " +
+             std::string(what) + " " + std::to_string(id) + "; its parts stay as they are");
 }
 
-// The stored choice under `key`, or -1 (show none) when it was never stored.
-int storedOrNone(const std::string& key) {
+// Hides every part, then shows part `id` (none without an id). An id the
+// vehicle does not have changes nothing.
+void fitOne(std::vector<Ref<SceneObject>>& parts, std::optional<int> id, std::string_view what, int playerID) {
+    if (id && (*id < 0 || *id >= static_cast<int>(parts.size()))) {
+        logMissing(what, *id, playerID);
+        return;
+    }
+    for (auto& p : parts) setShown(p, false);
+    if (id) setShown(parts[static_cast<std::size_t>(*id)], true);
+}
+
+// The stored choice under `key`; none (show none) when it was never stored.
+std::optional<int> storedOrNone(const std::string& key) {
     PrefsStore& prefs = *services().prefs;
-    return prefs.hasKey(key) ? prefs.getInt(key, 0) : -1;
+    if (!prefs.hasKey(key)) return std::nullopt;
+    return prefs.getInt(key, 0);
 }
 }  // namespace
 
@@ -35,22 +48,26 @@ void PlayerCustomization::onEnable() {
 }
 
 void PlayerCustomization::fitTyres(int id) {
+    if (!hasTyre(id)) {
+        logMissing("tyre design", id, playerID);
+        return;
+    }
     for (auto& wheel : tyres)
         for (auto& m : wheel.Models) setShown(m, false);
-    for (auto& wheel : tyres) setShownAt(wheel.Models, id, true, "PlayerCustomization tyre");
+    for (auto& wheel : tyres) setShown(wheel.Models[static_cast<std::size_t>(id)], true);
 }
 
 void PlayerCustomization::checkTyres() { fitTyres(services().prefs->getInt(Keys::PlayerTyres(playerID), 0)); }
 void PlayerCustomization::checkSpoilers() {
-    fitOne(spoilers, storedOrNone(Keys::PlayerSpoilers(playerID)), "PlayerCustomization spoiler");
+    fitOne(spoilers, storedOrNone(Keys::PlayerSpoilers(playerID)), "spoiler", playerID);
 }
 void PlayerCustomization::checkDecals() {
-    fitOne(decals, storedOrNone(Keys::PlayerDecals(playerID)), "PlayerCustomization decal");
+    fitOne(decals, storedOrNone(Keys::PlayerDecals(playerID)), "decal", playerID);
 }
 
 void PlayerCustomization::updateTyres() { fitTyres(activeTyresID); }
-void PlayerCustomization::updateSpoilers() { fitOne(spoilers, activeSpoilerID, "PlayerCustomization spoiler"); }
-void PlayerCustomization::updateDecals() { fitOne(decals, activeDecalsID, "PlayerCustomization decal"); }
+void PlayerCustomization::updateSpoilers() { fitOne(spoilers, activeSpoilerID, "spoiler", playerID); }
+void PlayerCustomization::updateDecals() { fitOne(decals, activeDecalsID, "decal", playerID); }
 
 void PlayerCustomization::buyTyres() {
     updateTyres();

@@ -34,6 +34,26 @@ void AIDriver::collectPoints() {
             for (int i = 0; i < p->childCount(); ++i) points_.emplace_back(p->child(i));
 }
 
+int AIDriver::firstWaypoint() const {
+    // Join the route on the leg nearest the car: a car placed anywhere on it drives on.
+    int n = static_cast<int>(points_.size());
+    if (n < 2) return 0;
+    Vector3 at = flat(gameObject().position());
+    int best = 0;
+    float bestDistance = Vector3::distance(at, flat(point(0)));
+    for (int i = loop ? 0 : 1; i < n; ++i) {
+        Vector3 a = flat(point((i + n - 1) % n)), b = flat(point(i));
+        Vector3 ab = b - a;
+        float t = ab.sqrLength() > 1e-6f ? mathf::clamp01(Vector3::dot(at - a, ab) / ab.sqrLength()) : 0.0f;
+        float d = Vector3::distance(at, a + ab * t);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
 Vector3 AIDriver::point(int i) const {
     SceneObject* o = points_[static_cast<std::size_t>(i)].get();
     return o ? o->position() : Vector3{};
@@ -42,7 +62,7 @@ Vector3 AIDriver::point(int i) const {
 void AIDriver::halt(VehicleController& car) {
     // Brake to a stop, then let go: holding the brake when stopped would reverse.
     float v = 0;
-    if (auto* body = getComponent<RigidBody>()) v = Vector3::dot(body->velocity(), gameObject().forward());
+    if (RigidBody* body = body_.get()) v = Vector3::dot(body->velocity(), gameObject().forward());
     car.setInputs(0, 0, v > 0.5f ? 1.0f : 0.0f);
 }
 
@@ -51,14 +71,17 @@ void AIDriver::onDisable() {
 }
 
 void AIDriver::onPhysicsStep() {
-    auto* car = getComponent<VehicleController>();
+    if (!car_) car_ = Ref<VehicleController>(getComponent<VehicleController>());
+    if (!body_) body_ = Ref<RigidBody>(getComponent<RigidBody>());
+    VehicleController* car = car_.get();
     if (!car) return;
     if (!started_) {
         collectPoints();
         started_ = true;
+        index_ = firstWaypoint();
     }
     std::erase_if(points_, [](const Ref<SceneObject>& r) { return !r; });
-    auto* body = getComponent<RigidBody>();
+    RigidBody* body = body_.get();
     int n = static_cast<int>(points_.size());
     if (n == 0 || finished_ || (body && body->drag() >= giveUpDrag)) {
         halt(*car);

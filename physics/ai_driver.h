@@ -2,6 +2,7 @@
 // on its object through a list of waypoints with the same inputs a player
 // has (throttle, steering, brake), slows for corners, loops or stops at the
 // end, and puts the car back on its path when it is stuck or on its roof.
+// It joins the route on the leg nearest to where the car stands.
 #pragma once
 
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/component.h"
 #include "platform/math.h"
 
+class RigidBody;
 class VehicleController;
 
 namespace physics_impl {
@@ -51,8 +53,11 @@ private:
     void collectPoints();
     void halt(VehicleController& car);
     Vector3 point(int i) const;
+    int firstWaypoint() const;
 
     std::vector<Ref<SceneObject>> points_;
+    Ref<VehicleController> car_;
+    Ref<RigidBody> body_;
     int index_ = 0, laps_ = 0, recoveries_ = 0;
     bool finished_ = false, started_ = false;
     float stuckFor_ = 0, flippedFor_ = 0;

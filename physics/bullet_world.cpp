@@ -26,6 +26,8 @@ struct BulletWorld::Bullet {
 struct BulletWorld::Proxy {
     Ref<SceneObject> object;
     const SceneObject* key = nullptr;
+    // The runtime's object behind `object`, for its code-move counter and physics poses.
+    engine::Object* engineObj = nullptr;
     std::uint64_t serial = 0;
     std::uint64_t generation = 0;
     std::uint64_t seenCodeMoves = 0;
@@ -58,10 +60,6 @@ engine::Object* engineObject(const SceneObject* o) {
     return const_cast<engine::Object*>(dynamic_cast<const engine::Object*>(o));
 }
 
-std::uint64_t codeMovesOf(const SceneObject& o) {
-    engine::Object* e = engineObject(&o);
-    return e ? e->codeMoves() : 0;
-}
 
 Vector3 worldScale(const SceneObject& o) {
     Vector3 s{1, 1, 1};
@@ -79,6 +77,8 @@ btTransform bodyTransform(const SceneObject& o, Vector3 com) {
     Quaternion q = o.rotation();
     return toBt(o.position() + q * com, q);
 }
+
+std::uint64_t codeMoves(const BulletWorld::Proxy& p);
 
 void setObjectPose(SceneObject& o, Vector3 p, Quaternion q) {
     if (engine::Object* e = engineObject(&o))
@@ -120,6 +120,10 @@ void WorldMember::leave(Component& c) {
 void WorldMember::changed(Component& c) {
     if (world_) world_->changed(c);
 }
+
+namespace {
+std::uint64_t codeMoves(const BulletWorld::Proxy& p) { return p.engineObj ? p.engineObj->codeMoves() : 0; }
+}  // namespace
 
 BulletWorld::BulletWorld() : bt_(std::make_unique<Bullet>()) {
     bt_->world.setGravity(toBt(gravity_));
@@ -173,6 +177,7 @@ void BulletWorld::attach(Component& c) {
         p = owned.get();
         p->object = Ref<SceneObject>(&o);
         p->key = &o;
+        p->engineObj = engineObject(&o);
         p->serial = nextSerial_++;
         proxies_.push_back(std::move(owned));
         byObject_[&o] = p;
@@ -202,6 +207,7 @@ void BulletWorld::detach(Component& c) {
 
 void BulletWorld::dropProxy(Proxy& p) {
     removeFromWorld(p);
+    listsDirty_ = true;
     std::erase(dirty_, &p);
     byObject_.erase(p.key);
     std::erase_if(proxies_, [&](const std::unique_ptr<Proxy>& x) { return x.get() == &p; });
@@ -231,6 +237,7 @@ void BulletWorld::removeFromWorld(Proxy& p) {
 
 void BulletWorld::rebuild(Proxy& p) {
     removeFromWorld(p);
+    listsDirty_ = true;
     p.dirty = false;
     ++p.generation;
     SceneObject* o = p.object.get();
@@ -261,6 +268,14 @@ void BulletWorld::rebuild(Proxy& p) {
         made.emplace_back(c, s.shape.get());
         p.parts.push_back(std::move(s));
     }
+    if (!rb && !made.empty())
+        for (const SceneObject* a = o->parent(); a; a = a->parent())
+            if (a->getComponent<RigidBody>()) {
+                // Left as a still body, it would stay behind when the car drives off.
+                logError(o->path() + ": a solid collider under the RigidBody of " + a->path() +
+                         " does not move with it; put it on that object (trigger volumes may sit on children)");
+                break;
+            }
     if (made.empty() && !rb) {
         // Only trigger volumes on this object.
     } else {
@@ -322,7 +337,7 @@ void BulletWorld::rebuild(Proxy& p) {
         p.ghost->setUserPointer(&p);
         p.ghost->setWorldTransform(toBt(o->position(), o->rotation()));
     }
-    p.seenCodeMoves = codeMovesOf(*o);
+    p.seenCodeMoves = codeMoves(p);
 }
 
 void BulletWorld::flush() {
@@ -374,7 +389,7 @@ void BulletWorld::teleport(SceneObject& o, Vector3 position, Quaternion rotation
         b->activate(true);
         bt_->world.updateSingleAabb(b);
     }
-    p->seenCodeMoves = codeMovesOf(o);
+    p->seenCodeMoves = codeMoves(*p);
 }
 
 void BulletWorld::addListener(StepListener* l) {
@@ -388,7 +403,7 @@ void BulletWorld::removeListener(StepListener* l) { std::erase(listeners_, l); }
 void BulletWorld::followCode(Proxy& p) {
     SceneObject* o = p.object.get();
     if (!o || !p.body) return;
-    std::uint64_t moves = codeMovesOf(*o);
+    std::uint64_t moves = codeMoves(p);
     if (moves == p.seenCodeMoves) return;
     p.seenCodeMoves = moves;
     btRigidBody& b = *p.body;
@@ -408,8 +423,12 @@ void BulletWorld::writeBack(Proxy& p) {
     if (!o || !p.body || !p.dynamic || !p.body->isActive()) return;
     const btTransform& t = p.body->getWorldTransform();
     Quaternion q = fromBt(t.getRotation());
-    setObjectPose(*o, fromBt(t.getOrigin()) - q * p.com, q);
-    p.seenCodeMoves = codeMovesOf(*o);
+    Vector3 at = fromBt(t.getOrigin()) - q * p.com;
+    if (p.engineObj)
+        p.engineObj->setPoseFromPhysics(at, q);
+    else
+        setObjectPose(*o, at, q);
+    p.seenCodeMoves = codeMoves(p);
 }
 
 void BulletWorld::queryTrigger(Proxy& p) {
@@ -456,25 +475,42 @@ void BulletWorld::queryTrigger(Proxy& p) {
     p.inside.swap(next);
 }
 
+void BulletWorld::refreshLists() {
+    if (!listsDirty_) return;
+    listsDirty_ = false;
+    moving_.clear();
+    triggers_.clear();
+    bodies_.clear();
+    for (auto& p : proxies_) {
+        if (p->body) bodies_.push_back(p.get());
+        if (p->body && p->dynamic) moving_.push_back(p.get());
+        if (p->ghost) triggers_.push_back(p.get());
+    }
+}
+
 void BulletWorld::step(float dt) {
     flush();
-    for (auto& p : proxies_) followCode(*p);
-    for (auto& p : proxies_) {
-        if (!p->body || !p->dynamic) continue;
+    refreshLists();
+    for (Proxy* p : bodies_)
+        if (codeMoves(*p) != p->seenCodeMoves) followCode(*p);
+    for (Proxy* p : moving_) {
         Body* rb = p->rb.get();
         if (!rb) continue;
         if (rb->drag() > 0) p->body->setLinearVelocity(p->body->getLinearVelocity() / (1.0f + rb->drag() * dt));
         if (rb->angularDrag() > 0)
             p->body->setAngularVelocity(p->body->getAngularVelocity() / (1.0f + rb->angularDrag() * dt));
     }
-    for (StepListener* l : std::vector<StepListener*>(listeners_))
+    // A listener may remove another (a car disabled by a car): walk a copy, skip the removed.
+    listenerScratch_.assign(listeners_.begin(), listeners_.end());
+    for (StepListener* l : listenerScratch_)
         if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) l->beforeStep(dt);
     flush();
+    refreshLists();
     // One step of exactly dt: no internal clock, no interpolation, no substeps.
     bt_->world.stepSimulation(dt, 0);
     ++steps_;
-    for (auto& p : proxies_) writeBack(*p);
-    for (auto& p : proxies_) queryTrigger(*p);
+    for (Proxy* p : moving_) writeBack(*p);
+    for (Proxy* p : triggers_) queryTrigger(*p);
 }
 
 void BulletWorld::takeContacts(std::vector<TriggerContact>& out) {

@@ -105,6 +105,7 @@ private:
     void writeBack(Proxy& p);
     void queryTrigger(Proxy& p);
     void dropProxy(Proxy& p);
+    void refreshLists();
 
     struct Bullet;
     std::unique_ptr<Bullet> bt_;
@@ -114,7 +115,10 @@ private:
     std::vector<std::unique_ptr<Proxy>> proxies_;
     std::unordered_map<const SceneObject*, Proxy*> byObject_;
     std::vector<Proxy*> dirty_;
-    std::vector<StepListener*> listeners_;
+    // Bodies, dynamic bodies and trigger volumes, in creation order; rebuilt when bodies change.
+    std::vector<Proxy*> bodies_, moving_, triggers_;
+    bool listsDirty_ = true;
+    std::vector<StepListener*> listeners_, listenerScratch_;
     std::vector<TriggerContact> contacts_;
 };
 

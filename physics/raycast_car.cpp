@@ -1,6 +1,5 @@
 #include "physics/raycast_car.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -9,6 +8,7 @@
 
 #include "engine/object.h"
 #include "physics/bullet_math.h"
+#include "physics/wheel_rays.h"
 #include "physics/rigid_body.h"
 #include "platform/prefs_store.h"
 #include "platform/scene_object.h"
@@ -22,42 +22,6 @@ namespace {
 constexpr float kGravity = 9.81f;
 // Seconds on the side or roof, stopped, before the car rights itself.
 constexpr float kRightAfter = 2.5f;
-
-// Suspension rays that never see the car's own chassis.
-class WheelRays final : public btVehicleRaycaster {
-public:
-    WheelRays(btDynamicsWorld& world, const btCollisionObject& chassis) : world_(world), chassis_(chassis) {}
-    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        struct Closest : btCollisionWorld::ClosestRayResultCallback {
-            const btCollisionObject* self;
-            Closest(const btVector3& a, const btVector3& b, const btCollisionObject* s)
-                : ClosestRayResultCallback(a, b), self(s) {}
-            bool needsCollision(btBroadphaseProxy* proxy) const override {
-                return proxy->m_clientObject != self && ClosestRayResultCallback::needsCollision(proxy);
-            }
-        } hit(from, to, &chassis_);
-        // The default ray test loses large boxes (a ground slab) at close range.
-        hit.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-        world_.rayTest(from, to, hit);
-        const btRigidBody* body = hit.hasHit() ? btRigidBody::upcast(hit.m_collisionObject) : nullptr;
-        if (!body || !body->hasContactResponse()) {
-            grounds.push_back(nullptr);
-            return nullptr;
-        }
-        grounds.push_back(body);
-        result.m_hitPointInWorld = hit.m_hitPointWorld;
-        result.m_hitNormalInWorld = hit.m_hitNormalWorld.normalized();
-        result.m_distFraction = hit.m_closestHitFraction;
-        return const_cast<btRigidBody*>(body);
-    }
-
-    // What each ray of the last update stood on, in wheel order.
-    std::vector<const btCollisionObject*> grounds;
-
-private:
-    btDynamicsWorld& world_;
-    const btCollisionObject& chassis_;
-};
 
 Vector3 defaultWheel(int i) {
     static const Vector3 at[4] = {{-0.8f, 0.0f, 1.3f}, {0.8f, 0.0f, 1.3f}, {-0.8f, 0.0f, -1.3f}, {0.8f, 0.0f, -1.3f}};
@@ -177,15 +141,15 @@ void RaycastCar::setInputs(float throttle, float steer, float brake) {
     override_.handbrake = false;
 }
 
-float RaycastCar::speed() const {
+Vector3 RaycastCar::velocity() const {
+    if (vehicle_) return fromBt(vehicle_->getRigidBody()->getLinearVelocity());
     auto* b = getComponent<Body>();
-    return b ? b->velocity().length() : 0.0f;
+    return b ? b->velocity() : Vector3{};
 }
 
-float RaycastCar::forwardSpeed() const {
-    auto* b = getComponent<Body>();
-    return b ? Vector3::dot(b->velocity(), gameObject().forward()) : 0.0f;
-}
+float RaycastCar::speed() const { return velocity().length(); }
+
+float RaycastCar::forwardSpeed() const { return Vector3::dot(velocity(), gameObject().forward()); }
 
 int RaycastCar::wheelsOnGround() const {
     if (!vehicle_) return 0;
@@ -246,18 +210,22 @@ void RaycastCar::beforeStep(float dt) {
 
     for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
         bool front = i < 2;
-        bool isDriven = drive_ == DriveWheels::All || (front == (drive_ == DriveWheels::Front));
-        vehicle_->applyEngineForce(isDriven ? engineForce_ / static_cast<float>(driven) : 0.0f, i);
-        float b = std::max(brake, coast);
-        if (input_.handbrake && !front) b = 1.0f;
-        vehicle_->setBrake(b * brakeImpulse, i);
-        if (front) vehicle_->setSteeringValue(steerDeg_ * mathf::degToRad, i);
         btWheelInfo& w = vehicle_->getWheelInfo(i);
-        auto& grounds = static_cast<WheelRays&>(*raycaster_).grounds;
+        auto& grounds = raycaster_->grounds;
         float surface = static_cast<std::size_t>(i) < grounds.size() && grounds[static_cast<std::size_t>(i)]
                             ? grounds[static_cast<std::size_t>(i)]->getFriction()
                             : 1.0f;
         w.m_frictionSlip = tyreGrip_ * surface * (input_.handbrake && !front ? 0.45f : 1.0f);
+        // Bullet limits only the sideways grip; a tyre also cannot push or brake
+        // harder than its load times half its grip, so ice spins and slides.
+        float traction = w.m_wheelsSuspensionForce * w.m_frictionSlip * 0.5f;
+        bool isDriven = drive_ == DriveWheels::All || (front == (drive_ == DriveWheels::Front));
+        float push = isDriven ? engineForce_ / static_cast<float>(driven) : 0.0f;
+        vehicle_->applyEngineForce(std::clamp(push, -traction, traction), i);
+        float b = std::max(brake, coast);
+        if (input_.handbrake && !front) b = 1.0f;
+        vehicle_->setBrake(std::min(b * brakeImpulse, traction * dt), i);
+        if (front) vehicle_->setSteeringValue(steerDeg_ * mathf::degToRad, i);
     }
 
     if (wheelsOnGround() > 0 && downforce_ > 0) {
@@ -266,7 +234,7 @@ void RaycastCar::beforeStep(float dt) {
     }
     // The wheels push the chassis now, before Bullet integrates the step, so
     // what the step reports is the motion that includes them.
-    static_cast<WheelRays&>(*raycaster_).grounds.clear();
+    raycaster_->grounds.clear();
     vehicle_->updateVehicle(dt);
     if (autoRight_) keepUpright(dt);
 }
@@ -311,15 +279,13 @@ void RaycastCar::transport(Vector3 position, Quaternion rotation) {
 
 void RaycastCar::onFrame() {
     if (!vehicle_) return;
-    Quaternion body = gameObject().rotation();
     for (std::size_t i = 0; i < wheels_.size() && static_cast<int>(i) < vehicle_->getNumWheels(); ++i) {
         SceneObject* w = wheels_[i].get();
-        if (!w) continue;
-        const btWheelInfo& info = vehicle_->getWheelInfo(static_cast<int>(i));
-        Vector3 centre = fromBt(info.m_worldTransform.getOrigin());
-        float steer = i < 2 ? steerDeg_ : 0.0f;
-        Quaternion q = body * Quaternion::angleAxis(steer, Vector3::up()) *
-                       Quaternion::angleAxis(-info.m_rotation * mathf::radToDeg, Vector3::right());
+        if (!w || !w->activeInHierarchy()) continue;
+        // Bullet's wheel frame is the chassis frame turned by the steering and the spin.
+        const btTransform& t = vehicle_->getWheelInfo(static_cast<int>(i)).m_worldTransform;
+        Vector3 centre = fromBt(t.getOrigin());
+        Quaternion q = fromBt(t.getRotation());
         if (auto* e = dynamic_cast<engine::Object*>(w))
             e->setPoseFromPhysics(centre, q);
         else {

@@ -18,9 +18,10 @@
 #include "platform/vehicle_controller.h"
 
 class btRaycastVehicle;
-class btVehicleRaycaster;
 
 namespace physics_impl {
+
+class WheelRays;
 
 enum class DriveWheels { Rear, Front, All };
 const EnumInfo& enumInfo(DriveWheels);
@@ -53,6 +54,8 @@ public:
     // Current front-wheel angle in degrees (positive: right).
     float steerAngle() const { return steerDeg_; }
     float engineForce() const { return engineForce_; }
+    // The Bullet vehicle once built (benchmarks and tools read its wheels).
+    const btRaycastVehicle* bullet() const { return vehicle_.get(); }
 
     void onCreate() override;
     void onEnable() override;
@@ -67,6 +70,7 @@ public:
 
 private:
     bool ensureVehicle();
+    Vector3 velocity() const;
     void destroyVehicle();
     void fuelChanged();
     void burnFuel(float dt, float demand);
@@ -107,7 +111,7 @@ private:
     std::vector<Vector3> wheelLocal_;  // wheel centres at rest, in the car's frame
     BulletWorld* world_ = nullptr;
     std::uint64_t generation_ = 0;
-    std::unique_ptr<btVehicleRaycaster> raycaster_;
+    std::unique_ptr<WheelRays> raycaster_;
     std::unique_ptr<btRaycastVehicle> vehicle_;
     struct Tuning;
     std::unique_ptr<Tuning> tuning_;

@@ -1,7 +1,9 @@
 // Both simulated ad networks as a host installs them, sharing "the next
 // shown ad", with the QA commands of scripted runs:
-//   ads primary|secondary fill|empty|error
-//   ads next complete|skip
+//   ads primary|secondary fill|empty|error     ads next complete|skip
+//   ads latency SECONDS                        ads show-time SECONDS
+//   ads consent unknown|not-required|required|obtained
+//   ads consent-form yes|no                    ads adapter NAME ready|not-ready
 #pragma once
 
 #include <functional>
@@ -35,6 +37,12 @@ public:
     }
     // Ends whichever network's held-open ad is on screen; false when none is.
     bool finishShow(ShowOutcome outcome) { return primary_.finishShow(outcome) || secondary_.finishShow(outcome); }
+
+    // Both networks as a new process finds them; QA's configuration stays.
+    void restart() {
+        primary_.restart();
+        secondary_.restart();
+    }
 
     // Runs one "ads ..." command given its words after "ads"; returns an
     // error message, or empty when it was applied.

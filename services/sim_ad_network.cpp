@@ -7,11 +7,16 @@ namespace services_impl {
 
 const char* adFormatName(AdFormat f) {
     switch (f) {
-        case AdFormat::Interstitial: return "interstitial";
-        case AdFormat::Rewarded: return "rewarded";
-        case AdFormat::RewardedInterstitial: return "rewarded interstitial";
-        case AdFormat::AppOpen: return "app open";
-        case AdFormat::Banner: return "banner";
+        case AdFormat::Interstitial:
+            return "interstitial";
+        case AdFormat::Rewarded:
+            return "rewarded";
+        case AdFormat::RewardedInterstitial:
+            return "rewarded interstitial";
+        case AdFormat::AppOpen:
+            return "app open";
+        case AdFormat::Banner:
+            return "banner";
     }
     return "?";
 }
@@ -48,9 +53,7 @@ public:
 
 namespace {
 template <class Base>
-class SimAd : public Base,
-              public SimulatedAdNetwork::Ad,
-              public std::enable_shared_from_this<SimAd<Base>> {
+class SimAd : public Base, public SimulatedAdNetwork::Ad, public std::enable_shared_from_this<SimAd<Base>> {
 public:
     SimAd(AdFormat f, std::string unit, std::weak_ptr<SimulatedAdNetwork*> net)
         : SimulatedAdNetwork::Ad(f, std::move(unit), std::move(net), *this) {}
@@ -118,9 +121,9 @@ public:
                 b->visible = true;  // a banner appears once it has an ad, unless hidden
                 fire(b->onBannerAdLoaded);
             } else {
-                fire(b->onBannerAdLoadFailed, AdError{fill == AdFill::Empty ? 3 : 0,
-                                                      fill == AdFill::Empty ? "No fill." : "Internal error.",
-                                                      "simulated"});
+                fire(b->onBannerAdLoadFailed,
+                     AdError{fill == AdFill::Empty ? 3 : 0, fill == AdFill::Empty ? "No fill." : "Internal error.",
+                             "simulated"});
             }
         });
     }
@@ -242,10 +245,18 @@ void SimulatedAdNetwork::load(AdFormat format, std::string_view unitId, AdLoadCa
     queue_.after(latency_, [this, format, unit, fill, done = std::move(done)] {
         if (!done) return;
         switch (fill) {
-            case AdFill::Fill: done(std::make_shared<Impl>(format, unit, self_), std::nullopt); break;
-            case AdFill::Empty: done(nullptr, AdError{3, "No fill.", "simulated"}); break;
-            case AdFill::Error: done(nullptr, AdError{0, "Internal error.", "simulated"}); break;
-            case AdFill::Nothing: done(nullptr, std::nullopt); break;
+            case AdFill::Fill:
+                done(std::make_shared<Impl>(format, unit, self_), std::nullopt);
+                break;
+            case AdFill::Empty:
+                done(nullptr, AdError{3, "No fill.", "simulated"});
+                break;
+            case AdFill::Error:
+                done(nullptr, AdError{0, "Internal error.", "simulated"});
+                break;
+            case AdFill::Nothing:
+                done(nullptr, std::nullopt);
+                break;
         }
     });
 }
@@ -274,6 +285,13 @@ std::shared_ptr<BannerView> SimulatedAdNetwork::createBanner(std::string_view un
 
 ConsentService& SimulatedAdNetwork::consent() { return *consent_; }
 
+void SimulatedAdNetwork::restart() {
+    queue_.clear();
+    showing_.reset();
+    banners_.clear();
+    mainThread_ = false;
+}
+
 void SimulatedAdNetworkAccess::show(SimulatedAdNetwork& n, const std::shared_ptr<SimulatedAdNetwork::Ad>& ad,
                                     std::function<void(const Reward&)> onReward) {
     n.show(ad, std::move(onReward));
@@ -281,9 +299,10 @@ void SimulatedAdNetworkAccess::show(SimulatedAdNetwork& n, const std::shared_ptr
 
 void SimulatedAdNetwork::show(const std::shared_ptr<Ad>& ad, std::function<void(const Reward&)> onReward) {
     if (!ad->canShow() || failNextShow_ || showing_) {
-        std::string why = showing_ ? "Another ad is already showing." :
-                          ad->shown ? "The ad has already been shown." :
-                          ad->destroyed ? "The ad has been destroyed." : "The ad failed to present.";
+        std::string why = showing_        ? "Another ad is already showing."
+                          : ad->shown     ? "The ad has already been shown."
+                          : ad->destroyed ? "The ad has been destroyed."
+                                          : "The ad failed to present.";
         failNextShow_ = false;
         queue_.after(0, [ad, why] { fire(ad->slots.onAdFullScreenContentFailed, AdError{1, why, "simulated"}); });
         return;

@@ -117,6 +117,8 @@ public:
     std::shared_ptr<BannerView> createBanner(std::string_view unitId, AdSize size, AdPosition position) override;
     ConsentService& consent() override;
     void poll() override { queue_.poll(); }
+    // A new process: nothing queued is delivered, nothing is on screen; the configuration stays.
+    void restart();
 
     class Ad;
     class Banner;

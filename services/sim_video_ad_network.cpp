@@ -46,8 +46,8 @@ void SimulatedVideoAdNetwork::show(std::string_view unitId, VideoShowListener li
     if (fill_ == AdFill::Error) return fail(VideoShowError::InternalError, "simulated internal error");
     if (fill_ != AdFill::Fill) return fail(VideoShowError::NotReady, "ad unit " + unit + " is not ready");
     showing_ = unit;
-    const VideoShowCompletionState state =
-        next_->take() == ShowOutcome::Complete ? VideoShowCompletionState::Completed : VideoShowCompletionState::Skipped;
+    const VideoShowCompletionState state = next_->take() == ShowOutcome::Complete ? VideoShowCompletionState::Completed
+                                                                                  : VideoShowCompletionState::Skipped;
     queue_.after(0, [this, unit, l = listener] {
         if (pauseHook_) pauseHook_(true);
         if (l.onShowStart) l.onShowStart(unit);

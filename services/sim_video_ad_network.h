@@ -48,6 +48,12 @@ public:
     void load(std::string_view unitId, VideoLoadListener listener) override;
     void show(std::string_view unitId, VideoShowListener listener) override;
     void poll() override { queue_.poll(); }
+    // A new process: nothing queued is delivered and the network must be initialised again.
+    void restart() {
+        queue_.clear();
+        showing_.reset();
+        initialized_ = false;
+    }
 
 private:
     DueQueue queue_;

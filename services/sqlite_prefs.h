@@ -46,7 +46,8 @@ public:
         double commitInterval = 0.1;
         // A passive checkpoint runs once the write-ahead log holds this many pages.
         int checkpointPages = 1000;
-        // Seconds on any steady scale; tests and benchmarks inject simulated time.
+        // Seconds on any steady scale, read from both threads; tests and
+        // benchmarks inject simulated time. Empty: the steady clock.
         std::function<double()> clock;
     };
 
@@ -120,6 +121,7 @@ private:
 
     DebugLog& log_;
     Options options_;
+    bool clockInjected_ = false;
     std::string path_;
     sqlite3* db_ = nullptr;
 

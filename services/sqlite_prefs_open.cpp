@@ -124,9 +124,8 @@ bool SqlitePrefs::load(const std::string& path, std::string& problem, bool& busy
                 cache_.emplace(std::move(key), static_cast<float>(sqlite3_column_double(st, 1)));
                 break;
             case SQLITE_TEXT:
-                cache_.emplace(std::move(key),
-                               std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                                           static_cast<std::size_t>(sqlite3_column_bytes(st, 1))));
+                cache_.emplace(std::move(key), std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                                           static_cast<std::size_t>(sqlite3_column_bytes(st, 1))));
                 break;
             default:
                 break;  // no value of a kind the store writes
@@ -192,8 +191,7 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
         std::string fresh;
         if (!store->load(path, fresh, busy)) {
             log.error("save store: " + path + " could not be read (" + problem + "); kept it as " + aside +
-                      "; no usable backup at " + backup + " and a new file cannot be made (" + fresh + ")" +
-                      inMemory);
+                      "; no usable backup at " + backup + " and a new file cannot be made (" + fresh + ")" + inMemory);
             return store;
         }
         log.error("save store: " + path + " could not be read (" + problem + "); kept it as " + aside +

@@ -8,6 +8,7 @@
 
 #include "services/log.h"
 #include "services/sqlite_prefs.h"
+#include "tools/ads_extension.h"
 #include "tools/autoplay.h"
 #include "tools/command.h"
 #include "tools/headless_host.h"
@@ -35,6 +36,10 @@ int autoplay(std::vector<std::string> args, bool quiet) {
     options.numbered = std::atoi(takeOption(args, "--levels", "-1").c_str());
     options.chase = std::atoi(takeOption(args, "--chase", "-1").c_str());
     options.progress = !takeFlag(args, "--quiet") && !quiet;
+    if (std::string bad = takeAdOptions(args); !bad.empty()) {
+        std::fprintf(stderr, "autoplay: %s\n", bad.c_str());
+        return 2;
+    }
     if (!args.empty()) {
         std::fprintf(stderr, "autoplay: unknown argument '%s'\n", args.front().c_str());
         return 2;
@@ -64,11 +69,18 @@ int autoplayMain(const std::vector<std::string>& args) { return autoplay(args, f
 int playMain(const std::vector<std::string>& argsIn) {
     std::vector<std::string> args = argsIn;
     bool headless = takeFlag(args, "--headless");
+    if (std::string bad = takeAdOptions(args); !bad.empty()) {
+        std::fprintf(stderr, "play: %s\n", bad.c_str());
+        return 2;
+    }
     if (!headless && windowPlay()) {
+        // A player in a window gets the real web (cross-promotion) and the analytics file.
+        useLiveWebAndAnalytics(true);
         std::string content = contentDir(args);
         std::string dataDir = takeOption(args, "--data-dir", services_impl::defaultDataDir());
         int rc = windowPlay()(args, gameOptions(content, dataDir), content, dataDir);
         if (rc >= 0) return rc;
+        useLiveWebAndAnalytics(false);
     }
     std::printf("throttle: no display; the autoplay plays the game instead\n");
     return autoplay(args, false);
@@ -88,10 +100,10 @@ WindowPlay windowPlay() { return windowPlaySlot(); }
 
 namespace {
 [[maybe_unused]] const bool registered =
-    registerCommand({"autoplay", "[--data-dir DIR] [--levels N] [--chase N] [--quiet]",
+    registerCommand({"autoplay", "[--data-dir DIR] [--levels N] [--chase N] [--quiet] [--ads-primary|--ads-secondary fill|empty|error]",
                      "play every level as a new player would", &autoplayMain}) &&
     registerCommand({"play", "[--data-dir DIR] [--width W --height H] [--fullscreen] [--platform android] "
-                             "[--screenshot-after S FILE] [--headless]",
+                             "[--screenshot-after S FILE] [--headless] [--ads-primary|--ads-secondary fill|empty|error]",
                      "play the game (in a window when there is a display)", &playMain});
 
 }  // namespace

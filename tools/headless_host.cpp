@@ -91,14 +91,21 @@ bool HeadlessHost::load(const std::string& screen) {
 
 bool HeadlessHost::relaunch(const std::string& firstScreen) {
     for (auto& [name, ext] : extensions_) ext->relaunching();
+    paused_ = false;
     logMark_ = log_.lines().size();
     eventMark_ = analytics_.events().size();
     launched_ = runtime_->relaunch(firstScreen);
     return launched_;
 }
 
+void HeadlessHost::pause(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    runtime_->pause(paused);
+}
+
 void HeadlessHost::frame(float seconds) {
-    runtime_->frame(seconds);
+    if (!paused_) runtime_->frame(seconds);
     elapsed_ += seconds;
 }
 

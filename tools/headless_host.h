@@ -84,6 +84,10 @@ public:
     // Quit hooks, store committed, process state reset, first screen again.
     bool relaunch(const std::string& firstScreen = kFirstScreen);
     bool launched() const { return launched_; }
+    // The app goes to the background (true) or comes back. In the background
+    // no frame runs, as on a device, but the device clock goes on with frame() and run().
+    void pause(bool paused);
+    bool paused() const { return paused_; }
     // One frame of `seconds` real time; the device clock runs on with it.
     void frame(float seconds = 1.0f / 60.0f);
     // Frames at 60 per second for `seconds` of real time.
@@ -113,6 +117,7 @@ private:
     std::vector<std::string> contentErrors_;
     double elapsed_ = 0;  // real seconds run, across relaunches: the device clock's source
     bool launched_ = false;
+    bool paused_ = false;
     std::size_t logMark_ = 0, eventMark_ = 0;
 };
 

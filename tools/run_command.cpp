@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "services/sqlite_prefs.h"
 #include "tools/command.h"
 #include "tools/runner.h"
 
@@ -13,6 +14,10 @@ int runMain(const std::vector<std::string>& argv) {
     for (std::string dir; !(dir = takeOption(args, "--content")).empty();) options.contentDirs.push_back(dir);
     if (options.contentDirs.empty()) options.contentDirs.push_back(contentDir(args));
     options.verbose = takeFlag(args, "--verbose");
+    // The real save store, over a temporary folder of each script's own.
+    options.openStore = [](const std::string& dir, DebugLog& log) -> std::unique_ptr<PrefsStore> {
+        return services_impl::SqlitePrefs::open(dir, log);
+    };
     for (auto& a : args)
         if (a.size() > 1 && a[0] == '-') {
             std::fprintf(stderr, "throttle run: unknown option %s\n", a.c_str());

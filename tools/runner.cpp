@@ -15,11 +15,11 @@
 #include "platform/process_state.h"
 #include "platform/scene_object.h"
 #include "platform/ui_widgets.h"
-#include "services/memory_prefs.h"
 #include "tools/field_values.h"
 #include "tools/headless_host.h"
 #include "tools/script_commands.h"
 #include "tools/state_paths.h"
+#include "tools/store_listing.h"
 #include "tools/temp_dir.h"
 
 namespace tools {
@@ -42,14 +42,18 @@ StoredKind storedKind(const PrefsStore& p, std::string_view key) {
     return StoredKind::Text;
 }
 
-std::string quote(const std::string& s) { return nlohmann::json(s).dump(); }
+std::string quote(const std::string& s) { return nlohmann::ordered_json(s).dump(); }
 
 std::string storedText(const PrefsStore& p, std::string_view key) {
     switch (storedKind(p, key)) {
-        case StoredKind::Absent: return "absent";
-        case StoredKind::Int: return std::to_string(p.getInt(key));
-        case StoredKind::Float: return nlohmann::json(p.getFloat(key)).dump();
-        case StoredKind::Text: return quote(p.getString(key));
+        case StoredKind::Absent:
+            return "absent";
+        case StoredKind::Int:
+            return std::to_string(p.getInt(key));
+        case StoredKind::Float:
+            return nlohmann::ordered_json(tidyFloat(p.getFloat(key))).dump();
+        case StoredKind::Text:
+            return quote(p.getString(key));
     }
     return "?";
 }
@@ -63,7 +67,10 @@ std::string lineText(const ScriptLine& l) {
 class Session {
 public:
     Session(std::string name, std::string baseDir, const RunOptions& options, std::ostream& out)
-        : name_(std::move(name)), baseDir_(std::move(baseDir)), options_(options), out_(out),
+        : name_(std::move(name)),
+          baseDir_(std::move(baseDir)),
+          options_(options),
+          out_(out),
           contentDirs_(options.contentDirs) {
         freshInstall();
     }
@@ -137,15 +144,12 @@ private:
 
     Outcome execute(const ScriptLine& l) {
         static const std::map<std::string, Handler, std::less<>> table = {
-            {"fresh", &Session::cmdFresh},       {"launch", &Session::cmdLaunch},
-            {"relaunch", &Session::cmdRelaunch}, {"load", &Session::cmdLoad},
-            {"content", &Session::cmdContent},   {"wait", &Session::cmdWait},
-            {"frames", &Session::cmdFrames},     {"wait-for", &Session::cmdWaitFor},
-            {"tap", &Session::cmdTap},           {"call", &Session::cmdCall},
-            {"set", &Session::cmdSet},           {"key", &Session::cmdKey},
-            {"pause", &Session::cmdPause},       {"resume", &Session::cmdResume},
-            {"prefs", &Session::cmdPrefs},       {"clock", &Session::cmdClock},
-            {"expect", &Session::cmdExpect},     {"dump", &Session::cmdDump},
+            {"fresh", &Session::cmdFresh},   {"launch", &Session::cmdLaunch},    {"relaunch", &Session::cmdRelaunch},
+            {"load", &Session::cmdLoad},     {"content", &Session::cmdContent},  {"wait", &Session::cmdWait},
+            {"frames", &Session::cmdFrames}, {"wait-for", &Session::cmdWaitFor}, {"tap", &Session::cmdTap},
+            {"call", &Session::cmdCall},     {"set", &Session::cmdSet},          {"key", &Session::cmdKey},
+            {"pause", &Session::cmdPause},   {"resume", &Session::cmdResume},    {"prefs", &Session::cmdPrefs},
+            {"clock", &Session::cmdClock},   {"expect", &Session::cmdExpect},    {"dump", &Session::cmdDump},
         };
         const Word& head = l.words.front();
         Words args(l.words.begin() + 1, l.words.end());
@@ -291,13 +295,15 @@ private:
 
     Outcome cmdPause(const Words& a) {
         if (!a.empty()) return usage("pause");
-        host_->runtime().pause(true);
+        if (host_->paused()) return stop("the app is already in the background");
+        host_->pause(true);
         return Outcome::Done;
     }
 
     Outcome cmdResume(const Words& a) {
         if (!a.empty()) return usage("resume");
-        host_->runtime().pause(false);
+        if (!host_->paused()) return stop("the app is not in the background");
+        host_->pause(false);
         return Outcome::Done;
     }
 
@@ -358,14 +364,17 @@ private:
                         return stop("expected true or false, got " + quote(w.text));
                     arg = CallArg::ofBool(w.text == "true");
                     break;
-                case ArgKind::Text: arg = CallArg::ofText(w.text); break;
+                case ArgKind::Text:
+                    arg = CallArg::ofText(w.text);
+                    break;
                 case ArgKind::Object: {
                     SceneObject* o = resolveObject(scene(), w.text, error);
                     if (!o) return stop(error);
                     arg = CallArg::ofObject(o);
                     break;
                 }
-                case ArgKind::None: break;
+                case ArgKind::None:
+                    break;
             }
         }
         m->invoke(*c, arg);
@@ -490,8 +499,7 @@ private:
     }
 
     Outcome expectText(const Words& a) {
-        if (a.size() != 3 || (a[1].text != "==" && a[1].text != "!="))
-            return usage("expect text PATH ==|!= \"TEXT\"");
+        if (a.size() != 3 || (a[1].text != "==" && a[1].text != "!=")) return usage("expect text PATH ==|!= \"TEXT\"");
         std::string why;
         SceneObject* o = resolveObject(scene(), a[0].text, why);
         if (!o) return fail(why, false);
@@ -543,7 +551,7 @@ private:
 
     Outcome cmdDump(const Words& a) {
         if (a.size() > 1) return usage("dump [PATH]");
-        nlohmann::json j;
+        nlohmann::ordered_json j;
         if (a.size() == 1) {
             std::string why;
             SceneObject* o = resolveObject(scene(), a[0].text, why);
@@ -551,16 +559,12 @@ private:
             j = objectJson(*o);
         } else {
             j["screen"] = host_->runtime().screens().activeSceneName();
-            nlohmann::json roots = nlohmann::json::array();
+            nlohmann::ordered_json roots = nlohmann::ordered_json::array();
             for (SceneObject* r : scene().roots()) roots.push_back(objectJson(*r));
             j["objects"] = std::move(roots);
-            if (auto* mem = dynamic_cast<const services_impl::MemoryPrefs*>(&host_->prefs())) {
-                nlohmann::json store = nlohmann::json::object();
-                for (auto& [k, v] : mem->values()) std::visit([&](auto& x) { store[k] = x; }, v);
-                j["store"] = std::move(store);
-            }
+            j["store"] = listStore(host_->prefs());
         }
-        out_ << name_ << ":" << line_->number << ": dump\n" << j.dump(2) << "\n";
+        out_ << name_ << ":" << line_->number << ": dump\n" << readableJson(j) << "\n";
         return Outcome::Done;
     }
 

@@ -28,19 +28,53 @@ def environment():
         r = 150 + 20 * (i % 3)
         trees.append(obj(f"Tree{i}", [mesh("Cylinder", "#2F6B3A")], pos=(r * math.cos(a), 4, r * math.sin(a)),
                          scale=(4, 8, 4)))
+    # Ambient traffic: cars on the far highways (constant-velocity movers) and
+    # three loops of spline traffic around the yard.
     traffic = []
-    for i in range(4):
-        z = -120 + 80 * i
-        traffic.append(obj(f"Traffic{i}", [mesh("Box", ["#3490DC", "#F6993F", "#9561E2", "#4DC0B5"][i]),
-                                           comp("Movement", movementVector=[6.0 if i % 2 else -6.0, 0, 0]),
-                                           comp("TrafficData")],
-                           pos=(-170 if i % 2 else 170, 1, z), scale=(2, 1.6, 4.5)))
+    for i in range(20):
+        lane = -1 if i % 2 else 1
+        z = -180 + 18 * i
+        traffic.append(obj(f"Traffic{i}", [mesh("Box", ["#3490DC", "#F6993F", "#9561E2", "#4DC0B5"][i % 4]),
+                                           comp("Movement", movementVector=[0, 0, 7.0 * lane]), comp("TrafficData")],
+                           pos=(210 + 6 * lane, 1, z), scale=(2, 1.6, 4.5)))
+    loops = [spline_loop(f"Loop{i}", r) for i, r in enumerate((135, 150, 165))]
     return obj("Environment", [], [
         obj("Ground", [mesh("Plane", "#5C8A4A"), comp("PlaneCollider")], scale=(400, 1, 400)),
         obj("Sun", [comp("Light", color="#FFF4E0", intensity=1.0, ambient="#5A6478")], rot=(45, -35, 0)),
         obj("Scenery", [], trees),
         obj("Traffic", [], traffic),
+        obj("Loops", [], loops),
     ], active=False)
+
+
+def spline_loop(name, r):
+    """A closed square-ish loop of four Bezier segments carrying a stream of cars."""
+    root = f"Environment/Loops/{name}"
+    corners = [(r, 0), (0, r), (-r, 0), (0, -r)]
+    segments = []
+    start = (0, -r)
+    prev = start
+    for i, c in enumerate(corners):
+        # Handles a third of the way along, pulled outwards so the loop rounds its corners.
+        h1 = (prev[0] + (c[0] - prev[0]) / 3 + (c[0] + prev[0]) * 0.2, prev[1] + (c[1] - prev[1]) / 3 + (c[1] + prev[1]) * 0.2)
+        h2 = (prev[0] + 2 * (c[0] - prev[0]) / 3 + (c[0] + prev[0]) * 0.2, prev[1] + 2 * (c[1] - prev[1]) / 3 + (c[1] + prev[1]) * 0.2)
+        segments.append(obj(f"Segment{i}", [comp("SplineSegment", H1=f"{root}/Segment{i}/Handle1",
+                                                 H2=f"{root}/Segment{i}/Handle2")],
+                            [obj("Handle1", [comp("SplineHandle")], pos=(h1[0] - c[0], 0, h1[1] - c[1])),
+                             obj("Handle2", [comp("SplineHandle")], pos=(h2[0] - c[0], 0, h2[1] - c[1]))],
+                            pos=(c[0] - start[0], 0, c[1] - start[1])))
+        prev = c
+    return obj(name, [comp("Spline", DraggablePrefab="Templates/TrafficCar",
+                           Segments=[f"{root}/Segment{i}" for i in range(4)], MoveSpeed=8.0, SpawnDelay=2.0)],
+               segments, pos=(start[0], 0.9, start[1]))
+
+
+def traffic_car_template():
+    return obj("TrafficCar", [mesh("Box", "#4DC0B5")], [
+        obj("Cabin", [mesh("Box", "#1C2333")], pos=(0, 0.6, -0.1), scale=(0.9, 0.5, 0.45)),
+        obj("Exhaust", [comp("ParticleEffect", color="#88888860", rate=8.0, lifetime=0.8, size=0.3)],
+            pos=(0, 0, -0.55)),
+    ], scale=(2, 1.4, 4.4))
 
 
 # ------------------------------------------------------------------ numbered levels
@@ -313,7 +347,7 @@ def screen():
                                   comp("PostProcessEffect", kind="RadialBlur", strength=0.6, enabled=False)],
                  [obj("Wind", [comp("ParticleEffect", color="#FFFFFF60", rate=80.0, lifetime=0.4, size=0.2)],
                       pos=(0, 0, 4), active=False)], pos=(0, 4, -10))
-    return {"screen": "Gameplay", "objects": [
+    return {"screen": "Gameplay", "templates": [traffic_car_template()], "objects": [
         controller, camera, environment(),
         obj("Levels", [], [c for c, _ in numbered]),
         obj("ParkourLevels", [], [c for c, _ in chase]),

@@ -1,6 +1,7 @@
+#include "ads/Handler.h"
+
 #include <gtest/gtest.h>
 
-#include "ads/Handler.h"
 #include "ads/LoadingAds.h"
 #include "platform/game_clock.h"
 #include "tests/support/fixture.h"

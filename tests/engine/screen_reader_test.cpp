@@ -1,19 +1,14 @@
 #include "engine/screen_reader.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "platform/component.h"
 #include "platform/scene_event.h"
 #include "platform/ui_widgets.h"
 #include "tests/support/fixture.h"
-
-namespace fs = std::filesystem;
+#include "tools/temp_dir.h"
 
 enum class TestReaderMode { Easy, Hard };
 const EnumInfo& enumInfo(TestReaderMode) {
@@ -119,25 +114,6 @@ THROTTLE_COMPONENT(TestReaderTriple)
 
 const std::string kFixtures = THROTTLE_SOURCE_DIR "/tests/content";
 
-// A scratch content folder, removed afterwards.
-class TempContent {
-public:
-    explicit TempContent(const std::string& tag)
-        : dir_(fs::temp_directory_path() / ("throttle_reader_" + std::to_string(::getpid()) + "_" + tag)) {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "prefabs");
-    }
-    ~TempContent() { fs::remove_all(dir_); }
-    std::string write(const std::string& rel, const std::string& text) const {
-        std::ofstream(dir_ / rel) << text;
-        return (dir_ / rel).string();
-    }
-    std::string dir() const { return dir_.string(); }
-
-private:
-    fs::path dir_;
-};
-
 template <class T>
 T* only(engine::Object* o) {
     return o ? o->getComponent<T>() : nullptr;
@@ -203,8 +179,11 @@ TEST_F(ScreenReaderTest, ReadsEveryValueKindReferencePrefabAndTemplate) {
     ASSERT_NE(crate, nullptr);
     EXPECT_EQ(crate->tag(), "Crate");
     EXPECT_EQ(crate->localPosition(), (Vector3{0, 0, 9}));
-    EXPECT_EQ(crate->componentCount(), 1);
+    // The target was the prefab's (its fields set), the text is added, placed disabled.
+    ASSERT_EQ(crate->componentCount(), 2);
     EXPECT_EQ(only<TestReaderTarget>(crate)->total, 5);
+    EXPECT_EQ(only<Text>(crate)->text, "added");
+    EXPECT_FALSE(only<Text>(crate)->enabled());
     EXPECT_EQ(only<TestReaderTarget>(crate)->said, "crate");
     ASSERT_EQ(crate->childCount(), 2);
     EXPECT_EQ(crate->child(0)->name(), "Lid");
@@ -245,14 +224,14 @@ TEST_F(ScreenReaderTest, RegisteredScreenStartsFromItsDataOnEveryVisit) {
 }
 
 TEST_F(ScreenReaderTest, EachLoadReadsTheFileAgain) {
-    TempContent content("again");
+    tools::TempDir content("throttle-reader");
     auto screen = [](const char* said) {
         return std::string(R"({"screen": "Edit", "objects": [{"name": "T", "components": [{"type": "TestReaderTarget", "said": ")") +
                said + "\"}]}]}";
     };
     content.write("Edit.json", screen("one"));
     std::vector<std::string> errors;
-    ASSERT_TRUE(engine::registerContentScreens(rt->screens(), content.dir(), errors));
+    ASSERT_TRUE(engine::registerContentScreens(rt->screens(), content.path(), errors));
     ASSERT_TRUE(rt->screens().switchTo("Edit"));
     EXPECT_EQ(only<TestReaderTarget>(at("T"))->said, "one");
     content.write("Edit.json", screen("two"));
@@ -261,11 +240,11 @@ TEST_F(ScreenReaderTest, EachLoadReadsTheFileAgain) {
 }
 
 TEST_F(ScreenReaderTest, BadScreenLeavesTheCurrentOneStanding) {
-    TempContent content("keep");
+    tools::TempDir content("throttle-reader");
     content.write("Good.json", R"({"screen": "Good", "objects": [{"name": "Stay"}]})");
     content.write("Bad.json", R"({"screen": "Bad", "objects": [{"name": "Gone", "components": [{"type": "Nope"}]}]})");
     std::vector<std::string> errors;
-    ASSERT_TRUE(engine::registerContentScreens(rt->screens(), content.dir(), errors));
+    ASSERT_TRUE(engine::registerContentScreens(rt->screens(), content.path(), errors));
     ASSERT_TRUE(rt->screens().switchTo("Good"));
     std::size_t objects = world().objectCount();
 
@@ -278,14 +257,14 @@ TEST_F(ScreenReaderTest, BadScreenLeavesTheCurrentOneStanding) {
 }
 
 TEST_F(ScreenReaderTest, FilesThatCannotNameAScreenAreNotRegistered) {
-    TempContent content("names");
+    tools::TempDir content("throttle-reader");
     content.write("A.json", R"({"screen": "Same", "objects": []})");
     content.write("B.json", R"({"screen": "Same", "objects": []})");
     content.write("C.json", R"({"objects": []})");
     content.write("D.json", "{ \"screen\": ");
     content.write("prefabs/p.json", R"({"name": "NotAScreen"})");
     std::vector<std::string> errors;
-    EXPECT_FALSE(engine::registerContentScreens(rt->screens(), content.dir(), errors));
+    EXPECT_FALSE(engine::registerContentScreens(rt->screens(), content.path(), errors));
     EXPECT_EQ(rt->screens().screenNames(), std::vector<std::string>{"Same"});
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_NE(errors[0].find("B.json: the screen Same is already defined by"), std::string::npos) << errors[0];
@@ -365,6 +344,10 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
          "Canvas: TestReaderHolder.onDone[0]: TestReaderTarget.Ping takes no argument, got 2"},
         {"event object argument", callOf(R"({"target": "Canvas/Panel:TestReaderTarget", "method": "Pick", "arg": {"object": "Lost"}})"),
          "Canvas: TestReaderHolder.onDone[0]: no object at Lost"},
+        {"event object argument naming a component", callOf(R"({"target": "Canvas/Panel:TestReaderTarget", "method": "Pick", "arg": {"object": "Canvas:TestReaderHolder"}})"),
+         "Canvas: TestReaderHolder.onDone[0]: TestReaderTarget.Pick takes an object, got the component path \"Canvas:TestReaderHolder\""},
+        {"dynamic call with its own argument", callOf(R"({"target": "Canvas/Panel:TestReaderTarget", "method": "Scale", "dynamic": true, "arg": 2})"),
+         "Canvas: TestReaderHolder.onDone[0]: a dynamic call takes the invoker's value, so it cannot also give \"arg\""},
         {"event target missing", callOf(R"({"target": "Canvas/Lost:TestReaderTarget", "method": "Ping"})"),
          "Canvas: TestReaderHolder.onDone[0]: no object at Canvas/Lost"},
         {"dynamic call to a no-argument method", callOf(R"({"target": "Canvas/Panel:TestReaderTarget", "method": "Ping", "dynamic": true})"),
@@ -379,6 +362,8 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
          "A/?: \"name\": expected the object's name as text, got nothing"},
         {"pose of the wrong shape", R"({"screen": "Bad", "objects": [{"name": "A", "position": [1, 2]}]})",
          "A: position: expected [x, y, z], got an array of 2"},
+        {"ambiguous template names", R"({"screen": "Bad", "objects": [], "templates": [{"name": "T"}, {"name": "T"}]})",
+         "Templates/T: two templates share this name, so paths to it are ambiguous"},
         {"ambiguous sibling names", R"({"screen": "Bad", "objects": [{"name": "A", "children": [{"name": "B"}, {"name": "B"}]}]})",
          "A/B: two children of A share this name, so paths to it are ambiguous"},
         {"missing prefab", R"({"screen": "Bad", "objects": [{"name": "A", "prefab": "prefabs/none.json"}]})",
@@ -397,7 +382,7 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TempContent content("bad");
+        tools::TempDir content("throttle-reader");
         content.write("prefabs/loop.json", R"({"name": "Loop", "prefab": "prefabs/loop.json"})");
         content.write("prefabs/nest.json", R"({"name": "Nest", "children": [{"name": "Inner", "prefab": "prefabs/nest.json"}]})");
         content.write("prefabs/broken.json", R"({"name": "Broken", "components": [{"type": "TestReaderHolder", "count": "x"}]})");
@@ -414,14 +399,15 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
 }
 
 TEST_F(ScreenReaderTest, EveryErrorOfAFileIsReported) {
-    TempContent content("many");
-    std::string file = content.write("Bad.json", holderWith(R"("count": "seven", "mode": "Medium", "panel": "Lost", "speed": 2)"));
+    tools::TempDir content("throttle-reader");
+    std::string file = content.write("Bad.json", holderWith(R"("mode": "Medium", "panel": "Lost", "count": "seven", "speed": 2)"));
     std::vector<engine::Object*> roots;
     std::vector<std::string> errors;
     EXPECT_FALSE(engine::readScreenFile(world(), file, roots, errors));
+    // Values in the order written; references once the whole tree is built.
     ASSERT_EQ(errors.size(), 3u);
-    EXPECT_NE(errors[0].find("TestReaderHolder.count"), std::string::npos);
-    EXPECT_NE(errors[1].find("TestReaderHolder.mode"), std::string::npos);
+    EXPECT_NE(errors[0].find("TestReaderHolder.mode"), std::string::npos);
+    EXPECT_NE(errors[1].find("TestReaderHolder.count"), std::string::npos);
     EXPECT_NE(errors[2].find("TestReaderHolder.panel"), std::string::npos);
 
     // A component that could not be read is reported once, not again by
@@ -437,14 +423,14 @@ TEST_F(ScreenReaderTest, EveryErrorOfAFileIsReported) {
 }
 
 TEST(CheckContentTest, ListsTheErrorsOfEveryScreen) {
-    TempContent content("check");
+    tools::TempDir content("throttle-reader");
     content.write("One.json", holderWith(R"("count": 1.5)"));
     content.write("Two.json", R"({"screen": "Two", "objects": [{"name": "X", "components": [{"type": "Imag"}]}]})");
     content.write("Three.json", R"({"screen": "Three", "objects": [{"name": "Fine", "prefab": "prefabs/used.json"}]})");
     content.write("prefabs/used.json", R"({"name": "Used"})");
     content.write("prefabs/unused.json", R"({"name": "Unused", "name": "Twice"})");
     content.write("prefabs/list.json", "[]");
-    auto errors = engine::checkContent(content.dir());
+    auto errors = engine::checkContent(content.path());
     ASSERT_EQ(errors.size(), 4u);
     EXPECT_NE(errors[0].find("One.json: Canvas: TestReaderHolder.count"), std::string::npos) << errors[0];
     EXPECT_NE(errors[1].find("Two.json: X: unknown component type \"Imag\"; did you mean Image"), std::string::npos)
@@ -454,7 +440,7 @@ TEST(CheckContentTest, ListsTheErrorsOfEveryScreen) {
     EXPECT_NE(errors[3].find("prefabs/unused.json: the key \"name\" is given twice"), std::string::npos) << errors[3];
 
     EXPECT_TRUE(engine::checkContent(kFixtures + "/reader").empty());
-    EXPECT_EQ(engine::checkContent(content.dir() + "/none"), std::vector<std::string>{content.dir() + "/none: no such content folder"});
+    EXPECT_EQ(engine::checkContent(content.path() + "/none"), std::vector<std::string>{content.path() + "/none: no such content folder"});
 }
 
 std::string runCommand(const std::string& command, int& status) {
@@ -473,9 +459,9 @@ TEST(CheckContentTest, CommandExitsNonZeroOnlyWhenSomethingIsWrong) {
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("no errors"), std::string::npos) << out;
 
-    TempContent content("command");
+    tools::TempDir content("throttle-reader");
     content.write("Bad.json", R"({"screen": "Bad", "objects": [{"name": "X", "active": "yes"}]})");
-    out = runCommand(std::string(THROTTLE_BINARY) + " check-content --content " + content.dir(), status);
+    out = runCommand(std::string(THROTTLE_BINARY) + " check-content --content " + content.path(), status);
     EXPECT_NE(status, 0);
     EXPECT_NE(out.find("Bad.json: X: active: expected true or false, got \"yes\"\n"), std::string::npos) << out;
     EXPECT_NE(out.find("check-content: 1 error in"), std::string::npos) << out;

@@ -287,6 +287,16 @@ TEST_F(CustomizationTest, AnIdOutsideTheListsDoesNothing) {
     EXPECT_EQ(panel->activeColorID, 0);
     EXPECT_TRUE(log.containsError("tyre id 3"));
     EXPECT_TRUE(log.containsError("updateColor: id 4"));
+
+    // A stored choice the vehicle has no model for leaves its parts as they are.
+    prefs.setInt(Keys::PlayerTyres(kVehicle), 7);
+    prefs.setInt(Keys::PlayerSpoilers(kVehicle), -2);
+    car->gameObject().setActive(false);
+    car->gameObject().setActive(true);
+    EXPECT_EQ(tyre(), 0);
+    EXPECT_EQ(fitted(car->spoilers), -1);
+    EXPECT_TRUE(log.containsError("has no tyre design 7"));
+    EXPECT_TRUE(log.containsError("has no spoiler -2"));
 }
 
 TEST_F(CustomizationTest, OpeningThePanelTintsTheFirstSwatchWithTheFactoryPaint) {

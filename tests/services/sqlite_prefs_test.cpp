@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -224,6 +225,50 @@ TEST_F(SqlitePrefsTest, CommitsAtMostEveryIntervalAndOnlyWhenSomethingChanged) {
     EXPECT_EQ(open()->getInt("coins"), 5);
 }
 
+TEST_F(SqlitePrefsTest, AnotherReaderOfTheFileNeverSeesHalfAFrame) {
+    const int start = 1'000'000;
+    SqlitePrefs::Options o;
+    o.commitInterval = 0.001;  // many commits, many chances to be caught halfway
+    auto s = open(o);
+    s->setInt("coins", start);
+    s->setInt("itemsBought", 0);
+    s->flush();
+
+    std::atomic<bool> done{false};
+    int looks = 0, torn = 0;
+    std::thread reader([&] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(file().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_busy_timeout(db, 1000);
+        sqlite3_stmt* st = nullptr;
+        // One statement is one snapshot of the file.
+        sqlite3_prepare_v2(db,
+                           "SELECT (SELECT value FROM prefs WHERE key = 'coins'),"
+                           "       (SELECT value FROM prefs WHERE key = 'itemsBought')",
+                           -1, &st, nullptr);
+        while (!done) {
+            if (sqlite3_step(st) == SQLITE_ROW) {
+                ++looks;
+                if (sqlite3_column_int(st, 0) != start - 100 * sqlite3_column_int(st, 1)) ++torn;
+            }
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    });
+    for (int f = 1; f <= 2000; ++f) {
+        s->setInt("coins", start - 100 * f);
+        s->setFloat("FuelRes", static_cast<float>(f));
+        s->setInt("itemsBought", f);
+        s->endFrame();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn, 0) << "of " << looks << " looks";
+    EXPECT_GT(looks, 100);
+}
+
 // ---- crashes ------------------------------------------------------------
 
 struct Report {
@@ -347,9 +392,16 @@ TEST_F(SqlitePrefsTest, KilledDuringABurstTheFileOpensWithWholeRecentFrames) {
         reader.join();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child failed: " << status;
 
+        // The promise is about time the store's process gets to run: on a
+        // loaded machine the child can sit unscheduled for a while, and the
+        // writer with it. The longest stall seen near the kill widens the window.
+        double stall = 0;
+        for (std::size_t i = 1; i < reports.size(); ++i)
+            if (reports[i].at > killedAt - 1.0) stall = std::max(stall, reports[i].at - reports[i - 1].at);
+        if (!reports.empty()) stall = std::max(stall, killedAt - reports.back().at);
         int mustHave = lastFrame, reported = lastFrame;
         for (const Report& r : reports) {
-            if (r.at < killedAt - interval - slack) mustHave = r.frame;
+            if (r.at < killedAt - interval - slack - stall) mustHave = r.frame;
             reported = r.frame;
         }
         auto s = open();

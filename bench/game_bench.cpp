@@ -1,0 +1,113 @@
+// Whole-game figures: the per-frame cost of the gameplay screen, the load
+// time of each screen against the bare JSON parse of its file, and the peak
+// memory of an autoplay run.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/goal.h"
+#include "platform/prefs_store.h"
+#include "tools/headless_host.h"
+
+namespace {
+
+std::string contentDir() { return std::string(THROTTLE_SOURCE_DIR) + "/content"; }
+
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// The gameplay screen playing level `level` of mode 1, with the player holding the throttle.
+std::unique_ptr<tools::HeadlessHost> gameplay(int level) {
+    tools::HostOptions o;
+    o.contentDirs = {contentDir()};
+    o.console = tools::HostOptions::Console::Quiet;
+    auto host = std::make_unique<tools::HeadlessHost>(o);
+    host->prefs().setInt("Mode", 1);
+    host->prefs().setInt("Level", level + 1);
+    host->launch();
+    host->load("Gameplay");
+    host->runtime().input().setAxis("Vertical", 1.0f);
+    host->run(1.0f);  // the start sequence and the spline prewarm are behind us
+    return host;
+}
+
+double perFrame(tools::HeadlessHost& host, int frames) {
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        double t0 = now();
+        for (int i = 0; i < frames; ++i) host.frame(1.0f / 60.0f);
+        best = std::min(best, (now() - t0) / frames);
+    }
+    return best;
+}
+}  // namespace
+
+THROTTLE_GOAL(gameplay_frame) {
+    auto host = gameplay(0);
+    double withPhysics = perFrame(*host, 600);
+    host->runtime().setPhysics(nullptr);
+    double rules = perFrame(*host, 600);
+    const double frame = 1.0 / 60.0;
+    reportGoal("gameplay frame without physics",
+               fmt(rules * 1e3) + " ms (" + fmt(rules / frame * 100) + " % of 16.67 ms; with physics " +
+                   fmt(withPhysics * 1e3) + " ms, " + fmt(withPhysics / frame * 100) + " %)",
+               "< 0.2 ms (1.2 %)", rules < 0.0002);
+}
+
+THROTTLE_GOAL(screen_load) {
+    tools::HostOptions o;
+    o.contentDirs = {contentDir()};
+    o.console = tools::HostOptions::Console::Quiet;
+    tools::HeadlessHost host(o);
+    host.launch();
+    for (const char* name : {"Splash", "MainMenu", "PlayerSelection", "LevelSelection", "Gameplay"}) {
+        std::string path = contentDir() + "/" + name + ".json";
+        double parse = 1e9, load = 1e9;
+        for (int round = 0; round < 5; ++round) {
+            double t0 = now();
+            std::ifstream in(path);
+            std::stringstream text;
+            text << in.rdbuf();
+            auto json = nlohmann::json::parse(text.str());
+            parse = std::min(parse, now() - t0);
+            (void)json;
+            t0 = now();
+            host.load(name);      // read, build, lifecycle
+            host.frame(1.0f / 60.0f);  // the first frame
+            load = std::min(load, now() - t0);
+        }
+        double ratio = load / parse;
+        reportGoal(std::string("load ") + name, fmt(load * 1e3) + " ms, " + fmt(ratio) + "x the bare parse (" +
+                                                    fmt(parse * 1e3) + " ms)",
+                   "<= 2x", ratio <= 2.0);
+    }
+}
+
+THROTTLE_GOAL(autoplay_memory) {
+    // The whole autoplay in a child process, so its peak is its own.
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::string exe = std::string(THROTTLE_BINARY_DIR) + "/bin/throttle";
+        int null = open("/dev/null", 1);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(exe.c_str(), exe.c_str(), "autoplay", "--quiet", "--content", contentDir().c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    double mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    reportGoal("autoplay peak memory", fmt(mib) + " MiB" + (ok ? "" : " (the autoplay failed)"), "< 150 MiB",
+               ok && mib < 150.0);
+}

@@ -1,0 +1,40 @@
+#include "tools/ads_extension.h"
+
+#include <gtest/gtest.h>
+
+#include "services/ad_simulation.h"
+#include "tools/headless_host.h"
+#include "tools/script_commands.h"
+
+namespace {
+
+TEST(AdsExtensionTest, EveryHeadlessHostGetsTheSimulatedNetworksScriptedWebAndTheirCommands) {
+    tools::HeadlessHost host;
+    services_impl::AdSimulation* sim = tools::adSimulation(host);
+    ASSERT_TRUE(sim);
+    EXPECT_EQ(host.runtime().services().ads, &sim->primary());
+    EXPECT_EQ(host.runtime().services().videoAds, &sim->secondary());
+
+    const tools::ScriptCommand* ads = tools::findScriptCommand("ads");
+    const tools::ScriptCommand* net = tools::findScriptCommand("net");
+    ASSERT_TRUE(ads && net);
+    std::string failure;
+    EXPECT_TRUE(ads->handler(host, {{"primary"}, {"empty"}}, failure)) << failure;
+    EXPECT_FALSE(ads->handler(host, {{"primary"}, {"full"}}, failure));
+    EXPECT_NE(failure.find("expected: ads"), std::string::npos);
+
+    EXPECT_TRUE(net->handler(host, {{"http://promo.test/a"}, {"ok"}, {"body", true}}, failure)) << failure;
+    auto r = host.runtime().services().web->getText("http://promo.test/a");
+    host.frame();
+    ASSERT_TRUE(r->isDone());
+    EXPECT_EQ(r->text(), "body");
+
+    // The configuration applies: no primary inventory.
+    std::optional<AdError> error;
+    sim->primary().loadInterstitial("unit", AdRequest{}, [&](auto, std::optional<AdError> e) { error = e; });
+    host.run(1);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, 3);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The simulated ad networks and the scripted web service in every headless
+// run, and the script commands that drive them:
+//   ads primary|secondary fill|empty|error     ads next complete|skip
+//   net URL ok "BODY"                          net URL error
+#include "tools/ads_extension.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services/ad_simulation.h"
+#include "services/curl_web_fetch.h"
+#include "services/file_analytics.h"
+#include "services/scripted_web.h"
+#include "tools/command.h"
+#include "tools/headless_host.h"
+#include "tools/script_commands.h"
+
+namespace tools {
+namespace {
+
+bool liveWebAndAnalytics = false;
+// "ads ..." commands every new host starts with (from the command line).
+std::vector<std::vector<std::string>>& presetCommands() {
+    static std::vector<std::vector<std::string>> commands;
+    return commands;
+}
+
+class AdsExtension final : public HostExtension {
+public:
+    void provide(Services& adapters) override {
+        for (const auto& words : presetCommands()) sim.command(words);
+        adapters.ads = &sim.primary();
+        adapters.videoAds = &sim.secondary();
+        adapters.web = &web;
+        if (liveWebAndAnalytics) {
+            live = std::make_unique<services_impl::CurlWebFetch>();
+            adapters.web = live.get();
+            if (analytics.open(services_impl::FileAnalytics::defaultPath())) adapters.analytics = &analytics;
+        }
+    }
+    void attach(engine::Runtime& runtime) override {
+        // A shown full-screen ad takes the app to the background, as on a phone.
+        sim.setAppPauseHook([&runtime](bool paused) { runtime.pause(paused); });
+    }
+    void relaunching() override { sim.restart(); }
+
+    services_impl::AdSimulation sim;
+    services_impl::ScriptedWeb web;
+    std::unique_ptr<services_impl::CurlWebFetch> live;
+    services_impl::FileAnalytics analytics;
+};
+
+constexpr const char* kName = "ads";
+
+std::vector<std::string> texts(const std::vector<Word>& words) {
+    std::vector<std::string> out;
+    for (const Word& w : words) out.push_back(w.text);
+    return out;
+}
+
+AdsExtension* of(HeadlessHost& host, std::string& failure) {
+    auto* ext = dynamic_cast<AdsExtension*>(host.extension(kName));
+    if (!ext) failure = "the simulated ad networks are not installed in this host";
+    return ext;
+}
+
+[[maybe_unused]] const bool registered =
+    registerHostExtension(kName, [](HeadlessHost&) { return std::make_unique<AdsExtension>(); }) &&
+    registerScriptCommand("ads",
+                          [](HeadlessHost& host, const std::vector<Word>& args, std::string& failure) {
+                              AdsExtension* ext = of(host, failure);
+                              if (!ext) return false;
+                              failure = ext->sim.command(texts(args));
+                              return failure.empty();
+                          }) &&
+    registerScriptCommand("net", [](HeadlessHost& host, const std::vector<Word>& args, std::string& failure) {
+        AdsExtension* ext = of(host, failure);
+        if (!ext) return false;
+        failure = ext->web.command(texts(args));
+        return failure.empty();
+    });
+
+}  // namespace
+
+void useLiveWebAndAnalytics(bool on) { liveWebAndAnalytics = on; }
+
+std::string takeAdOptions(std::vector<std::string>& args) {
+    for (const char* network : {"primary", "secondary"}) {
+        std::string value = takeOption(args, std::string("--ads-") + network);
+        if (value.empty()) continue;
+        std::vector<std::string> words{network, value};
+        services_impl::AdSimulation probe;
+        if (std::string bad = probe.command(words); !bad.empty())
+            return "--ads-" + std::string(network) + ": expected fill, empty or error, not '" + value + "'";
+        presetCommands().push_back(std::move(words));
+    }
+    return {};
+}
+
+services_impl::AdSimulation* adSimulation(HeadlessHost& host) {
+    auto* ext = dynamic_cast<AdsExtension*>(host.extension(kName));
+    return ext ? &ext->sim : nullptr;
+}
+
+}  // namespace tools
