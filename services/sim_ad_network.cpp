@@ -288,6 +288,8 @@ ConsentService& SimulatedAdNetwork::consent() { return *consent_; }
 void SimulatedAdNetwork::restart() {
     queue_.clear();
     showing_.reset();
+    pendingClose_ = {};
+    pendingForm_ = {};
     banners_.clear();
     mainThread_ = false;
 }

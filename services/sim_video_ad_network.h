@@ -52,6 +52,7 @@ public:
     void restart() {
         queue_.clear();
         showing_.reset();
+        pendingClose_ = {};
         initialized_ = false;
     }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -59,25 +60,54 @@ bool near(std::array<int, 3> px, Color c, int tolerance = 6) {
     return true;
 }
 
-// Where the widget model puts the main menu's play button in a 1280 x 720 window, and its colour.
-struct PlayButton {
-    engine::UiRect rect;
+// The main menu as the widget model lays it out in a 1280 x 720 window for
+// a new player, one second after it opened: the play button, its colour,
+// and the close button of a dialog that opened over it by itself (the
+// daily reward calendar), if one did.
+struct MenuModel {
+    engine::UiRect play;
     Color color;
+    std::optional<engine::UiRect> dialogClose;
 };
-PlayButton playButtonOfTheModel() {
+MenuModel mainMenuOfTheModel() {
     tools::HostOptions o;
     o.contentDirs = {kContent};
     o.console = tools::HostOptions::Console::Quiet;
     tools::HeadlessHost host(o);
-    EXPECT_TRUE(host.load("MainMenu"));
-    host.frame();
+    MenuModel m;
+    EXPECT_TRUE(host.launch());
+    for (int i = 0; i < 60 * 30 && host.runtime().screens().activeSceneName() != "MainMenu"; ++i) host.frame();
+    host.run(1.0f);
+    const engine::UiLayout layout({1280, 720});
     SceneObject* play = host.runtime().world().find("Canvas/Buttons/Play");
     if (!play) {
         ADD_FAILURE() << "no Canvas/Buttons/Play on the main menu";
-        return {};
+        return m;
     }
     const Image* img = play->getComponent<Image>();
-    return {engine::UiLayout({1280, 720}).rectOf(*play), img ? img->color : Color{}};
+    m.play = layout.rectOf(*play);
+    m.color = img ? img->color : Color{};
+    if (const SceneObject* on = layout.coveredBy(host.runtime().world(), *play)) {
+        for (const SceneObject* o = on; o; o = o->parent())
+            if (SceneObject* close = o->find("Box/Close")) {
+                m.dialogClose = layout.rectOf(*close);
+                break;
+            }
+        EXPECT_TRUE(m.dialogClose) << "the play button is covered by " << on->name() << ", which has no close button";
+    }
+    return m;
+}
+
+// The click that closes a dialog over the menu at one second, on a point
+// clear of the play button (the pointer stays there, and a hovered button looks lighter).
+std::string closeDialog(const MenuModel& m) {
+    if (!m.dialogClose) return "";
+    const engine::UiRect r = *m.dialogClose;
+    for (Vector2 c : {r.centre(), Vector2{r.centre().x, r.y + r.height - 3}, Vector2{r.x + 3, r.centre().y},
+                      Vector2{r.x + r.width - 3, r.centre().y}})
+        if (!m.play.contains(c)) return " --click-after 1 " + std::to_string(c.x) + " " + std::to_string(c.y);
+    ADD_FAILURE() << "the dialog's close button lies within the play button";
+    return "";
 }
 
 class WindowTest : public ::testing::Test {
@@ -97,9 +127,11 @@ protected:
 };
 
 TEST_F(WindowTest, TheMainMenuIsDrawnAndItsPlayButtonIsWhereTheWidgetModelSays) {
-    PlayButton model = playButtonOfTheModel();
-    ASSERT_GT(model.rect.width, 20);
-    std::string out = playInXvfb("--from-screen MainMenu --screenshot-after 2 '" + (dir / "menu.png").string() + "'", dir);
+    MenuModel model = mainMenuOfTheModel();
+    ASSERT_GT(model.play.width, 20);
+    std::string out = playInXvfb("--from-screen MainMenu" + closeDialog(model) + " --screenshot-after 2.5 '" +
+                                     (dir / "menu.png").string() + "'",
+                                 dir);
     auto shot = readPng(dir / "menu.png");
     ASSERT_TRUE(shot) << out;
     ASSERT_EQ(shot->width, 1280);
@@ -115,7 +147,7 @@ TEST_F(WindowTest, TheMainMenuIsDrawnAndItsPlayButtonIsWhereTheWidgetModelSays) 
 
     // Inside the rectangle (clear of the rounded corners and the label) the button's own colour;
     // just outside it, something else.
-    const engine::UiRect r = model.rect;
+    const engine::UiRect r = model.play;
     for (Vector2 in : {Vector2{r.x + 14, r.y + 14}, Vector2{r.x + r.width - 14, r.y + r.height - 14},
                        Vector2{r.x + 14, r.y + r.height / 2}, Vector2{r.x + r.width - 14, r.y + r.height / 2}})
         EXPECT_TRUE(near(pixel(*shot, in.x, in.y), model.color)) << "inside at " << in.x << "," << in.y;
@@ -125,16 +157,17 @@ TEST_F(WindowTest, TheMainMenuIsDrawnAndItsPlayButtonIsWhereTheWidgetModelSays) 
 }
 
 TEST_F(WindowTest, AClickOnPlayOpensTheGarage) {
-    PlayButton model = playButtonOfTheModel();
-    Vector2 c = model.rect.centre();
-    std::string out = playInXvfb("--from-screen MainMenu --print-screens --click-after 1.5 " + std::to_string(c.x) + " " +
-                                     std::to_string(c.y) + " --screenshot-after 4 '" + (dir / "garage.png").string() + "'",
+    MenuModel model = mainMenuOfTheModel();
+    Vector2 c = model.play.centre();
+    std::string out = playInXvfb("--from-screen MainMenu --print-screens" + closeDialog(model) + " --click-after 2 " +
+                                     std::to_string(c.x) + " " + std::to_string(c.y) + " --screenshot-after 4 '" +
+                                     (dir / "garage.png").string() + "'",
                                  dir);
     EXPECT_NE(out.find("throttle: screen MainMenu"), std::string::npos) << out;
     EXPECT_NE(out.find("throttle: screen PlayerSelection"), std::string::npos) << out;
     auto shot = readPng(dir / "garage.png");
     ASSERT_TRUE(shot) << out;
-    EXPECT_FALSE(near(pixel(*shot, c.x, c.y - model.rect.height / 2 + 14), model.color))
+    EXPECT_FALSE(near(pixel(*shot, c.x, c.y - model.play.height / 2 + 14), model.color))
         << "the menu's play button is gone";
 }
 
