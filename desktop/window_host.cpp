@@ -265,7 +265,8 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
                         controls.releaseAll();
                         rt.pause(true);
                     }
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) rt.pause(false);
+                    // A full-screen ad keeps the game paused behind it until it closes.
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !ads.active()) rt.pause(false);
                     break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP: {

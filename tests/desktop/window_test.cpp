@@ -14,11 +14,15 @@
 #include <set>
 #include <string>
 
+#include "desktop/ad_overlay.h"
 #include "engine/ui_layout.h"
 #include "platform/scene_object.h"
 #include "platform/texture.h"
 #include "platform/ui_widgets.h"
+#include "core/Keys.h"
 #include "services/curl_web_fetch.h"
+#include "services/log.h"
+#include "services/sqlite_prefs.h"
 #include "tools/headless_host.h"
 
 namespace {
@@ -65,7 +69,7 @@ bool near(std::array<int, 3> px, Color c, int tolerance = 6) {
 // and the close button of a dialog that opened over it by itself (the
 // daily reward calendar), if one did.
 struct MenuModel {
-    engine::UiRect play;
+    engine::UiRect play, freeCoins;
     Color color;
     std::optional<engine::UiRect> dialogClose;
 };
@@ -87,6 +91,7 @@ MenuModel mainMenuOfTheModel() {
     const Image* img = play->getComponent<Image>();
     m.play = layout.rectOf(*play);
     m.color = img ? img->color : Color{};
+    if (SceneObject* coins = host.runtime().world().find("Canvas/Buttons/FreeCoins")) m.freeCoins = layout.rectOf(*coins);
     if (const SceneObject* on = layout.coveredBy(host.runtime().world(), *play)) {
         for (const SceneObject* o = on; o; o = o->parent())
             if (SceneObject* close = o->find("Box/Close")) {
@@ -100,12 +105,15 @@ MenuModel mainMenuOfTheModel() {
 
 // The click that closes a dialog over the menu at one second, on a point
 // clear of the play button (the pointer stays there, and a hovered button looks lighter).
+std::string click(float after, Vector2 at) {
+    return " --click-after " + std::to_string(after) + " " + std::to_string(at.x) + " " + std::to_string(at.y);
+}
 std::string closeDialog(const MenuModel& m) {
     if (!m.dialogClose) return "";
     const engine::UiRect r = *m.dialogClose;
     for (Vector2 c : {r.centre(), Vector2{r.centre().x, r.y + r.height - 3}, Vector2{r.x + 3, r.centre().y},
                       Vector2{r.x + r.width - 3, r.centre().y}})
-        if (!m.play.contains(c)) return " --click-after 1 " + std::to_string(c.x) + " " + std::to_string(c.y);
+        if (!m.play.contains(c)) return click(1, c);
     ADD_FAILURE() << "the dialog's close button lies within the play button";
     return "";
 }
@@ -169,6 +177,30 @@ TEST_F(WindowTest, AClickOnPlayOpensTheGarage) {
     ASSERT_TRUE(shot) << out;
     EXPECT_FALSE(near(pixel(*shot, c.x, c.y - model.play.height / 2 + 14), model.color))
         << "the menu's play button is gone";
+}
+
+TEST_F(WindowTest, ARewardedVideoPaysOnlyWhenThePlayerWatchesItToTheEnd) {
+    MenuModel model = mainMenuOfTheModel();
+    ASSERT_GT(model.freeCoins.width, 20);
+    const Vector2 close = desktop::AdOverlay().closeRect({1280, 720}).centre();
+    struct Case {
+        double watched;
+        int coins;
+    };
+    for (const Case& c : {Case{desktop::AdOverlay::kRewardedSeconds - 3, 0}, Case{desktop::AdOverlay::kRewardedSeconds + 1.5, 200}}) {
+        SCOPED_TRACE(testing::Message() << "closed after " << c.watched << " s");
+        fs::remove_all(dir / "data");
+        const double shown = 2, closed = shown + c.watched;
+        std::string out = playInXvfb("--from-screen MainMenu" + closeDialog(model) + click(shown, model.freeCoins.centre()) +
+                                         click(static_cast<float>(closed), close) + " --screenshot-after " +
+                                         std::to_string(closed + 1.5) + " '" + (dir / "after.png").string() + "'",
+                                     dir);
+        ASSERT_TRUE(fs::exists(dir / "after.png")) << out;
+        services_impl::Log log;
+        auto store = services_impl::SqlitePrefs::open((dir / "data").string(), log);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->getInt(Keys::coins), c.coins) << out;
+    }
 }
 
 }  // namespace
