@@ -48,6 +48,7 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
         break;
     }
     w.printScreens = takeFlag(args, "--print-screens");
+    w.debugOverlay = takeFlag(args, "--debug-overlay");
     w.fromScreen = takeOption(args, "--from-screen");
     std::string report = takeOption(args, "--frame-report");
     if (!report.empty()) w.frameReportAfter = static_cast<float>(std::atof(report.c_str()));

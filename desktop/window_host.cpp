@@ -188,7 +188,7 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
     PointerState pointer;
     constexpr long kMouse = -1;
     long uiPointer = kMouse;  // the mouse or the finger that presses the UI
-    bool running = true, debug = false, shotRequested = false;
+    bool running = true, debug = opt.debugOverlay, shotRequested = false;
     std::vector<float> frameTimes;  // of the current screen, at most the last 600
     std::string lastScreen;
     std::size_t nextClick = 0;

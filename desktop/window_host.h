@@ -28,6 +28,7 @@ struct WindowOptions {
     };
     std::string fromScreen;  // when set, the times of clicks, screenshot and frame report count from its first showing
     std::vector<Click> clicks;  // synthesized left clicks, through SDL's own event queue
+    bool debugOverlay = false;  // start with the F3 debug overlay on
     bool printScreens = false;  // "throttle: screen NAME" on stdout whenever the active screen changes
     float frameReportAfter = -1;  // seconds of play, then print the median frame time of the current screen and quit
 };
