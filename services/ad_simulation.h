@@ -30,6 +30,13 @@ public:
     void setNextOutcome(ShowOutcome o) { next_.outcome = o; }
     // Wire to the runtime's pause(): a shown full-screen ad pauses the app and its close resumes it.
     void setAppPauseHook(const std::function<void(bool paused)>& hook);
+    // Both networks hold shown ads open until the player closes them (the window host).
+    void setPlayerCloses(bool on) {
+        primary_.setPlayerCloses(on);
+        secondary_.setPlayerCloses(on);
+    }
+    // Ends whichever network's held-open ad is on screen; false when none is.
+    bool finishShow(ShowOutcome outcome) { return primary_.finishShow(outcome) || secondary_.finishShow(outcome); }
 
     // Both networks as a new process finds them; QA's configuration stays.
     void restart() {

@@ -168,6 +168,13 @@ public:
         explicit Form(SimulatedAdNetwork& n) : net(n) {}
         void show(std::function<void(std::optional<FormError>)> done) override {
             ++net.formShows_;
+            if (net.playerCloses_) {
+                net.pendingForm_ = [n = &net, done = std::move(done)](bool consented) {
+                    n->consentStatus_ = consented ? ConsentStatus::Obtained : ConsentStatus::Required;
+                    if (done) done(std::nullopt);
+                };
+                return;
+            }
             net.queue_.after(net.showSeconds_, [n = &net, done = std::move(done)] {
                 FormResult r;
                 if (!n->formResults_.empty()) {
@@ -281,6 +288,8 @@ ConsentService& SimulatedAdNetwork::consent() { return *consent_; }
 void SimulatedAdNetwork::restart() {
     queue_.clear();
     showing_.reset();
+    pendingClose_ = {};
+    pendingForm_ = {};
     banners_.clear();
     mainThread_ = false;
 }
@@ -312,14 +321,30 @@ void SimulatedAdNetwork::show(const std::shared_ptr<Ad>& ad, std::function<void(
         fire(ad->slots.onAdImpressionRecorded);
         fire(ad->slots.onAdPaid, paid_);
     });
-    queue_.after(showSeconds_, [this, ad, rewarded, earned, onReward = std::move(onReward)] {
+    auto close = [this, ad, rewarded, onReward = std::move(onReward)](bool completed) {
         showing_.reset();
         if (!ad->destroyed) {
-            if (rewarded && earned && onReward) onReward(Reward{10, "coins"});
+            if (rewarded && completed && onReward) onReward(Reward{10, "coins"});
             fire(ad->slots.onAdFullScreenContentClosed);
         }
         if (pauseHook_) pauseHook_(false);
-    });
+    };
+    if (playerCloses_)
+        pendingClose_ = std::move(close);
+    else
+        queue_.after(showSeconds_, [close = std::move(close), earned] { close(earned); });
+}
+
+bool SimulatedAdNetwork::finishShow(ShowOutcome outcome) {
+    if (!pendingClose_) return false;
+    queue_.after(0, [close = std::exchange(pendingClose_, {}), outcome] { close(outcome == ShowOutcome::Complete); });
+    return true;
+}
+
+bool SimulatedAdNetwork::finishForm(bool consented) {
+    if (!pendingForm_) return false;
+    queue_.after(0, [done = std::exchange(pendingForm_, {}), consented] { done(consented); });
+    return true;
 }
 
 }  // namespace services_impl

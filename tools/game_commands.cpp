@@ -103,7 +103,8 @@ namespace {
     registerCommand({"autoplay", "[--data-dir DIR] [--levels N] [--chase N] [--quiet] [--ads-primary|--ads-secondary fill|empty|error]",
                      "play every level as a new player would", &autoplayMain}) &&
     registerCommand({"play", "[--data-dir DIR] [--width W --height H] [--fullscreen] [--platform android] "
-                             "[--screenshot-after S FILE] [--headless] [--ads-primary|--ads-secondary fill|empty|error]",
+                             "[--screenshot-after S FILE] [--start-screen NAME] [--from-screen NAME] [--click-after S X Y] "
+                             "[--print-screens] [--debug-overlay] [--frame-report S] [--headless] [--ads-primary|--ads-secondary fill|empty|error]",
                      "play the game (in a window when there is a display)", &playMain});
 
 }  // namespace
