@@ -114,13 +114,14 @@ void AdmobAdsManager::LoadInterstitialAd() {
     IAD_DestroyAd();
     info("Loading interstitial ad.");
     Ref<AdmobAdsManager> self(this);
-    net->loadInterstitial(ADMOB_ID.Intersitial, AdRequest{},
-                          loadCompletion<InterstitialAd>("Interstitial", true, [self](std::shared_ptr<InterstitialAd> ad) {
-                              if (AdmobAdsManager* m = self.get()) {
-                                  m->Interstitial_High_Ecpm = ad;
-                                  m->IADRegisterEventHandlers(*ad);
-                              }
-                          }));
+    net->loadInterstitial(
+        ADMOB_ID.Intersitial, AdRequest{},
+        loadCompletion<InterstitialAd>("Interstitial", true, [self](std::shared_ptr<InterstitialAd> ad) {
+            if (AdmobAdsManager* m = self.get()) {
+                m->Interstitial_High_Ecpm = ad;
+                m->IADRegisterEventHandlers(*ad);
+            }
+        }));
 }
 
 void AdmobAdsManager::IAD_DestroyAd() {
@@ -193,13 +194,14 @@ void AdmobAdsManager::LoadInterstitialAd_MainMenu() {
     info("Loading interstitial ad.");
     Ref<AdmobAdsManager> self(this);
     // The menu placement logs its load failures as info lines.
-    net->loadInterstitial(ADMOB_ID.Intersitial_MainMenu, AdRequest{},
-                          loadCompletion<InterstitialAd>("Interstitial", false, [self](std::shared_ptr<InterstitialAd> ad) {
-                              if (AdmobAdsManager* m = self.get()) {
-                                  m->Interstitial__MainMenu = ad;
-                                  m->IADRegisterEventHandlers_MainMenu(*ad);
-                              }
-                          }));
+    net->loadInterstitial(
+        ADMOB_ID.Intersitial_MainMenu, AdRequest{},
+        loadCompletion<InterstitialAd>("Interstitial", false, [self](std::shared_ptr<InterstitialAd> ad) {
+            if (AdmobAdsManager* m = self.get()) {
+                m->Interstitial__MainMenu = ad;
+                m->IADRegisterEventHandlers_MainMenu(*ad);
+            }
+        }));
 }
 
 void AdmobAdsManager::IAD_DestroyAd_MainMenu() {
@@ -256,8 +258,8 @@ void AdmobAdsManager::LoadMediumBanner() {
 
 void AdmobAdsManager::CreateMediumBannerView() {
     DestroyMediumBannerAd();
-    MediumBannerMediumEcpm = primary()->createBanner(ADMOB_ID.MediumBanner, AdSize::MediumRectangle,
-                                                     AdPosition::BottomLeft);
+    MediumBannerMediumEcpm =
+        primary()->createBanner(ADMOB_ID.MediumBanner, AdSize::MediumRectangle, AdPosition::BottomLeft);
     MediumBannersEvents();
 }
 

@@ -183,8 +183,7 @@ void AdmobAdsManager::OnVideoAdLoaded(const std::string& adUnitId) {
         rAdStatus = AdsLoadingStatus::Loaded;
 }
 
-void AdmobAdsManager::OnVideoAdFailedToLoad(const std::string& adUnitId, VideoLoadError e,
-                                            const std::string& message) {
+void AdmobAdsManager::OnVideoAdFailedToLoad(const std::string& adUnitId, VideoLoadError e, const std::string& message) {
     info("Error loading Ad Unit: " + adUnitId + " - " + videoErrorName(e) + " - " + message);
     if (adUnitId == ADMOB_ID.Video_Interstitial_ID) {
         iAdStatus = AdsLoadingStatus::NoInventory;
@@ -194,8 +193,7 @@ void AdmobAdsManager::OnVideoAdFailedToLoad(const std::string& adUnitId, VideoLo
     }
 }
 
-void AdmobAdsManager::OnVideoAdShowFailure(const std::string& adUnitId, VideoShowError e,
-                                           const std::string& message) {
+void AdmobAdsManager::OnVideoAdShowFailure(const std::string& adUnitId, VideoShowError e, const std::string& message) {
     info("Error showing Ad Unit " + adUnitId + ": " + videoErrorName(e) + " - " + message);
     if (adUnitId == ADMOB_ID.Video_Interstitial_ID)
         iAdStatus = AdsLoadingStatus::NotLoaded;

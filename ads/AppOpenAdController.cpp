@@ -11,9 +11,7 @@ Ref<AppOpenAdController> AppOpenAdController::Instance;
 THROTTLE_ON_RESET(AppOpenAdController) { AppOpenAdController::Instance.reset(); }
 
 namespace {
-LocalDateTime localNow() {
-    return services().localClock ? services().localClock->now() : LocalDateTime{};
-}
+LocalDateTime localNow() { return services().localClock ? services().localClock->now() : LocalDateTime{}; }
 }  // namespace
 
 AppOpenAdController::AppOpenAdController() : _adUnitId(kDefaultUnitId) {}

@@ -21,9 +21,11 @@ THROTTLE_ON_RESET(Handler) {
 }
 
 const EnumInfo& enumInfo(AdsLoadingStatus) {
-    static const EnumInfo e = makeEnumInfo<AdsLoadingStatus>(
-        "AdsLoadingStatus", {{"NotLoaded", AdsLoadingStatus::NotLoaded}, {"Loading", AdsLoadingStatus::Loading},
-                             {"Loaded", AdsLoadingStatus::Loaded}, {"NoInventory", AdsLoadingStatus::NoInventory}});
+    static const EnumInfo e =
+        makeEnumInfo<AdsLoadingStatus>("AdsLoadingStatus", {{"NotLoaded", AdsLoadingStatus::NotLoaded},
+                                                            {"Loading", AdsLoadingStatus::Loading},
+                                                            {"Loaded", AdsLoadingStatus::Loaded},
+                                                            {"NoInventory", AdsLoadingStatus::NoInventory}});
     return e;
 }
 

@@ -9,10 +9,10 @@
 #include "platform/texture.h"
 
 struct Links {
-    std::string name;      // a label for content authors
-    std::string TextUrl;   // its response body is the target link
-    std::string ImageUrl;  // the tile's image
-    std::string Link;      // the downloaded target link; empty until it arrives
+    std::string name;                          // a label for content authors
+    std::string TextUrl;                       // its response body is the target link
+    std::string ImageUrl;                      // the tile's image
+    std::string Link;                          // the downloaded target link; empty until it arrives
     std::shared_ptr<const Texture> CpTexture;  // the downloaded image, or none
 
     static void declare(RecordDecl<Links>& d) {

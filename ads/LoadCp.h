@@ -10,7 +10,7 @@
 
 class LoadCp : public Component {
 public:
-    int CpID = 0;  // index into cpManager::instance->_links
+    int CpID = 0;                // index into cpManager::instance->_links
     Ref<RawImage> YourRawImage;  // carries the tile's button; its first child decorates a shown tile
 
     void onStart() override;

@@ -66,6 +66,7 @@ struct GameRun {
     std::uint64_t hash = 0;
     std::vector<StepCommands> commands;
     std::vector<btTransform> startPoses;
+    std::vector<btVector3> endPoses;
     std::vector<std::vector<btWheelInfo>> wheels;
 };
 
@@ -95,10 +96,11 @@ GameRun runGame(bool record) {
         if (record) physics.addListener(&rec);
         rt.beforeFrame = [&] { physics_scene::drivePlayer(rt.input(), rt.clock().time()); };
         auto t0 = Clock::now();
-        // Headless, a frame is one physics step: nothing to draw between steps.
-        rt.run(kGameSeconds, 1.0f / kStep);
+        // Frames at a display's 60 per second: 3600 frames around the 3000 physics steps.
+        rt.run(kGameSeconds, 60.0f);
         out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         out.hash = physics_scene::poseHash(scene);
+        for (auto* c : cars) out.endPoses.push_back(physics_impl::toBt(c->position(), Quaternion::identity()).getOrigin());
         physics.removeListener(&rec);
         out.commands = std::move(rec.steps);
         for (auto* c : rec.cars) {
@@ -114,7 +116,8 @@ GameRun runGame(bool record) {
 }
 
 // The same world straight on Bullet: shapes, bodies and vehicles as the game builds them.
-double runBare(const GameRun& game) {
+// `endPoses` (optional) receives where the cars' bodies end.
+double runBare(const GameRun& game, std::vector<btVector3>* endPoses = nullptr) {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
     btDbvtBroadphase broadphase;
@@ -188,8 +191,11 @@ double runBare(const GameRun& game) {
         }
     }
 
+    // The cars' bodies keep the game's default angular drag, applied as the game does.
+    const float angularDrag = 1.0f / (1.0f + 0.05f * kStep);
     auto t0 = Clock::now();
     for (const StepCommands& step : game.commands) {
+        for (auto& car : cars) car->getRigidBody()->setAngularVelocity(car->getRigidBody()->getAngularVelocity() * angularDrag);
         for (std::size_t c = 0; c < cars.size() && c < step.size(); ++c) {
             btRaycastVehicle& v = *cars[c];
             const CarCommand& cmd = step[c];
@@ -206,6 +212,10 @@ double runBare(const GameRun& game) {
         world.stepSimulation(kStep, 0);
     }
     double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (endPoses) {
+        endPoses->clear();
+        for (auto& c : cars) endPoses->push_back(c->getRigidBody()->getWorldTransform().getOrigin());
+    }
     for (auto& b : bodies) world.removeRigidBody(b.get());
     return seconds;
 }
@@ -214,24 +224,27 @@ double runBare(const GameRun& game) {
 
 THROTTLE_GOAL(physics_game_speed) {
     GameRun recorded = runGame(true);
-    // Best of three for each side, interleaved, so a busy moment hits both alike.
+    // Best of seven for each side, interleaved, so a busy moment of the shared machine hits both alike.
     double game = 1e9, bare = 1e9;
-    std::uint64_t hash = 0;
     bool same = true;
-    for (int i = 0; i < 3; ++i) {
+    std::vector<btVector3> bareEnd;
+    for (int i = 0; i < 7; ++i) {
         GameRun g = runGame(false);
         game = std::min(game, g.seconds);
         same = same && g.hash == recorded.hash;
-        hash = g.hash;
-        bare = std::min(bare, runBare(recorded));
+        bare = std::min(bare, runBare(recorded, &bareEnd));
     }
+    // The replay is only a fair limit if it drives the same trajectories.
+    double apart = 0;
+    for (std::size_t i = 0; i < bareEnd.size() && i < recorded.endPoses.size(); ++i)
+        apart = std::max(apart, static_cast<double>((bareEnd[i] - recorded.endPoses[i]).length()));
     double steps = static_cast<double>(recorded.commands.size());
     double ratio = bare / game;
     reportGoal("physics game speed against bare Bullet",
                fmt(ratio) + " of bare Bullet's speed (game " + fmt(game / steps * 1e6) + " us/step, bare " +
-                   fmt(bare / steps * 1e6) + " us/step; game " + fmt(kGameSeconds / game) + "x real time)",
+                   fmt(bare / steps * 1e6) + " us/step; game " + fmt(kGameSeconds / game) +
+                   "x real time; the bare replay ends " + fmt(apart * 1000) + " mm from the game's cars)",
                ">= 0.75", ratio >= 0.75);
-    (void)hash;
-    reportGoal("physics determinism", same ? "4 runs of 60 s gave bit-identical positions" : "positions differed between runs",
+    reportGoal("physics determinism", same ? "8 runs of 60 s gave bit-identical positions" : "positions differed between runs",
                "bit-identical", same);
 }

@@ -4,6 +4,7 @@
 // the player's car driven by a scripted input pattern.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -101,24 +102,29 @@ inline Scene build(engine::World& w, int propCount = 200) {
         s.statics.push_back(p);
         p->setTag("TrafficLight");
         int leg = i % 4;
-        float along = static_cast<float>(i / 4) * 4.0f;
+        // Spread along the leg, clear of the corners, 10 m off the road's centre line.
+        float share = static_cast<float>(i / 4) / static_cast<float>(std::max(1, (propCount - 1) / 4));
+        float legLength = leg < 2 ? kCircuitLength : kCircuitWidth;
+        float along = 15.0f + (legLength - 30.0f) * share;
         float side = (next() % 2 ? 1.0f : -1.0f) * 10.0f;
         Vector3 at = leg == 0   ? Vector3{side, 1, along}
                      : leg == 1 ? Vector3{kCircuitWidth + side, 1, along}
-                     : leg == 2 ? Vector3{along * 0.6f, 1, kCircuitLength + side}
-                                : Vector3{along * 0.6f, 1, side};
+                     : leg == 2 ? Vector3{along, 1, kCircuitLength + side}
+                                : Vector3{along, 1, side};
         p->setPosition(at);
         auto* box = static_cast<physics_impl::BoxCollider*>(p->attach(std::make_unique<physics_impl::BoxCollider>()));
         box->size = {1, 2, 1};
     }
 
+    // The AI cars a third of a lap apart at one speed, so they never run into each other.
+    const Vector3 starts[3] = {{0, 0.3f, 20}, {20, 0.3f, kCircuitLength}, {kCircuitWidth, 0.3f, 60}};
+    const float headings[3] = {0, 90, 180};
     for (int i = 0; i < 3; ++i) {
-        engine::Object* c = carAt(w, s, "Enemy" + std::to_string(i), {0, 0.3f, 20.0f + 30.0f * static_cast<float>(i)},
-                                  Quaternion::identity());
+        engine::Object* c = carAt(w, s, "Enemy" + std::to_string(i), starts[i], Quaternion::euler(0, headings[i], 0));
         c->setTag("Enemy");
         auto* ai = static_cast<physics_impl::AIDriver*>(c->attach(std::make_unique<physics_impl::AIDriver>()));
         ai->path = Ref<SceneObject>(route);
-        ai->targetSpeed = 22.0f + 3.0f * static_cast<float>(i);
+        ai->targetSpeed = 24.0f;
         s.ai.push_back(c);
     }
     for (engine::Object* c : s.ai) *static_cast<bool*>(bindField(*c->getComponent<physics_impl::RaycastCar>(), "playerInput").address) = false;

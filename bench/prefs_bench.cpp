@@ -108,12 +108,14 @@ void fillSave(Store& s) {
     }
 }
 
-std::uint64_t bytesWritten() {
+// A counter of /proc/self/io: "wchar:" (bytes handed to write(2) and its
+// kin) or "write_bytes:" (bytes the process sent towards the block device).
+std::uint64_t ioCounter(const std::string& field) {
     std::ifstream io("/proc/self/io");
     std::string name;
     std::uint64_t value = 0;
     while (io >> name >> value)
-        if (name == "wchar:") return value;
+        if (name == field) return value;
     return 0;
 }
 
@@ -153,6 +155,14 @@ THROTTLE_GOAL(store_frame) {
         }
         stats = store->stats();
     }
+    // The floor: the same loop timing nothing, for how much of the slowest
+    // frame is the machine (preemption, interrupts) rather than the store.
+    double emptySlowest = 0;
+    for (int i = 0; i < frames; ++i) {
+        auto t0 = Clock::now();
+        emptySlowest = std::max(emptySlowest, seconds(Clock::now() - t0));
+        std::this_thread::sleep_for(std::chrono::microseconds(400));
+    }
     double mean = 0;
     for (double c : cost) mean += c;
     mean /= frames;
@@ -161,9 +171,11 @@ THROTTLE_GOAL(store_frame) {
     const double slowest = sorted.back(), p99 = sorted[sorted.size() * 99 / 100];
     const double naiveMean = naiveTotal / naiveFrames;
     const double ratio = naiveMean / mean;
-    std::printf("  store frame: naive %.3f ms a frame (5 autocommits), ours %.2f us mean over %d frames, "
-                "p99 %.2f us, %llu commits meanwhile\n",
-                naiveMean * 1e3, mean * 1e6, frames, p99 * 1e6, static_cast<unsigned long long>(stats.commits));
+    std::printf(
+        "  store frame: naive %.3f ms a frame (5 autocommits), ours %.2f us mean over %d frames, "
+        "p99 %.2f us, %llu commits meanwhile; slowest of %d empty timings %.3f ms\n",
+        naiveMean * 1e3, mean * 1e6, frames, p99 * 1e6, static_cast<unsigned long long>(stats.commits), frames,
+        emptySlowest * 1e3);
     reportGoal("store frame cost", fmt(ratio) + "x cheaper than one autocommit per write", ">= 500x", ratio >= 500);
     const double frameBudget = 1.0 / 60;
     const double share = slowest / frameBudget * 100;
@@ -188,7 +200,7 @@ THROTTLE_GOAL(store_hour_writes) {
     std::uint64_t expected = store->stats().commits;
     float fuel = 1.0f;
     bool stalled = false;
-    const std::uint64_t before = bytesWritten();
+    const std::uint64_t before = ioCounter("wchar:"), deviceBefore = ioCounter("write_bytes:");
     for (int f = 0; f < frames && !stalled; ++f) {
         const double now = start + f * frameTime;
         simulated = now;
@@ -211,13 +223,17 @@ THROTTLE_GOAL(store_hour_writes) {
         }
     }
     store->flush();  // the quit at the end of the hour
-    const double mb = static_cast<double>(bytesWritten() - before) / 1e6;
+    const double mb = static_cast<double>(ioCounter("wchar:") - before) / 1e6;
+    const double deviceMb = static_cast<double>(ioCounter("write_bytes:") - deviceBefore) / 1e6;
     auto stats = store->stats();
-    std::printf("  store hour: %llu commits, %llu checkpoints, %.1f MB handed to write(2)%s\n",
-                static_cast<unsigned long long>(stats.commits), static_cast<unsigned long long>(stats.checkpoints),
-                mb, stalled ? " (the writer stalled: run cut short)" : "");
+    std::printf(
+        "  store hour: %llu commits, %llu checkpoints, %.1f MB handed to write(2), %.1f MB reached the "
+        "block layer so far%s\n",
+        static_cast<unsigned long long>(stats.commits), static_cast<unsigned long long>(stats.checkpoints), mb,
+        deviceMb, stalled ? " (the writer stalled: run cut short)" : "");
     reportGoal("store hour of writes",
-               fmt(mb) + " MB written to the db and its log (write(2) bytes, /proc/self/io wchar) for one hour at 50 "
-                         "writes/s",
+               fmt(mb) +
+                   " MB written to the db and its log (write(2) bytes, /proc/self/io wchar) for one hour at 50 "
+                   "writes/s",
                "< 50 MB", mb < 50 && !stalled);
 }

@@ -1,4 +1,5 @@
 // `throttle play` in a window, when a display is reachable.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,22 +22,50 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
     w.height = std::atoi(takeOption(args, "--height", "720").c_str());
     w.fullscreen = takeFlag(args, "--fullscreen");
     w.android = takeOption(args, "--platform", "desktop") == "android";
-    std::string after = takeOption(args, "--screenshot-after");
-    if (!after.empty()) {
-        if (args.empty()) {
-            std::fprintf(stderr, "play: --screenshot-after SECONDS needs a FILE\n");
+    // --click-after SECONDS X Y, as often as wanted: synthesized left clicks.
+    for (auto it = args.begin(); it != args.end();) {
+        if (*it != "--click-after") {
+            ++it;
+            continue;
+        }
+        if (args.end() - it < 4) {
+            std::fprintf(stderr, "play: --click-after needs SECONDS X Y\n");
             return 2;
         }
-        w.screenshotAfter = static_cast<float>(std::atof(after.c_str()));
-        w.screenshotFile = args.front();
-        args.erase(args.begin());
+        w.clicks.push_back({static_cast<float>(std::atof(it[1].c_str())), static_cast<float>(std::atof(it[2].c_str())),
+                            static_cast<float>(std::atof(it[3].c_str()))});
+        it = args.erase(it, it + 4);
+    }
+    std::sort(w.clicks.begin(), w.clicks.end(), [](auto& a, auto& b) { return a.after < b.after; });
+    for (auto it = std::find(args.begin(), args.end(), "--screenshot-after"); it != args.end();) {
+        if (args.end() - it < 3) {
+            std::fprintf(stderr, "play: --screenshot-after needs SECONDS FILE\n");
+            return 2;
+        }
+        w.screenshotAfter = static_cast<float>(std::atof(it[1].c_str()));
+        w.screenshotFile = it[2];
+        args.erase(it, it + 3);
+        break;
+    }
+    w.printScreens = takeFlag(args, "--print-screens");
+    w.debugOverlay = takeFlag(args, "--debug-overlay");
+    w.fromScreen = takeOption(args, "--from-screen");
+    std::string report = takeOption(args, "--frame-report");
+    if (!report.empty()) w.frameReportAfter = static_cast<float>(std::atof(report.c_str()));
+    std::string first = takeOption(args, "--start-screen", tools::HeadlessHost::kFirstScreen);
+    if (!args.empty()) {
+        std::fprintf(stderr, "play: unknown argument '%s'\n", args.front().c_str());
+        return 2;
     }
     w.dataDir = dataDir;
     SdlAudio audio(content + "/sounds");
     options.adapt = [&](Services& s) { s.audio = &audio; };
     tools::HeadlessHost host(std::move(options));
     if (w.android) host.app().setPlatform(RuntimePlatform::Android);
-    if (!host.launch()) return 1;
+    if (!host.launch(first)) {
+        std::fprintf(stderr, "play: cannot load the screen '%s'\n", first.c_str());
+        return 1;
+    }
     return runWindow(host.runtime(), w, [&](float dt) { host.frame(dt); });
 }
 

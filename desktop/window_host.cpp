@@ -14,13 +14,20 @@
 #include <vector>
 
 #include "desktop/gl.h"
+#include "desktop/ad_overlay.h"
+#include "desktop/driving_controls.h"
 #include "desktop/scene_renderer.h"
+#include "desktop/spline_view.h"
 #include "desktop/ui_renderer.h"
+#include "engine/render_components.h"
 #include "engine/runtime.h"
 #include "engine/ui_layout.h"
 #include "platform/app_shell.h"
 #include "platform/scene_object.h"
 #include "platform/ui_widgets.h"
+#include "platform/vehicle_controller.h"
+#include "services/sim_ad_network.h"
+#include "services/sim_video_ad_network.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -81,6 +88,45 @@ void pauseGame(const Scene& scene) {
             return;
         }
 }
+
+// The on-screen driving controls show while the player drives: the HUD is
+// up, the game runs, and a vehicle's engine is on.
+bool drivingNow(engine::Runtime& rt) {
+    const Scene* scene = services().scene;
+    if (!scene || rt.screens().activeSceneName() != "Gameplay") return false;
+    if (services().clock && services().clock->timeScale() <= 0) return false;
+    SceneObject* hud = scene->find("Canvas/HUD");
+    if (!hud || !hud->activeInHierarchy()) return false;
+    // A panel over the HUD wants the player's attention, not the pedals.
+    for (const char* panel : {"Canvas/Objective", "Canvas/PauseMenu", "Canvas/LevelComplete", "Canvas/LevelFailed",
+                              "Canvas/FuelPanel", "Canvas/RepairPanel", "Canvas/Loading"})
+        if (SceneObject* o = scene->find(panel); o && o->activeInHierarchy()) return false;
+    for (VehicleController* v : scene->findObjectsOfType<VehicleController>())
+        if (v->engineRunning()) return true;
+    return false;
+}
+
+float median(std::vector<float> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void pushClick(float x, float y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = static_cast<int>(x), e.motion.y = static_cast<int>(y);
+    SDL_PushEvent(&e);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event b{};
+        b.type = type;
+        b.button.button = SDL_BUTTON_LEFT;
+        b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        b.button.clicks = 1;
+        b.button.x = static_cast<int>(x), b.button.y = static_cast<int>(y);
+        SDL_PushEvent(&b);
+    }
+}
 }  // namespace
 
 bool displayAvailable() {
@@ -94,6 +140,8 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
         std::fprintf(stderr, "throttle: no window (%s)\n", SDL_GetError());
         return 1;
     }
+    // Touch and mouse stay apart: fingers drive the controls one each, the mouse is one more pointer.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -131,15 +179,30 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
     for (int i = 0; i < SDL_NumJoysticks() && !pad; ++i)
         if (SDL_IsGameController(i)) pad = SDL_GameControllerOpen(i);
 
+    DrivingControls controls;
+    AdOverlay ads;
+    ads.attach(dynamic_cast<services_impl::SimulatedAdNetwork*>(rt.services().ads),
+               dynamic_cast<services_impl::SimulatedVideoAdNetwork*>(rt.services().videoAds));
+
     engine::InputState& input = rt.input();
     PointerState pointer;
-    bool running = true, debug = false, shotRequested = false;
-    std::vector<float> frameTimes;
+    constexpr long kMouse = -1;
+    long uiPointer = kMouse;  // the mouse or the finger that presses the UI
+    bool running = true, debug = opt.debugOverlay, shotRequested = false;
+    std::vector<float> frameTimes;  // of the current screen, at most the last 600
+    std::string lastScreen;
+    std::size_t nextClick = 0;
     auto last = std::chrono::steady_clock::now();
-    double played = 0;
+    double played = 0, real = 0;
+    bool clockStarted = false;
     float wheel = 0;
     Vector2 mouseDelta;
     while (running) {
+        auto frameStart = std::chrono::steady_clock::now();
+        while (nextClick < opt.clicks.size() && played >= opt.clicks[nextClick].after) {
+            pushClick(opt.clicks[nextClick].x, opt.clicks[nextClick].y);
+            ++nextClick;
+        }
         wheel = 0;
         mouseDelta = {};
         SDL_Event e;
@@ -148,20 +211,69 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
         int ww = 0, wh = 0;
         SDL_GetWindowSize(win, &ww, &wh);
         float pxScale = ww > 0 ? static_cast<float>(w) / ww : 1.0f;
-        engine::UiLayout layout({static_cast<float>(w), static_cast<float>(h)});
+        const Vector2 window{static_cast<float>(w), static_cast<float>(h)};
+        engine::UiLayout layout(window);
+        const bool driving = drivingNow(rt) && !ads.active();
+        if (!driving) controls.releaseAll();
+        controls.layout(window, services().vehicles ? services().vehicles->mobileControlScheme() : 0);
+
+        auto pressAt = [&](long id, Vector2 at) {
+            if (ads.active()) {
+                ads.press(at, window);
+                return;
+            }
+            if (driving && controls.press(id, at)) return;
+            if (pointer.down) return;  // one pointer at a time works the UI
+            uiPointer = id;
+            pointer.position = at;
+            pointer.down = true;
+            pointer.pressed = layout.hitTest(rt.world(), at).object;
+            if (Slider* s = sliderOf(pointer.pressed)) {
+                engine::UiRect r = layout.rectOf(s->gameObject());
+                float t = std::clamp((at.x - r.x) / std::max(1.0f, r.width), 0.0f, 1.0f);
+                s->setValue(s->minValue + t * (s->maxValue - s->minValue));
+            }
+        };
+        auto moveTo = [&](long id, Vector2 at) {
+            controls.move(id, at);
+            if (id != uiPointer) return;
+            pointer.position = at;
+            if (pointer.down)
+                if (Slider* s = sliderOf(pointer.pressed)) {
+                    engine::UiRect r = layout.rectOf(s->gameObject());
+                    float t = std::clamp((at.x - r.x) / std::max(1.0f, r.width), 0.0f, 1.0f);
+                    s->setValue(s->minValue + t * (s->maxValue - s->minValue));
+                }
+        };
+        auto releaseAt = [&](long id, Vector2 at) {
+            controls.release(id);
+            if (id != uiPointer || !pointer.down) return;
+            pointer.down = false;
+            SceneObject* hit = layout.hitTest(rt.world(), at).object;
+            Button* pressed = buttonOf(pointer.pressed);
+            // A click is a press and release on the same button.
+            if (pressed && buttonOf(hit) == pressed) pressed->click();
+            pointer.pressed = nullptr;
+        };
+
         while (SDL_PollEvent(&e)) {
             ImGui_ImplSDL2_ProcessEvent(&e);
             switch (e.type) {
                 case SDL_QUIT: running = false; break;
                 case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) rt.pause(true);
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) rt.pause(false);
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                        controls.releaseAll();
+                        rt.pause(true);
+                    }
+                    // A full-screen ad keeps the game paused behind it until it closes.
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !ads.active()) rt.pause(false);
                     break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP: {
                     bool down = e.type == SDL_KEYDOWN;
                     if (down && e.key.keysym.scancode == SDL_SCANCODE_F3) debug = !debug;
                     if (down && e.key.keysym.scancode == SDL_SCANCODE_F12) shotRequested = true;
+                    if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && down && !e.key.repeat && ads.back()) break;
                     if (const char* k = keyName(e.key.keysym.scancode)) {
                         if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && !opt.android) {
                             if (down && !e.key.repeat) pauseGame(*services().scene);
@@ -172,44 +284,38 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
                     break;
                 }
                 case SDL_MOUSEMOTION:
-                    pointer.position = {e.motion.x * pxScale, e.motion.y * pxScale};
+                    if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                     mouseDelta = mouseDelta + Vector2{static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel)};
-                    if (pointer.down)
-                        if (Slider* s = sliderOf(pointer.pressed)) {
-                            engine::UiRect r = layout.rectOf(s->gameObject());
-                            float t = std::clamp((pointer.position.x - r.x) / std::max(1.0f, r.width), 0.0f, 1.0f);
-                            s->setValue(s->minValue + t * (s->maxValue - s->minValue));
-                        }
+                    moveTo(kMouse, {e.motion.x * pxScale, e.motion.y * pxScale});
                     break;
                 case SDL_MOUSEWHEEL: wheel += static_cast<float>(e.wheel.y) * 0.1f; break;
                 case SDL_MOUSEBUTTONDOWN:
-                case SDL_FINGERDOWN: {
-                    if (e.type == SDL_FINGERDOWN) pointer.position = {e.tfinger.x * w, e.tfinger.y * h};
-                    else pointer.position = {e.button.x * pxScale, e.button.y * pxScale};
-                    int b = e.type == SDL_FINGERDOWN ? 0 : (e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 1);
-                    input.setPointer(b, true);
-                    if (b == 0) {
-                        pointer.down = true;
-                        pointer.pressed = layout.hitTest(rt.world(), pointer.position).object;
-                        if (Slider* s = sliderOf(pointer.pressed)) {
-                            engine::UiRect r = layout.rectOf(s->gameObject());
-                            float t = std::clamp((pointer.position.x - r.x) / std::max(1.0f, r.width), 0.0f, 1.0f);
-                            s->setValue(s->minValue + t * (s->maxValue - s->minValue));
-                        }
-                    }
+                case SDL_MOUSEBUTTONUP: {
+                    if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                    int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 1;
+                    bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                    input.setPointer(b, down);
+                    Vector2 at{e.button.x * pxScale, e.button.y * pxScale};
+                    if (b != 0) break;
+                    if (down)
+                        pressAt(kMouse, at);
+                    else
+                        releaseAt(kMouse, at);
                     break;
                 }
-                case SDL_MOUSEBUTTONUP:
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
                 case SDL_FINGERUP: {
-                    int b = e.type == SDL_FINGERUP ? 0 : (e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 1);
-                    input.setPointer(b, false);
-                    if (b == 0 && pointer.down) {
-                        pointer.down = false;
-                        SceneObject* hit = layout.hitTest(rt.world(), pointer.position).object;
-                        Button* pressed = buttonOf(pointer.pressed);
-                        // A click is a press and release on the same button.
-                        if (pressed && buttonOf(hit) == pressed) pressed->click();
-                        pointer.pressed = nullptr;
+                    long id = static_cast<long>(e.tfinger.fingerId);
+                    Vector2 at{e.tfinger.x * w, e.tfinger.y * h};
+                    if (e.type == SDL_FINGERDOWN) {
+                        pressAt(id, at);
+                        if (uiPointer == id) input.setPointer(0, true);
+                    } else if (e.type == SDL_FINGERMOTION) {
+                        moveTo(id, at);
+                    } else {
+                        if (uiPointer == id) input.setPointer(0, false);
+                        releaseAt(id, at);
                     }
                     break;
                 }
@@ -227,7 +333,7 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
             float lt = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) / 32767.0f;
             if (std::fabs(sx) > 0.15f) horizontal = sx;
             if (rt2 > 0.1f || lt > 0.1f) vertical = rt2 - lt;
-            input.setKey("Space", SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A) != 0);
+            input.setKey("Space", keys[SDL_SCANCODE_SPACE] || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A) != 0);
         }
         input.setAxis("Horizontal", horizontal);
         input.setAxis("Vertical", vertical);
@@ -235,37 +341,50 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
         input.setAxis("Mouse Y", mouseDelta.y * 0.1f);
         input.setAxis("Mouse ScrollWheel", wheel);
         input.setPointerPosition(pointer.position);
-        // Tilt on a desktop: the steering keys or stick lean the "device".
-        input.setAcceleration({horizontal * 0.5f, -1.0f, 0.0f});
 
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
-        auto frameStart = std::chrono::steady_clock::now();
+        // Tilt on a desktop: the steering keys or stick lean the "device".
+        controls.apply(input, horizontal, std::min(dt, 0.1f));
         if (step)
             step(std::min(dt, 0.1f));
         else
             rt.frame(std::min(dt, 0.1f));
-        played += dt;
+        // The test and measurement clock starts with its screen, whatever the load took.
+        if (opt.fromScreen.empty() || clockStarted) played += dt;
+        ads.update(real += dt);
         if (services().app && services().app->quitRequested()) running = false;
+        const std::string screen = rt.screens().activeSceneName();
+        if (screen != lastScreen) {
+            if (opt.printScreens) {
+                std::printf("throttle: screen %s\n", screen.c_str());
+                std::fflush(stdout);
+            }
+            lastScreen = screen;
+            if (screen == opt.fromScreen) clockStarted = true;
+            frameTimes.clear();
+        }
 
         scene.draw(*services().scene, w, h);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         ui.draw(rt.world(), w, h, pointer, scene.viewProjection(), scene.activeCamera(), rt.clock().unscaledTime());
-        float frameMs = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
-        frameTimes.push_back(frameMs);
-        if (frameTimes.size() > 600) frameTimes.erase(frameTimes.begin());
+        ImDrawList& fg = *ImGui::GetForegroundDrawList();
+        if (drivingNow(rt) && !ads.active()) controls.draw(fg, ui.font());
+        ads.draw(fg, ui.font(), window);
         if (debug) {
-            std::vector<float> sorted = frameTimes;
-            std::sort(sorted.begin(), sorted.end());
+            int splines = 0;
+            if (SceneObject* cam = scene.activeCamera())
+                if (auto* c = cam->getComponent<engine::Camera>())
+                    splines = drawSplineOverlays(*services().scene, scene.viewProjection(), c->fieldOfView, window, fg);
             char line[256];
-            std::snprintf(line, sizeof line, "%s  |  frame %.2f ms median (%.0f fps)  |  %d meshes  |  %zu objects",
-                          rt.screens().activeSceneName().c_str(), sorted[sorted.size() / 2],
-                          dt > 0 ? 1.0f / dt : 0.0f, scene.drawnMeshes(), rt.world().objectCount());
-            ImGui::GetForegroundDrawList()->AddRectFilled({0, 0}, {static_cast<float>(w), 34}, IM_COL32(0, 0, 0, 170));
-            ImGui::GetForegroundDrawList()->AddText(ui.font(), 24, {8, 4}, IM_COL32(255, 255, 255, 255), line);
+            std::snprintf(line, sizeof line, "%s  |  frame %.2f ms median (%.0f fps)  |  %d meshes  |  %zu objects  |  %d splines",
+                          screen.c_str(), median(frameTimes), dt > 0 ? 1.0f / dt : 0.0f, scene.drawnMeshes(),
+                          rt.world().objectCount(), splines);
+            fg.AddRectFilled({0, 0}, {static_cast<float>(w), 34}, IM_COL32(0, 0, 0, 170));
+            fg.AddText(ui.font(), 24, {8, 4}, IM_COL32(255, 255, 255, 255), line);
         }
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -277,6 +396,14 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
             if (timedShot) running = false;
         }
         SDL_GL_SwapWindow(win);
+        // The counter covers the whole frame's work (input, game, drawing, swap), not the cap's wait.
+        frameTimes.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
+        if (frameTimes.size() > 600) frameTimes.erase(frameTimes.begin());
+        if (opt.frameReportAfter >= 0 && played >= opt.frameReportAfter) {
+            std::printf("median frame %.2f ms over %zu frames on %s (%dx%d)\n", median(frameTimes), frameTimes.size(),
+                        screen.c_str(), w, h);
+            running = false;
+        }
         if (opt.fpsCap > 0) {
             float spent = std::chrono::duration<float>(std::chrono::steady_clock::now() - now).count();
             float budget = 1.0f / static_cast<float>(opt.fpsCap);

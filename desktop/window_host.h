@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Runtime;
@@ -19,6 +20,17 @@ struct WindowOptions {
     std::string screenshotFile;
     std::string dataDir;      // F12 screenshots go here
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+    // Test and measurement hooks (see the README's "Playing in a window").
+    struct Click {
+        float after = 0;  // seconds of play
+        float x = 0, y = 0;  // window pixels from the top-left corner
+    };
+    std::string fromScreen;  // when set, the times of clicks, screenshot and frame report count from its first showing
+    std::vector<Click> clicks;  // synthesized left clicks, through SDL's own event queue
+    bool debugOverlay = false;  // start with the F3 debug overlay on
+    bool printScreens = false;  // "throttle: screen NAME" on stdout whenever the active screen changes
+    float frameReportAfter = -1;  // seconds of play, then print the median frame time of the current screen and quit
 };
 
 // True when a window can be opened (a display is reachable).

@@ -17,7 +17,7 @@ class MainMenu : public Component {
 public:
     static constexpr int videoCoins = 200;
 
-    Scenes NextScene = Scenes::MainMenu;  // the play button's target
+    Scenes NextScene = Scenes::PlayerSelection;  // the play button's target
     Ref<SceneObject> SettingDialogue;
     Ref<SceneObject> ExitDialogue;
     Ref<SceneObject> Shop;

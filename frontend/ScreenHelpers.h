@@ -1,6 +1,6 @@
 // Small steps every front-end screen repeats: showing an object that screen
 // data may have left unset, reaching a list entry by an id that may be out
-// of range, and writing a developer line.
+// of range, and writing an error line.
 #pragma once
 
 #include <string>
@@ -12,9 +12,6 @@
 #include "platform/scene_object.h"
 #include "platform/services.h"
 
-inline void logInfo(std::string_view line) {
-    if (DebugLog* l = services().log) l->info(line);
-}
 inline void logError(std::string_view line) {
     if (DebugLog* l = services().log) l->error(line);
 }

@@ -34,6 +34,26 @@ void AIDriver::collectPoints() {
             for (int i = 0; i < p->childCount(); ++i) points_.emplace_back(p->child(i));
 }
 
+int AIDriver::firstWaypoint() const {
+    // Join the route on the leg nearest the car: a car placed anywhere on it drives on.
+    int n = static_cast<int>(points_.size());
+    if (n < 2) return 0;
+    Vector3 at = flat(gameObject().position());
+    int best = 0;
+    float bestDistance = Vector3::distance(at, flat(point(0)));
+    for (int i = loop ? 0 : 1; i < n; ++i) {
+        Vector3 a = flat(point((i + n - 1) % n)), b = flat(point(i));
+        Vector3 ab = b - a;
+        float t = ab.sqrLength() > 1e-6f ? mathf::clamp01(Vector3::dot(at - a, ab) / ab.sqrLength()) : 0.0f;
+        float d = Vector3::distance(at, a + ab * t);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
 Vector3 AIDriver::point(int i) const {
     SceneObject* o = points_[static_cast<std::size_t>(i)].get();
     return o ? o->position() : Vector3{};
@@ -58,6 +78,7 @@ void AIDriver::onPhysicsStep() {
     if (!started_) {
         collectPoints();
         started_ = true;
+        index_ = firstWaypoint();
     }
     std::erase_if(points_, [](const Ref<SceneObject>& r) { return !r; });
     RigidBody* body = body_.get();

@@ -2,6 +2,7 @@
 // on its object through a list of waypoints with the same inputs a player
 // has (throttle, steering, brake), slows for corners, loops or stops at the
 // end, and puts the car back on its path when it is stuck or on its roof.
+// It joins the route on the leg nearest to where the car stands.
 #pragma once
 
 #include <vector>
@@ -52,6 +53,7 @@ private:
     void collectPoints();
     void halt(VehicleController& car);
     Vector3 point(int i) const;
+    int firstWaypoint() const;
 
     std::vector<Ref<SceneObject>> points_;
     Ref<VehicleController> car_;

@@ -60,6 +60,8 @@ engine::Object* engineObject(const SceneObject* o) {
     return const_cast<engine::Object*>(dynamic_cast<const engine::Object*>(o));
 }
 
+// Bumped by every pose write made by code (transform writes, movers), never by physics.
+std::uint64_t codeMoves(const BulletWorld::Proxy& p) { return p.engineObj ? p.engineObj->codeMoves() : 0; }
 
 Vector3 worldScale(const SceneObject& o) {
     Vector3 s{1, 1, 1};
@@ -77,8 +79,6 @@ btTransform bodyTransform(const SceneObject& o, Vector3 com) {
     Quaternion q = o.rotation();
     return toBt(o.position() + q * com, q);
 }
-
-std::uint64_t codeMoves(const BulletWorld::Proxy& p);
 
 void setObjectPose(SceneObject& o, Vector3 p, Quaternion q) {
     if (engine::Object* e = engineObject(&o))
@@ -120,10 +120,6 @@ void WorldMember::leave(Component& c) {
 void WorldMember::changed(Component& c) {
     if (world_) world_->changed(c);
 }
-
-namespace {
-std::uint64_t codeMoves(const BulletWorld::Proxy& p) { return p.engineObj ? p.engineObj->codeMoves() : 0; }
-}  // namespace
 
 BulletWorld::BulletWorld() : bt_(std::make_unique<Bullet>()) {
     bt_->world.setGravity(toBt(gravity_));
@@ -268,6 +264,14 @@ void BulletWorld::rebuild(Proxy& p) {
         made.emplace_back(c, s.shape.get());
         p.parts.push_back(std::move(s));
     }
+    if (!rb && !made.empty())
+        for (const SceneObject* a = o->parent(); a; a = a->parent())
+            if (a->getComponent<RigidBody>()) {
+                // Left as a still body, it would stay behind when the car drives off.
+                logError(o->path() + ": a solid collider under the RigidBody of " + a->path() +
+                         " does not move with it; put it on that object (trigger volumes may sit on children)");
+                break;
+            }
     if (made.empty() && !rb) {
         // Only trigger volumes on this object.
     } else {

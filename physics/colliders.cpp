@@ -175,6 +175,9 @@ void MeshCollider::triangles(std::vector<Vector3>& v, std::vector<int>& idx) con
 }
 
 BuiltShape MeshCollider::build(Vector3 scale, bool dynamic) const {
+    DataProblems problems;
+    check(problems);
+    if (!problems.empty()) return {};
     std::vector<Vector3> v;
     std::vector<int> idx;
     triangles(v, idx);

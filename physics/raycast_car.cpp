@@ -127,6 +127,12 @@ bool RaycastCar::ensureVehicle() {
         btWheelInfo& w = vehicle_->addWheel(toBt(top), btVector3(0, -1, 0), btVector3(-1, 0, 0), suspensionRest_,
                                             wheelRadius_, t, i < 2);
         w.m_rollInfluence = rollInfluence_;
+        // Bullet leaves these unset until the wheel's first update, and the
+        // traction limit of the first step reads the suspension force.
+        w.m_wheelsSuspensionForce = 0;
+        w.m_suspensionRelativeVelocity = 0;
+        w.m_clippedInvContactDotSuspension = 1;
+        w.m_skidInfo = 1;
     }
     return true;
 }
@@ -210,18 +216,22 @@ void RaycastCar::beforeStep(float dt) {
 
     for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
         bool front = i < 2;
-        bool isDriven = drive_ == DriveWheels::All || (front == (drive_ == DriveWheels::Front));
-        vehicle_->applyEngineForce(isDriven ? engineForce_ / static_cast<float>(driven) : 0.0f, i);
-        float b = std::max(brake, coast);
-        if (input_.handbrake && !front) b = 1.0f;
-        vehicle_->setBrake(b * brakeImpulse, i);
-        if (front) vehicle_->setSteeringValue(steerDeg_ * mathf::degToRad, i);
         btWheelInfo& w = vehicle_->getWheelInfo(i);
         auto& grounds = raycaster_->grounds;
         float surface = static_cast<std::size_t>(i) < grounds.size() && grounds[static_cast<std::size_t>(i)]
                             ? grounds[static_cast<std::size_t>(i)]->getFriction()
                             : 1.0f;
         w.m_frictionSlip = tyreGrip_ * surface * (input_.handbrake && !front ? 0.45f : 1.0f);
+        // Bullet limits only the sideways grip; a tyre also cannot push or brake
+        // harder than its load times half its grip, so ice spins and slides.
+        float traction = w.m_wheelsSuspensionForce * w.m_frictionSlip * 0.5f;
+        bool isDriven = drive_ == DriveWheels::All || (front == (drive_ == DriveWheels::Front));
+        float push = isDriven ? engineForce_ / static_cast<float>(driven) : 0.0f;
+        vehicle_->applyEngineForce(std::clamp(push, -traction, traction), i);
+        float b = std::max(brake, coast);
+        if (input_.handbrake && !front) b = 1.0f;
+        vehicle_->setBrake(std::min(b * brakeImpulse, traction * dt), i);
+        if (front) vehicle_->setSteeringValue(steerDeg_ * mathf::degToRad, i);
     }
 
     if (wheelsOnGround() > 0 && downforce_ > 0) {

@@ -13,8 +13,15 @@
 enum class VideoInitializationError { Unknown, InternalError, InvalidArgument, AdBlockerDetected };
 enum class VideoLoadError { Unknown, InitializeFailed, InternalError, InvalidArgument, NoFill, Timeout };
 enum class VideoShowError {
-    Unknown, NotInitialized, NotReady, VideoPlayerError, InvalidArgument, NoConnection, AlreadyShowing,
-    InternalError, Timeout
+    Unknown,
+    NotInitialized,
+    NotReady,
+    VideoPlayerError,
+    InvalidArgument,
+    NoConnection,
+    AlreadyShowing,
+    InternalError,
+    Timeout
 };
 enum class VideoShowCompletionState { Skipped, Completed, Unknown };
 

@@ -1,5 +1,8 @@
 #include "services/ad_simulation.h"
 
+#include <cstdlib>
+#include <utility>
+
 namespace services_impl {
 
 AdSimulation::AdSimulation() {
@@ -27,9 +30,63 @@ void AdSimulation::setAppPauseHook(const std::function<void(bool)>& hook) {
     secondary_.setAppPauseHook(hook);
 }
 
+namespace {
+bool seconds(const std::string& text, double& out) {
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(v >= 0) || v > 3600) return false;
+    out = v;
+    return true;
+}
+
+bool consentStatus(const std::string& text, ConsentStatus& out) {
+    static const std::pair<const char*, ConsentStatus> names[] = {{"unknown", ConsentStatus::Unknown},
+                                                                  {"not-required", ConsentStatus::NotRequired},
+                                                                  {"required", ConsentStatus::Required},
+                                                                  {"obtained", ConsentStatus::Obtained}};
+    for (auto& [name, status] : names)
+        if (text == name) {
+            out = status;
+            return true;
+        }
+    return false;
+}
+}  // namespace
+
 std::string AdSimulation::command(const std::vector<std::string>& w) {
-    const std::string usage = "expected: ads primary|secondary fill|empty|error, or ads next complete|skip";
+    const std::string usage =
+        "expected: ads primary|secondary fill|empty|error, ads next complete|skip, ads latency SECONDS, "
+        "ads show-time SECONDS, ads consent unknown|not-required|required|obtained, ads consent-form yes|no, "
+        "or ads adapter NAME ready|not-ready";
+    if (w.size() == 3 && w[0] == "adapter" && (w[2] == "ready" || w[2] == "not-ready")) {
+        // One adapter in the map from now on: QA checks the start-up with other mediation set-ups.
+        primary_.setAdapters({{w[1], w[2] == "ready" ? AdapterState::Ready : AdapterState::NotReady,
+                               "adapter " + w[1] + " (simulated)"}});
+        return {};
+    }
     if (w.size() != 2) return usage;
+    double s = 0;
+    if (w[0] == "latency") {
+        if (!seconds(w[1], s)) return usage;
+        setLatency(s);
+        return {};
+    }
+    if (w[0] == "show-time") {
+        if (!seconds(w[1], s)) return usage;
+        setShowSeconds(s);
+        return {};
+    }
+    if (w[0] == "consent") {
+        ConsentStatus status;
+        if (!consentStatus(w[1], status)) return usage;
+        primary_.setConsentStatus(status);
+        return {};
+    }
+    if (w[0] == "consent-form") {
+        if (w[1] != "yes" && w[1] != "no") return usage;
+        primary_.setConsentFormAvailable(w[1] == "yes");
+        return {};
+    }
     if (w[0] == "next") {
         if (w[1] == "complete")
             next_.outcome = ShowOutcome::Complete;

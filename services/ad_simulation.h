@@ -1,7 +1,9 @@
 // Both simulated ad networks as a host installs them, sharing "the next
 // shown ad", with the QA commands of scripted runs:
-//   ads primary|secondary fill|empty|error
-//   ads next complete|skip
+//   ads primary|secondary fill|empty|error     ads next complete|skip
+//   ads latency SECONDS                        ads show-time SECONDS
+//   ads consent unknown|not-required|required|obtained
+//   ads consent-form yes|no                    ads adapter NAME ready|not-ready
 #pragma once
 
 #include <functional>
@@ -28,6 +30,13 @@ public:
     void setNextOutcome(ShowOutcome o) { next_.outcome = o; }
     // Wire to the runtime's pause(): a shown full-screen ad pauses the app and its close resumes it.
     void setAppPauseHook(const std::function<void(bool paused)>& hook);
+    // Both networks hold shown ads open until the player closes them (the window host).
+    void setPlayerCloses(bool on) {
+        primary_.setPlayerCloses(on);
+        secondary_.setPlayerCloses(on);
+    }
+    // Ends whichever network's held-open ad is on screen; false when none is.
+    bool finishShow(ShowOutcome outcome) { return primary_.finishShow(outcome) || secondary_.finishShow(outcome); }
 
     // Both networks as a new process finds them; QA's configuration stays.
     void restart() {

@@ -34,8 +34,8 @@ std::shared_ptr<const Texture> decodeImage(const std::string& bytes, int maxSide
         return nullptr;
     }
     if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) {
-        why = "the image is " + std::to_string(w) + " x " + std::to_string(h) + " px, over " +
-              std::to_string(maxSide) + " px";
+        why = "the image is " + std::to_string(w) + " x " + std::to_string(h) + " px, over " + std::to_string(maxSide) +
+              " px";
         return nullptr;
     }
     stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &comp, 4);

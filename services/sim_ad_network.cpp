@@ -7,11 +7,16 @@ namespace services_impl {
 
 const char* adFormatName(AdFormat f) {
     switch (f) {
-        case AdFormat::Interstitial: return "interstitial";
-        case AdFormat::Rewarded: return "rewarded";
-        case AdFormat::RewardedInterstitial: return "rewarded interstitial";
-        case AdFormat::AppOpen: return "app open";
-        case AdFormat::Banner: return "banner";
+        case AdFormat::Interstitial:
+            return "interstitial";
+        case AdFormat::Rewarded:
+            return "rewarded";
+        case AdFormat::RewardedInterstitial:
+            return "rewarded interstitial";
+        case AdFormat::AppOpen:
+            return "app open";
+        case AdFormat::Banner:
+            return "banner";
     }
     return "?";
 }
@@ -48,9 +53,7 @@ public:
 
 namespace {
 template <class Base>
-class SimAd : public Base,
-              public SimulatedAdNetwork::Ad,
-              public std::enable_shared_from_this<SimAd<Base>> {
+class SimAd : public Base, public SimulatedAdNetwork::Ad, public std::enable_shared_from_this<SimAd<Base>> {
 public:
     SimAd(AdFormat f, std::string unit, std::weak_ptr<SimulatedAdNetwork*> net)
         : SimulatedAdNetwork::Ad(f, std::move(unit), std::move(net), *this) {}
@@ -118,9 +121,9 @@ public:
                 b->visible = true;  // a banner appears once it has an ad, unless hidden
                 fire(b->onBannerAdLoaded);
             } else {
-                fire(b->onBannerAdLoadFailed, AdError{fill == AdFill::Empty ? 3 : 0,
-                                                      fill == AdFill::Empty ? "No fill." : "Internal error.",
-                                                      "simulated"});
+                fire(b->onBannerAdLoadFailed,
+                     AdError{fill == AdFill::Empty ? 3 : 0, fill == AdFill::Empty ? "No fill." : "Internal error.",
+                             "simulated"});
             }
         });
     }
@@ -165,6 +168,13 @@ public:
         explicit Form(SimulatedAdNetwork& n) : net(n) {}
         void show(std::function<void(std::optional<FormError>)> done) override {
             ++net.formShows_;
+            if (net.playerCloses_) {
+                net.pendingForm_ = [n = &net, done = std::move(done)](bool consented) {
+                    n->consentStatus_ = consented ? ConsentStatus::Obtained : ConsentStatus::Required;
+                    if (done) done(std::nullopt);
+                };
+                return;
+            }
             net.queue_.after(net.showSeconds_, [n = &net, done = std::move(done)] {
                 FormResult r;
                 if (!n->formResults_.empty()) {
@@ -235,10 +245,18 @@ void SimulatedAdNetwork::load(AdFormat format, std::string_view unitId, AdLoadCa
     queue_.after(latency_, [this, format, unit, fill, done = std::move(done)] {
         if (!done) return;
         switch (fill) {
-            case AdFill::Fill: done(std::make_shared<Impl>(format, unit, self_), std::nullopt); break;
-            case AdFill::Empty: done(nullptr, AdError{3, "No fill.", "simulated"}); break;
-            case AdFill::Error: done(nullptr, AdError{0, "Internal error.", "simulated"}); break;
-            case AdFill::Nothing: done(nullptr, std::nullopt); break;
+            case AdFill::Fill:
+                done(std::make_shared<Impl>(format, unit, self_), std::nullopt);
+                break;
+            case AdFill::Empty:
+                done(nullptr, AdError{3, "No fill.", "simulated"});
+                break;
+            case AdFill::Error:
+                done(nullptr, AdError{0, "Internal error.", "simulated"});
+                break;
+            case AdFill::Nothing:
+                done(nullptr, std::nullopt);
+                break;
         }
     });
 }
@@ -270,6 +288,8 @@ ConsentService& SimulatedAdNetwork::consent() { return *consent_; }
 void SimulatedAdNetwork::restart() {
     queue_.clear();
     showing_.reset();
+    pendingClose_ = {};
+    pendingForm_ = {};
     banners_.clear();
     mainThread_ = false;
 }
@@ -281,9 +301,10 @@ void SimulatedAdNetworkAccess::show(SimulatedAdNetwork& n, const std::shared_ptr
 
 void SimulatedAdNetwork::show(const std::shared_ptr<Ad>& ad, std::function<void(const Reward&)> onReward) {
     if (!ad->canShow() || failNextShow_ || showing_) {
-        std::string why = showing_ ? "Another ad is already showing." :
-                          ad->shown ? "The ad has already been shown." :
-                          ad->destroyed ? "The ad has been destroyed." : "The ad failed to present.";
+        std::string why = showing_        ? "Another ad is already showing."
+                          : ad->shown     ? "The ad has already been shown."
+                          : ad->destroyed ? "The ad has been destroyed."
+                                          : "The ad failed to present.";
         failNextShow_ = false;
         queue_.after(0, [ad, why] { fire(ad->slots.onAdFullScreenContentFailed, AdError{1, why, "simulated"}); });
         return;
@@ -300,14 +321,30 @@ void SimulatedAdNetwork::show(const std::shared_ptr<Ad>& ad, std::function<void(
         fire(ad->slots.onAdImpressionRecorded);
         fire(ad->slots.onAdPaid, paid_);
     });
-    queue_.after(showSeconds_, [this, ad, rewarded, earned, onReward = std::move(onReward)] {
+    auto close = [this, ad, rewarded, onReward = std::move(onReward)](bool completed) {
         showing_.reset();
         if (!ad->destroyed) {
-            if (rewarded && earned && onReward) onReward(Reward{10, "coins"});
+            if (rewarded && completed && onReward) onReward(Reward{10, "coins"});
             fire(ad->slots.onAdFullScreenContentClosed);
         }
         if (pauseHook_) pauseHook_(false);
-    });
+    };
+    if (playerCloses_)
+        pendingClose_ = std::move(close);
+    else
+        queue_.after(showSeconds_, [close = std::move(close), earned] { close(earned); });
+}
+
+bool SimulatedAdNetwork::finishShow(ShowOutcome outcome) {
+    if (!pendingClose_) return false;
+    queue_.after(0, [close = std::exchange(pendingClose_, {}), outcome] { close(outcome == ShowOutcome::Complete); });
+    return true;
+}
+
+bool SimulatedAdNetwork::finishForm(bool consented) {
+    if (!pendingForm_) return false;
+    queue_.after(0, [done = std::exchange(pendingForm_, {}), consented] { done(consented); });
+    return true;
 }
 
 }  // namespace services_impl

@@ -68,6 +68,16 @@ public:
     // Told true when a full-screen ad takes the screen and false when it has
     // closed, as the app is paused and resumed around a real one.
     void setAppPauseHook(std::function<void(bool paused)> hook) { pauseHook_ = std::move(hook); }
+    // A player at a window: a shown ad and the consent form stay on screen
+    // until finishShow / finishForm, instead of ending after their running
+    // time; the player, not the next-show outcome, decides a reward.
+    void setPlayerCloses(bool on) { playerCloses_ = on; }
+    // Ends the full-screen ad on screen (its closed event, and the reward of
+    // a rewarded format when completed) at the next poll; false when none is held open.
+    bool finishShow(ShowOutcome outcome);
+    // The player closed the consent form on screen, consenting or not; false when none is held open.
+    bool finishForm(bool consented);
+    bool formShowing() const { return static_cast<bool>(pendingForm_); }
 
     // Consent service.
     void setConsentStatus(ConsentStatus s) { consentStatus_ = s; }
@@ -138,6 +148,9 @@ private:
     int formShows_ = 0;
     std::vector<LoadRecord> loads_;
     std::optional<Showing> showing_;
+    bool playerCloses_ = false;
+    std::function<void(bool earned)> pendingClose_;
+    std::function<void(bool consented)> pendingForm_;
     std::vector<std::weak_ptr<Banner>> banners_;
 
     ConsentStatus consentStatus_ = ConsentStatus::NotRequired;

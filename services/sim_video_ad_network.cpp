@@ -1,5 +1,7 @@
 #include "services/sim_video_ad_network.h"
 
+#include <utility>
+
 namespace services_impl {
 
 void SimulatedVideoAdNetwork::initialize(std::string_view appId, bool testMode, VideoInitListener listener) {
@@ -44,17 +46,29 @@ void SimulatedVideoAdNetwork::show(std::string_view unitId, VideoShowListener li
     if (fill_ == AdFill::Error) return fail(VideoShowError::InternalError, "simulated internal error");
     if (fill_ != AdFill::Fill) return fail(VideoShowError::NotReady, "ad unit " + unit + " is not ready");
     showing_ = unit;
-    const VideoShowCompletionState state =
-        next_->take() == ShowOutcome::Complete ? VideoShowCompletionState::Completed : VideoShowCompletionState::Skipped;
+    const VideoShowCompletionState state = next_->take() == ShowOutcome::Complete ? VideoShowCompletionState::Completed
+                                                                                  : VideoShowCompletionState::Skipped;
     queue_.after(0, [this, unit, l = listener] {
         if (pauseHook_) pauseHook_(true);
         if (l.onShowStart) l.onShowStart(unit);
     });
-    queue_.after(showSeconds_, [this, unit, state, l = std::move(listener)] {
+    auto close = [this, unit, l = std::move(listener)](VideoShowCompletionState how) {
         showing_.reset();
-        if (l.onShowComplete) l.onShowComplete(unit, state);
+        if (l.onShowComplete) l.onShowComplete(unit, how);
         if (pauseHook_) pauseHook_(false);
-    });
+    };
+    if (playerCloses_)
+        pendingClose_ = std::move(close);
+    else
+        queue_.after(showSeconds_, [close = std::move(close), state] { close(state); });
+}
+
+bool SimulatedVideoAdNetwork::finishShow(ShowOutcome outcome) {
+    if (!pendingClose_) return false;
+    VideoShowCompletionState how =
+        outcome == ShowOutcome::Complete ? VideoShowCompletionState::Completed : VideoShowCompletionState::Skipped;
+    queue_.after(0, [close = std::exchange(pendingClose_, {}), how] { close(how); });
+    return true;
 }
 
 }  // namespace services_impl

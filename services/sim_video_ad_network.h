@@ -28,6 +28,11 @@ public:
     void setInitFailure(std::optional<VideoInitializationError> e) { initFailure_ = e; }
     void setTimeSource(std::function<double()> now) { queue_.setTimeSource(std::move(now)); }
     void setAppPauseHook(std::function<void(bool paused)> hook) { pauseHook_ = std::move(hook); }
+    // A player at a window: a show stays on screen until finishShow, which
+    // reports it completed or skipped as the player chose.
+    void setPlayerCloses(bool on) { playerCloses_ = on; }
+    // Ends the show held open at the next poll; false when none is.
+    bool finishShow(ShowOutcome outcome);
 
     // --- observation ---
     bool initialized() const { return initialized_; }
@@ -47,6 +52,7 @@ public:
     void restart() {
         queue_.clear();
         showing_.reset();
+        pendingClose_ = {};
         initialized_ = false;
     }
 
@@ -65,6 +71,8 @@ private:
     std::vector<std::string> shows_;
     std::vector<std::string> loads_;
     std::optional<std::string> showing_;
+    bool playerCloses_ = false;
+    std::function<void(VideoShowCompletionState)> pendingClose_;
 };
 
 }  // namespace services_impl

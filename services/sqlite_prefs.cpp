@@ -27,11 +27,13 @@ namespace {
 constexpr double kNever = std::numeric_limits<double>::infinity();
 // Frame times summed in floating point land a hair short of the interval.
 constexpr double kClockSlack = 1e-6;
+constexpr std::size_t kFrameCapacity = 64, kPendingCapacity = 2048;
 
 bool sameValue(const SqlitePrefs::Value& a, const SqlitePrefs::Value& b) {
     if (a.index() != b.index()) return false;
     // Bitwise for floats: -0.0 over 0.0 is a change, and NaN over NaN is not.
-    if (auto* f = std::get_if<float>(&a)) return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    if (auto* f = std::get_if<float>(&a))
+        return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
     return a == b;
 }
 
@@ -67,12 +69,17 @@ struct SqlitePrefs::Statements {
 };
 
 SqlitePrefs::SqlitePrefs(DebugLog& log, Options options) : log_(log), options_(std::move(options)) {
+    clockInjected_ = static_cast<bool>(options_.clock);
     if (!options_.clock) {
         options_.clock = [] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         };
     }
     lastCommit_ = -kNever;
+    // Sized for a burst of frames between two commits, so that handing a
+    // frame over does not reallocate on the main thread during play.
+    frame_.reserve(kFrameCapacity);
+    pending_.reserve(kPendingCapacity);
 }
 
 SqlitePrefs::~SqlitePrefs() {
@@ -90,9 +97,7 @@ SqlitePrefs::~SqlitePrefs() {
     if (db_) sqlite3_close_v2(db_);
 }
 
-SqlitePrefs::Stats SqlitePrefs::stats() const {
-    return {commits_.load(), failedCommits_.load(), checkpoints_.load()};
-}
+SqlitePrefs::Stats SqlitePrefs::stats() const { return {commits_.load(), failedCommits_.load(), checkpoints_.load()}; }
 
 double SqlitePrefs::now() const { return options_.clock(); }
 
@@ -114,6 +119,12 @@ std::string SqlitePrefs::getString(std::string_view key, std::string_view defaul
 }
 bool SqlitePrefs::hasKey(std::string_view key) const { return cache_.find(key) != cache_.end(); }
 
+std::vector<std::pair<std::string, SqlitePrefs::Value>> SqlitePrefs::snapshot() const {
+    std::vector<std::pair<std::string, Value>> all(cache_.begin(), cache_.end());
+    std::sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    return all;
+}
+
 void SqlitePrefs::setInt(std::string_view key, int value) { set(key, value); }
 void SqlitePrefs::setFloat(std::string_view key, float value) { set(key, value); }
 void SqlitePrefs::setString(std::string_view key, std::string_view value) { set(key, std::string(value)); }
@@ -131,13 +142,9 @@ void SqlitePrefs::set(std::string_view key, Value value) {
 }
 
 void SqlitePrefs::handOver() {
-    if (frame_.empty()) return;
-    if (pending_.empty()) {
-        pending_.swap(frame_);
-    } else {
-        pending_.insert(pending_.end(), std::make_move_iterator(frame_.begin()), std::make_move_iterator(frame_.end()));
-        frame_.clear();
-    }
+    // Moved rather than swapped: the queue and the frame keep their own capacities.
+    pending_.insert(pending_.end(), std::make_move_iterator(frame_.begin()), std::make_move_iterator(frame_.end()));
+    frame_.clear();
 }
 
 void SqlitePrefs::endFrame() {
@@ -150,9 +157,11 @@ void SqlitePrefs::endFrame() {
     {
         std::lock_guard lock(mutex_);
         handOver();
-        // The writer sleeps until its next commit is due; an injected clock
-        // may run faster than that sleep, so the frame that sees it due wakes it.
-        wake = (writerIdle_ && !pending_.empty()) || (writerDue_ != kNever && now() + kClockSlack >= writerDue_);
+        // The writer sleeps on the steady clock and wakes itself when its
+        // commit is due; an injected clock may run ahead of that sleep, so then
+        // the frame that sees the commit due wakes it.
+        wake = (writerIdle_ && !pending_.empty()) ||
+               (clockInjected_ && writerDue_ != kNever && now() + kClockSlack >= writerDue_);
     }
     if (wake) wake_.notify_one();
 }
@@ -208,8 +217,10 @@ bool SqlitePrefs::prepareStatements() {
 
 void SqlitePrefs::run() {
     takeBackup();
-    if (!prepareStatements()) writerLine(true, "save store: cannot prepare writes to " + path_ + " (" + sqlite3_errmsg(db_) + ")");
+    if (!prepareStatements())
+        writerLine(true, "save store: cannot prepare writes to " + path_ + " (" + sqlite3_errmsg(db_) + ")");
     Batch batch;
+    batch.reserve(kPendingCapacity);
     std::unique_lock lock(mutex_);
     for (;;) {
         const bool urgent = stop_ || flushWanted_ > flushDone_;
@@ -257,8 +268,8 @@ void SqlitePrefs::run() {
         }
     }
     if (!pending_.empty()) {
-        lines_.emplace_back(true, "save store: " + std::to_string(pending_.size()) +
-                                      " writes could not be saved to " + path_ + " before closing");
+        lines_.emplace_back(true, "save store: " + std::to_string(pending_.size()) + " writes could not be saved to " +
+                                      path_ + " before closing");
         hasLines_.store(true);
     }
 }
@@ -301,7 +312,8 @@ bool SqlitePrefs::commit(Batch& batch) {
     if (sqlite3_get_autocommit(db_) == 0) step(s.rollback);
     failedCommits_.fetch_add(1);
     // One line when saving starts failing, not one every tenth of a second.
-    if (!failing_) writerLine(true, "save store: cannot save progress to " + path_ + " (" + why + "); will keep trying");
+    if (!failing_)
+        writerLine(true, "save store: cannot save progress to " + path_ + " (" + why + "); will keep trying");
     failing_ = true;
     return false;
 }

@@ -124,9 +124,8 @@ bool SqlitePrefs::load(const std::string& path, std::string& problem, bool& busy
                 cache_.emplace(std::move(key), static_cast<float>(sqlite3_column_double(st, 1)));
                 break;
             case SQLITE_TEXT:
-                cache_.emplace(std::move(key),
-                               std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                                           static_cast<std::size_t>(sqlite3_column_bytes(st, 1))));
+                cache_.emplace(std::move(key), std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                                           static_cast<std::size_t>(sqlite3_column_bytes(st, 1))));
                 break;
             default:
                 break;  // no value of a kind the store writes
@@ -158,8 +157,15 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
 
     std::string problem;
     bool busy = false;
+    const bool existed = fs::exists(fs::symlink_status(path, ec));
     if (store->load(path, problem, busy)) {
         store->startWriter();
+        return store;
+    }
+    if (!existed) {
+        std::error_code ignored;
+        fs::remove(path, ignored);  // whatever the failed attempt left
+        log.error("save store: cannot create " + path + " (" + problem + ")" + inMemory);
         return store;
     }
     if (busy) {
@@ -192,8 +198,7 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
         std::string fresh;
         if (!store->load(path, fresh, busy)) {
             log.error("save store: " + path + " could not be read (" + problem + "); kept it as " + aside +
-                      "; no usable backup at " + backup + " and a new file cannot be made (" + fresh + ")" +
-                      inMemory);
+                      "; no usable backup at " + backup + " and a new file cannot be made (" + fresh + ")" + inMemory);
             return store;
         }
         log.error("save store: " + path + " could not be read (" + problem + "); kept it as " + aside +

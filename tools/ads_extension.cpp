@@ -2,16 +2,17 @@
 // run, and the script commands that drive them:
 //   ads primary|secondary fill|empty|error     ads next complete|skip
 //   net URL ok "BODY"                          net URL error
+#include "tools/ads_extension.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "tools/ads_extension.h"
 
 #include "services/ad_simulation.h"
 #include "services/curl_web_fetch.h"
 #include "services/file_analytics.h"
 #include "services/scripted_web.h"
+#include "tools/command.h"
 #include "tools/headless_host.h"
 #include "tools/script_commands.h"
 
@@ -19,10 +20,16 @@ namespace tools {
 namespace {
 
 bool liveWebAndAnalytics = false;
+// "ads ..." commands every new host starts with (from the command line).
+std::vector<std::vector<std::string>>& presetCommands() {
+    static std::vector<std::vector<std::string>> commands;
+    return commands;
+}
 
 class AdsExtension final : public HostExtension {
 public:
     void provide(Services& adapters) override {
+        for (const auto& words : presetCommands()) sim.command(words);
         adapters.ads = &sim.primary();
         adapters.videoAds = &sim.secondary();
         adapters.web = &web;
@@ -77,6 +84,19 @@ AdsExtension* of(HeadlessHost& host, std::string& failure) {
 }  // namespace
 
 void useLiveWebAndAnalytics(bool on) { liveWebAndAnalytics = on; }
+
+std::string takeAdOptions(std::vector<std::string>& args) {
+    for (const char* network : {"primary", "secondary"}) {
+        std::string value = takeOption(args, std::string("--ads-") + network);
+        if (value.empty()) continue;
+        std::vector<std::string> words{network, value};
+        services_impl::AdSimulation probe;
+        if (std::string bad = probe.command(words); !bad.empty())
+            return "--ads-" + std::string(network) + ": expected fill, empty or error, not '" + value + "'";
+        presetCommands().push_back(std::move(words));
+    }
+    return {};
+}
 
 services_impl::AdSimulation* adSimulation(HeadlessHost& host) {
     auto* ext = dynamic_cast<AdsExtension*>(host.extension(kName));

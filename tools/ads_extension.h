@@ -1,6 +1,9 @@
 // The advertising and web services every headless host gets (ads_extension.cpp).
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace services_impl {
 class AdSimulation;
 }
@@ -8,6 +11,11 @@ class AdSimulation;
 namespace tools {
 
 class HeadlessHost;
+
+// Takes the QA options "--ads-primary fill|empty|error" and
+// "--ads-secondary fill|empty|error" out of a command line; hosts made
+// afterwards start with them. Returns an error message for a bad value, else empty.
+std::string takeAdOptions(std::vector<std::string>& args);
 
 // The host's simulated ad networks (the window host draws what they show), or null.
 services_impl::AdSimulation* adSimulation(HeadlessHost& host);

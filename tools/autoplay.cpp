@@ -129,6 +129,15 @@ bool Autoplay::toLevelSelection() {
     }
     if (host_.runtime().screens().activeSceneName() == "MainMenu") {
         if (!waitFor([&] { return shown("Canvas/Buttons/Play"); }, 5)) return false;
+        host_.run(0.5f);
+        // The calendar opens by itself when a day's reward is due: a player takes it.
+        if (shown("Canvas/DailyReward")) {
+            for (int d = 0; d < 7; ++d)
+                if (shown("Canvas/DailyReward/Box/Day" + std::to_string(d) + "/Claim"))
+                    tap("Canvas/DailyReward/Box/Day" + std::to_string(d) + "/Claim");
+            host_.run(0.5f);
+            tap("Canvas/DailyReward/Box/Close");
+        }
         tap("Canvas/Buttons/Play");
         if (!waitForScreen("PlayerSelection", 10)) return false;
     }

@@ -23,12 +23,18 @@ std::optional<CompareOp> parseCompareOp(std::string_view t) {
 
 const char* compareOpText(CompareOp op) {
     switch (op) {
-        case CompareOp::Eq: return "==";
-        case CompareOp::Ne: return "!=";
-        case CompareOp::Lt: return "<";
-        case CompareOp::Le: return "<=";
-        case CompareOp::Gt: return ">";
-        case CompareOp::Ge: return ">=";
+        case CompareOp::Eq:
+            return "==";
+        case CompareOp::Ne:
+            return "!=";
+        case CompareOp::Lt:
+            return "<";
+        case CompareOp::Le:
+            return "<=";
+        case CompareOp::Gt:
+            return ">";
+        case CompareOp::Ge:
+            return ">=";
     }
     return "?";
 }
@@ -36,12 +42,18 @@ const char* compareOpText(CompareOp op) {
 bool compareNumbers(double a, CompareOp op, double b) {
     bool eq = std::fabs(a - b) <= 1e-4 * std::max({1.0, std::fabs(a), std::fabs(b)});
     switch (op) {
-        case CompareOp::Eq: return eq;
-        case CompareOp::Ne: return !eq;
-        case CompareOp::Lt: return a < b && !eq;
-        case CompareOp::Le: return a < b || eq;
-        case CompareOp::Gt: return a > b && !eq;
-        case CompareOp::Ge: return a > b || eq;
+        case CompareOp::Eq:
+            return eq;
+        case CompareOp::Ne:
+            return !eq;
+        case CompareOp::Lt:
+            return a < b && !eq;
+        case CompareOp::Le:
+            return a < b || eq;
+        case CompareOp::Gt:
+            return a > b && !eq;
+        case CompareOp::Ge:
+            return a > b || eq;
     }
     return false;
 }
@@ -65,20 +77,34 @@ std::optional<int> scriptInt(const Word& w) {
     return v;
 }
 
+double tidyFloat(float f) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, f);
+    if (ec != std::errc()) return f;
+    *end = 0;
+    return std::strtod(buf, nullptr);
+}
+
 namespace {
 std::string componentPlace(const Component& c) {
     const ClassInfo* info = ClassRegistry::instance().of(c);
     return (c.hasObject() ? c.gameObject().path() : std::string()) + ":" + (info ? info->name : std::string("?"));
 }
 
-nlohmann::json argJson(const CallArg& a) {
+nlohmann::ordered_json argJson(const CallArg& a) {
     switch (a.kind) {
-        case ArgKind::None: return nullptr;
-        case ArgKind::Int: return a.i;
-        case ArgKind::Float: return a.f;
-        case ArgKind::Bool: return a.b;
-        case ArgKind::Text: return a.text;
-        case ArgKind::Object: return {{"object", a.object ? a.object->path() : nullptr}};
+        case ArgKind::None:
+            return nullptr;
+        case ArgKind::Int:
+            return a.i;
+        case ArgKind::Float:
+            return tidyFloat(a.f);
+        case ArgKind::Bool:
+            return a.b;
+        case ArgKind::Text:
+            return a.text;
+        case ArgKind::Object:
+            return {{"object", a.object ? a.object->path() : nullptr}};
     }
     return nullptr;
 }
@@ -90,13 +116,17 @@ std::string memberList(const EnumInfo& e) {
 }
 }  // namespace
 
-nlohmann::json valueJson(const TypeInfo& type, const void* address) {
-    using nlohmann::json;
+nlohmann::ordered_json valueJson(const TypeInfo& type, const void* address) {
+    using json = nlohmann::ordered_json;
     switch (type.kind) {
-        case ValueKind::Bool: return *static_cast<const bool*>(address);
-        case ValueKind::Int: return *static_cast<const int*>(address);
-        case ValueKind::Float: return *static_cast<const float*>(address);
-        case ValueKind::Text: return *static_cast<const std::string*>(address);
+        case ValueKind::Bool:
+            return *static_cast<const bool*>(address);
+        case ValueKind::Int:
+            return *static_cast<const int*>(address);
+        case ValueKind::Float:
+            return tidyFloat(*static_cast<const float*>(address));
+        case ValueKind::Text:
+            return *static_cast<const std::string*>(address);
         case ValueKind::Enum: {
             int v = type.getEnum(address);
             const std::string* n = type.enumInfo ? type.enumInfo->nameOf(v) : nullptr;
@@ -104,19 +134,19 @@ nlohmann::json valueJson(const TypeInfo& type, const void* address) {
         }
         case ValueKind::Vector2: {
             auto& v = *static_cast<const Vector2*>(address);
-            return json::array({v.x, v.y});
+            return json::array({tidyFloat(v.x), tidyFloat(v.y)});
         }
         case ValueKind::Vector3: {
             auto& v = *static_cast<const Vector3*>(address);
-            return json::array({v.x, v.y, v.z});
+            return json::array({tidyFloat(v.x), tidyFloat(v.y), tidyFloat(v.z)});
         }
         case ValueKind::Quaternion: {
             Vector3 e = static_cast<const Quaternion*>(address)->eulerAngles();
-            return json::array({e.x, e.y, e.z});
+            return json::array({tidyFloat(e.x), tidyFloat(e.y), tidyFloat(e.z)});
         }
         case ValueKind::Color: {
             auto& c = *static_cast<const Color*>(address);
-            return json::array({c.r, c.g, c.b, c.a});
+            return json::array({tidyFloat(c.r), tidyFloat(c.g), tidyFloat(c.b), tidyFloat(c.a)});
         }
         case ValueKind::ObjectRef:
         case ValueKind::ComponentRef: {
@@ -128,14 +158,14 @@ nlohmann::json valueJson(const TypeInfo& type, const void* address) {
         }
         case ValueKind::Record: {
             json out = json::object();
-            for (auto& f : type.record->fields)
-                out[f.name] = valueJson(*f.type, f.address(const_cast<void*>(address)));
+            for (auto& f : type.record->fields) out[f.name] = valueJson(*f.type, f.address(const_cast<void*>(address)));
             return out;
         }
         case ValueKind::List: {
             json out = json::array();
             void* list = const_cast<void*>(address);
-            for (std::size_t i = 0, n = type.size(list); i < n; ++i) out.push_back(valueJson(*type.element, type.at(list, i)));
+            for (std::size_t i = 0, n = type.size(list); i < n; ++i)
+                out.push_back(valueJson(*type.element, type.at(list, i)));
             return out;
         }
         case ValueKind::Event: {
@@ -154,7 +184,7 @@ nlohmann::json valueJson(const TypeInfo& type, const void* address) {
 }
 
 std::string describeValue(const TypeInfo& type, const void* address) {
-    nlohmann::json j = valueJson(type, address);
+    nlohmann::ordered_json j = valueJson(type, address);
     if (type.kind == ValueKind::Enum && j.is_string()) return j.get<std::string>();
     return j.dump();
 }
@@ -285,9 +315,36 @@ bool assignValue(const Scene& scene, FieldSlot& slot, const Word& value, std::st
     return true;
 }
 
-nlohmann::json componentJson(Component& c) {
+std::string readableJson(const nlohmann::ordered_json& j, int indent) {
+    std::string pad(static_cast<std::size_t>(indent) + 2, ' '), close(static_cast<std::size_t>(indent), ' ');
+    if (j.is_object()) {
+        if (j.empty()) return "{}";
+        std::string out = "{\n";
+        bool first = true;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            out += (first ? "" : ",\n") + pad + nlohmann::ordered_json(it.key()).dump() + ": " +
+                   readableJson(it.value(), indent + 2);
+            first = false;
+        }
+        return out + "\n" + close + "}";
+    }
+    if (j.is_array()) {
+        bool plain = std::all_of(j.begin(), j.end(), [](auto& e) { return e.is_primitive(); });
+        if (plain) {
+            std::string out = "[";
+            for (std::size_t i = 0; i < j.size(); ++i) out += (i ? ", " : "") + j[i].dump();
+            return out + "]";
+        }
+        std::string out = "[\n";
+        for (std::size_t i = 0; i < j.size(); ++i) out += (i ? ",\n" : "") + pad + readableJson(j[i], indent + 2);
+        return out + "\n" + close + "]";
+    }
+    return j.dump();
+}
+
+nlohmann::ordered_json componentJson(Component& c) {
     const ClassInfo* info = ClassRegistry::instance().of(c);
-    nlohmann::json out = {{"type", info ? info->name : std::string("?")}, {"enabled", c.enabled()}};
+    nlohmann::ordered_json out = {{"type", info ? info->name : std::string("?")}, {"enabled", c.enabled()}};
     if (!info) return out;
     void* self = info->self(c);
     for (auto& [cls, f] : info->allFields()) {
@@ -298,12 +355,12 @@ nlohmann::json componentJson(Component& c) {
     return out;
 }
 
-nlohmann::json objectJson(const SceneObject& o) {
-    nlohmann::json comps = nlohmann::json::array();
+nlohmann::ordered_json objectJson(const SceneObject& o) {
+    nlohmann::ordered_json comps = nlohmann::ordered_json::array();
     for (int i = 0, n = o.componentCount(); i < n; ++i) comps.push_back(componentJson(*o.component(i)));
-    nlohmann::json children = nlohmann::json::array();
+    nlohmann::ordered_json children = nlohmann::ordered_json::array();
     for (int i = 0, n = o.childCount(); i < n; ++i) children.push_back(objectJson(*o.child(i)));
-    nlohmann::json out = {{"name", o.name()}, {"active", o.activeSelf()}};
+    nlohmann::ordered_json out = {{"name", o.name()}, {"active", o.activeSelf()}};
     if (o.tag() != "Untagged") out["tag"] = o.tag();
     if (!comps.empty()) out["components"] = std::move(comps);
     if (!children.empty()) out["children"] = std::move(children);

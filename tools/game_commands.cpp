@@ -10,6 +10,7 @@
 
 #include "services/log.h"
 #include "services/sqlite_prefs.h"
+#include "tools/ads_extension.h"
 #include "tools/autoplay.h"
 #include "tools/command.h"
 #include "tools/headless_host.h"
@@ -80,6 +81,10 @@ int autoplay(std::vector<std::string> args, bool quiet) {
     options.chase = std::atoi(takeOption(args, "--chase", "-1").c_str());
     options.progress = !takeFlag(args, "--quiet") && !quiet;
     const double loopMinutes = std::atof(takeOption(args, "--loop", "0").c_str());
+    if (std::string bad = takeAdOptions(args); !bad.empty()) {
+        std::fprintf(stderr, "autoplay: %s\n", bad.c_str());
+        return 2;
+    }
     if (!args.empty()) {
         std::fprintf(stderr, "autoplay: unknown argument '%s'\n", args.front().c_str());
         return 2;
@@ -110,11 +115,18 @@ int autoplayMain(const std::vector<std::string>& args) { return autoplay(args, f
 int playMain(const std::vector<std::string>& argsIn) {
     std::vector<std::string> args = argsIn;
     bool headless = takeFlag(args, "--headless");
+    if (std::string bad = takeAdOptions(args); !bad.empty()) {
+        std::fprintf(stderr, "play: %s\n", bad.c_str());
+        return 2;
+    }
     if (!headless && windowPlay()) {
+        // A player in a window gets the real web (cross-promotion) and the analytics file.
+        useLiveWebAndAnalytics(true);
         std::string content = contentDir(args);
         std::string dataDir = takeOption(args, "--data-dir", services_impl::defaultDataDir());
         int rc = windowPlay()(args, gameOptions(content, dataDir), content, dataDir);
         if (rc >= 0) return rc;
+        useLiveWebAndAnalytics(false);
     }
     std::printf("throttle: no display; the autoplay plays the game instead\n");
     return autoplay(args, false);
@@ -134,10 +146,12 @@ WindowPlay windowPlay() { return windowPlaySlot(); }
 
 namespace {
 [[maybe_unused]] const bool registered =
-    registerCommand({"autoplay", "[--data-dir DIR] [--levels N] [--chase N] [--quiet] [--loop MINUTES]",
+    registerCommand({"autoplay", "[--data-dir DIR] [--levels N] [--chase N] [--quiet] [--loop MINUTES] "
+                                 "[--ads-primary|--ads-secondary fill|empty|error]",
                      "play every level as a new player would", &autoplayMain}) &&
     registerCommand({"play", "[--data-dir DIR] [--width W --height H] [--fullscreen] [--platform android] "
-                             "[--screenshot-after S FILE] [--headless]",
+                             "[--screenshot-after S FILE] [--start-screen NAME] [--from-screen NAME] [--click-after S X Y] "
+                             "[--print-screens] [--debug-overlay] [--frame-report S] [--headless] [--ads-primary|--ads-secondary fill|empty|error]",
                      "play the game (in a window when there is a display)", &playMain});
 
 }  // namespace

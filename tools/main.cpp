@@ -8,7 +8,8 @@
 namespace {
 int usage() {
     std::printf("usage: throttle COMMAND [ARGS...]\n\ncommands:\n");
-    for (const Command& c : commands()) std::printf("  %-14s %-34s %s\n", c.name.c_str(), c.usage.c_str(), c.summary.c_str());
+    for (const Command& c : commands())
+        std::printf("  %-14s %-34s %s\n", c.name.c_str(), c.usage.c_str(), c.summary.c_str());
     return 2;
 }
 }  // namespace

@@ -42,14 +42,18 @@ StoredKind storedKind(const PrefsStore& p, std::string_view key) {
     return StoredKind::Text;
 }
 
-std::string quote(const std::string& s) { return nlohmann::json(s).dump(); }
+std::string quote(const std::string& s) { return nlohmann::ordered_json(s).dump(); }
 
 std::string storedText(const PrefsStore& p, std::string_view key) {
     switch (storedKind(p, key)) {
-        case StoredKind::Absent: return "absent";
-        case StoredKind::Int: return std::to_string(p.getInt(key));
-        case StoredKind::Float: return nlohmann::json(p.getFloat(key)).dump();
-        case StoredKind::Text: return quote(p.getString(key));
+        case StoredKind::Absent:
+            return "absent";
+        case StoredKind::Int:
+            return std::to_string(p.getInt(key));
+        case StoredKind::Float:
+            return nlohmann::ordered_json(tidyFloat(p.getFloat(key))).dump();
+        case StoredKind::Text:
+            return quote(p.getString(key));
     }
     return "?";
 }
@@ -63,7 +67,10 @@ std::string lineText(const ScriptLine& l) {
 class Session {
 public:
     Session(std::string name, std::string baseDir, const RunOptions& options, std::ostream& out)
-        : name_(std::move(name)), baseDir_(std::move(baseDir)), options_(options), out_(out),
+        : name_(std::move(name)),
+          baseDir_(std::move(baseDir)),
+          options_(options),
+          out_(out),
           contentDirs_(options.contentDirs) {
         freshInstall();
     }
@@ -117,6 +124,10 @@ private:
         }
         host_ = std::make_unique<HeadlessHost>(std::move(ho));
         for (auto& d : contentDirs_) host_->addContent(d);
+        // Said once a script: a broken screen file is not registered, and a script that needs it fails on that.
+        if (!contentReported_)
+            for (const std::string& e : host_->contentErrors()) out_ << name_ << ": bad screen data: " << e << "\n";
+        contentReported_ = true;
     }
 
     Scene& scene() { return host_->runtime().world(); }
@@ -137,15 +148,12 @@ private:
 
     Outcome execute(const ScriptLine& l) {
         static const std::map<std::string, Handler, std::less<>> table = {
-            {"fresh", &Session::cmdFresh},       {"launch", &Session::cmdLaunch},
-            {"relaunch", &Session::cmdRelaunch}, {"load", &Session::cmdLoad},
-            {"content", &Session::cmdContent},   {"wait", &Session::cmdWait},
-            {"frames", &Session::cmdFrames},     {"wait-for", &Session::cmdWaitFor},
-            {"tap", &Session::cmdTap},           {"call", &Session::cmdCall},
-            {"set", &Session::cmdSet},           {"key", &Session::cmdKey},
-            {"pause", &Session::cmdPause},       {"resume", &Session::cmdResume},
-            {"prefs", &Session::cmdPrefs},       {"clock", &Session::cmdClock},
-            {"expect", &Session::cmdExpect},     {"dump", &Session::cmdDump},
+            {"fresh", &Session::cmdFresh},   {"launch", &Session::cmdLaunch},    {"relaunch", &Session::cmdRelaunch},
+            {"load", &Session::cmdLoad},     {"content", &Session::cmdContent},  {"wait", &Session::cmdWait},
+            {"frames", &Session::cmdFrames}, {"wait-for", &Session::cmdWaitFor}, {"tap", &Session::cmdTap},
+            {"call", &Session::cmdCall},     {"set", &Session::cmdSet},          {"key", &Session::cmdKey},
+            {"pause", &Session::cmdPause},   {"resume", &Session::cmdResume},    {"prefs", &Session::cmdPrefs},
+            {"clock", &Session::cmdClock},   {"expect", &Session::cmdExpect},    {"dump", &Session::cmdDump},
         };
         const Word& head = l.words.front();
         Words args(l.words.begin() + 1, l.words.end());
@@ -360,14 +368,17 @@ private:
                         return stop("expected true or false, got " + quote(w.text));
                     arg = CallArg::ofBool(w.text == "true");
                     break;
-                case ArgKind::Text: arg = CallArg::ofText(w.text); break;
+                case ArgKind::Text:
+                    arg = CallArg::ofText(w.text);
+                    break;
                 case ArgKind::Object: {
                     SceneObject* o = resolveObject(scene(), w.text, error);
                     if (!o) return stop(error);
                     arg = CallArg::ofObject(o);
                     break;
                 }
-                case ArgKind::None: break;
+                case ArgKind::None:
+                    break;
             }
         }
         m->invoke(*c, arg);
@@ -492,8 +503,7 @@ private:
     }
 
     Outcome expectText(const Words& a) {
-        if (a.size() != 3 || (a[1].text != "==" && a[1].text != "!="))
-            return usage("expect text PATH ==|!= \"TEXT\"");
+        if (a.size() != 3 || (a[1].text != "==" && a[1].text != "!=")) return usage("expect text PATH ==|!= \"TEXT\"");
         std::string why;
         SceneObject* o = resolveObject(scene(), a[0].text, why);
         if (!o) return fail(why, false);
@@ -545,7 +555,7 @@ private:
 
     Outcome cmdDump(const Words& a) {
         if (a.size() > 1) return usage("dump [PATH]");
-        nlohmann::json j;
+        nlohmann::ordered_json j;
         if (a.size() == 1) {
             std::string why;
             SceneObject* o = resolveObject(scene(), a[0].text, why);
@@ -553,12 +563,12 @@ private:
             j = objectJson(*o);
         } else {
             j["screen"] = host_->runtime().screens().activeSceneName();
-            nlohmann::json roots = nlohmann::json::array();
+            nlohmann::ordered_json roots = nlohmann::ordered_json::array();
             for (SceneObject* r : scene().roots()) roots.push_back(objectJson(*r));
             j["objects"] = std::move(roots);
             j["store"] = listStore(host_->prefs());
         }
-        out_ << name_ << ":" << line_->number << ": dump\n" << j.dump(2) << "\n";
+        out_ << name_ << ":" << line_->number << ": dump\n" << readableJson(j) << "\n";
         return Outcome::Done;
     }
 
@@ -570,6 +580,7 @@ private:
     std::unique_ptr<HeadlessHost> host_;
     const ScriptLine* line_ = nullptr;
     int failures_ = 0;
+    bool contentReported_ = false;
 };
 
 }  // namespace

@@ -6,23 +6,29 @@
 
 #include "services/memory_prefs.h"
 #include "services/sqlite_prefs.h"
+#include "tools/field_values.h"
 
 namespace tools {
 namespace {
-nlohmann::json listFile(const std::string& path) {
+nlohmann::ordered_json listFile(const std::string& path) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
     }
-    nlohmann::json out = nlohmann::json::object();
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs ORDER BY key", -1, &st, nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) {
             std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
             switch (sqlite3_column_type(st, 1)) {
-                case SQLITE_INTEGER: out[key] = sqlite3_column_int64(st, 1); break;
-                case SQLITE_FLOAT: out[key] = sqlite3_column_double(st, 1); break;
+                case SQLITE_INTEGER:
+                    out[key] = sqlite3_column_int64(st, 1);
+                    break;
+                // The game stores floats; print them as the float they are.
+                case SQLITE_FLOAT:
+                    out[key] = tidyFloat(static_cast<float>(sqlite3_column_double(st, 1)));
+                    break;
                 default: {
                     const unsigned char* t = sqlite3_column_text(st, 1);
                     out[key] = t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
@@ -38,11 +44,16 @@ nlohmann::json listFile(const std::string& path) {
 }
 }  // namespace
 
-nlohmann::json listStore(PrefsStore& store) {
+nlohmann::ordered_json listStore(PrefsStore& store) {
     if (auto* mem = dynamic_cast<services_impl::MemoryPrefs*>(&store)) {
-        nlohmann::json out = nlohmann::json::object();
-        // Not a structured binding: clang 14 (the fuzz build) cannot capture one.
-        for (auto& entry : mem->values()) std::visit([&](auto& x) { out[entry.first] = x; }, entry.second);
+        nlohmann::ordered_json out = nlohmann::ordered_json::object();
+        for (auto& [key, value] : mem->values()) {
+            auto& slot = out[key];
+            if (auto* f = std::get_if<float>(&value))
+                slot = tidyFloat(*f);
+            else
+                std::visit([&slot](auto& x) { slot = x; }, value);
+        }
         return out;
     }
     if (auto* sql = dynamic_cast<services_impl::SqlitePrefs*>(&store); sql && !sql->path().empty()) {

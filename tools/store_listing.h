@@ -9,6 +9,6 @@ class PrefsStore;
 namespace tools {
 
 // An object of key: value (numbers and texts as stored); null when the store cannot be listed.
-nlohmann::json listStore(PrefsStore& store);
+nlohmann::ordered_json listStore(PrefsStore& store);
 
 }  // namespace tools

@@ -10,10 +10,10 @@ UI = "Canvas/Garage"
 
 
 def stat_bar(name, y):
-    return image(name, PANEL_LIGHT, anchor=(0, 0.5), size=(300, 26), pos=(200, y), raycast=False, children=[
+    return image(name, PANEL_LIGHT, anchor=(0, 0.5), size=(240, 26), pos=(300, y), raycast=False, children=[
         text("Label", name.replace("_Bar", "").upper(), anchor=(0, 0.5), size=(200, 26), pos=(-110, 0), font=20,
              color=MUTED, align="MiddleRight"),
-        obj("Fill", [rect(size=(296, 22)), comp("Image", color=ACCENT, fillAmount=0.0, raycastTarget=False)])])
+        obj("Fill", [rect(size=(236, 22)), comp("Image", color=ACCENT, fillAmount=0.0, raycastTarget=False)])])
 
 
 def item_row(kind, count, y, method, labels=None, colours=None):
@@ -113,7 +113,7 @@ def screen():
              for i in range(len(vs))]
     ui = obj("Garage", [full()], [
         text("Title", "GARAGE", anchor=(0.5, 0.93), size=(600, 80), font=56, color=ACCENT),
-        stat_bar("Speed_Bar", 120), stat_bar("Handling_Bar", 80), stat_bar("Acceleration_Bar", 40),
+        stat_bar("Speed_Bar", 200), stat_bar("Handling_Bar", 160), stat_bar("Acceleration_Bar", 120),
         button("Next", ">", [call(PS, "Next")], anchor=(1, 0.5), pos=(-80, 0), size=(96, 140), font=60,
                color=PANEL_LIGHT, label_color=WHITE),
         button("Prev", "<", [call(PS, "Previous")], anchor=(0, 0.5), pos=(80, 0), size=(96, 140), font=60,

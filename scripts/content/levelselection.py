@@ -8,7 +8,7 @@ def level_button(n, x, y):
     return obj(str(n), [rect(size=(150, 150), pos=(x, y)), comp("Image", color=PANEL_LIGHT), comp("Button")], [
         image("Open", "#38C17240", size=(150, 150), raycast=False),
         image("Lock", "#000000B0", size=(150, 150), raycast=False,
-              children=[text("Icon", "LOCKED", size=(140, 40), font=22, color=MUTED)]),
+              children=[text("Icon", "LOCKED", size=(140, 30), pos=(0, -52), font=20, color=MUTED)]),
         text("Number", str(n), size=(150, 90), pos=(0, 10), font=60),
     ])
 

@@ -27,12 +27,13 @@ def settings_dialog():
     graphics = []
     for i, (label, fn) in enumerate((("LOW", "lowGraphic"), ("MEDIUM", "mediumGraphic"), ("HIGH", "highGraphic"))):
         graphics.append(button(f"Graphics{i}", label,
-                               [call("Canvas/SettingsDialog/Box/Quality:GraphicSetting", "updateGraphics", i),
+                               [call("Canvas/Quality:GraphicSetting", "updateGraphics", i),
                                 call(MENU, "SetGraphs", i)],
                                pos=(-230 + 230 * i, -70), size=(210, 70), color=PANEL_LIGHT, label_color=WHITE,
                                children=[image("Glow", ACCENT, size=(210, 8), pos=(0, -44), raycast=False),
                                          image("Chosen", GOOD, size=(24, 24), pos=(90, 20), raycast=False),
                                          image("NotChosen", MUTED, size=(24, 24), pos=(90, 20), raycast=False)]))
+    # Applies the stored quality when the menu starts, so it sits outside the hidden dialog.
     quality = obj("Quality", [rect(size=(10, 10)), comp(
         "GraphicSetting",
         lowGraphic=[f"{p}/Box/Graphics0/Chosen", f"{p}/Box/Graphics0/NotChosen"],
@@ -48,9 +49,8 @@ def settings_dialog():
         *controls,
         text("GraphicsLabel", "GRAPHICS", size=(400, 40), pos=(0, -15), font=24, color=MUTED),
         *graphics,
-        quality,
         close_button(p, pos=(0, -220)),
-    ], size=(800, 560))
+    ], size=(800, 560)), quality
 
 
 def exit_dialog():
@@ -83,7 +83,7 @@ def daily_reward():
             text("Label", f"DAY {d + 1}", size=(100, 30), pos=(0, 50), font=20, color=MUTED),
             text("Amount", str(REWARDS[d]), size=(100, 40), pos=(0, 5), font=26, color=ACCENT),
             image("Ready", "#38C17255", size=(100, 150), raycast=False, active=False),
-            button("Claim", "CLAIM", [call(p + ":RewardTimer", "ClaimReward", d)], size=(90, 40), pos=(0, -50),
+            button("Claim", "CLAIM", [call("Canvas/Calendar:RewardTimer", "ClaimReward", d)], size=(90, 40), pos=(0, -50),
                    color=GOOD, label_color=WHITE, font=20, active=False),
             obj("Collected", [rect(size=(100, 30), pos=(0, -50))],
                 [obj("Text", [full(), comp("Text", text="", fontSize=16, color=GOOD)])]),
@@ -102,13 +102,15 @@ def daily_reward():
                  Claimed=claimed, BlackBg=covers, ThisPanel=p, timeRemaining=86400.0,
                  timeText=f"{p}/Box/Countdown", CardPanel=f"{p}/Box/Card", Notify="Canvas/Buttons/Daily/Notify",
                  CardText=f"{p}/Box/Card/Amount")
+    # The calendar runs while the menu is up, so it can open its panel when a day is due.
+    calendar = obj("Calendar", [rect(size=(10, 10)), timer])
     return panel("DailyReward", [
         text("Title", "DAILY REWARDS", size=(600, 60), pos=(0, 200), font=40, color=ACCENT),
         *slots,
         text("Countdown", "00:00:00", size=(300, 50), pos=(0, -110), font=30, color=MUTED),
         close_button(p, pos=(0, -190)),
         card,
-    ], size=(860, 500), extra=[timer])
+    ], size=(860, 500)), calendar
 
 
 def cross_promotion_tiles():
@@ -164,7 +166,7 @@ def screen():
         slideshow(),
         text("Title", "THROTTLE", anchor=(0.5, 0.8), size=(800, 120), font=96, color=ACCENT),
         wallet(), menu_buttons(), cross_promotion_tiles(), menu,
-        settings_dialog(), shop(), exit_dialog(), daily_reward(), loading,
+        *settings_dialog(), shop(), exit_dialog(), *daily_reward(), loading,
     ])
     camera = obj("MainCamera", [comp("Camera", fieldOfView=50, depth=1, clearColor=SKY),
                                 comp("CameraRotate", targetObject="Showroom/Turntable", averageDistance=7.5,

@@ -111,16 +111,15 @@ TEST_P(AdapterMapTest, TheFirstLoadSequenceRunsOncePerMatchingReadyAdapterName) 
 
 INSTANTIATE_TEST_SUITE_P(
     Maps, AdapterMapTest,
-    ::testing::Values(
-        AdapterCase{"MobileAdsOnly", {{"SimMobileAds", AdapterState::Ready, "main"}}, 1},
-        AdapterCase{"ExampleClassOnly", {{"ExampleClassAdapter", AdapterState::Ready, "example"}}, 1},
-        AdapterCase{"Both",
-                    {{"ExampleClassAdapter", AdapterState::Ready, "example"},
-                     {"SimMobileAds", AdapterState::Ready, "main"}},
-                    2},
-        AdapterCase{"OneNameHoldingBoth", {{"ExampleClass.MobileAds", AdapterState::Ready, "both"}}, 2},
-        AdapterCase{"NotReady", {{"SimMobileAds", AdapterState::NotReady, "main"}}, 0},
-        AdapterCase{"Unknown", {{"OtherNetwork", AdapterState::Ready, "other"}}, 0}),
+    ::testing::Values(AdapterCase{"MobileAdsOnly", {{"SimMobileAds", AdapterState::Ready, "main"}}, 1},
+                      AdapterCase{"ExampleClassOnly", {{"ExampleClassAdapter", AdapterState::Ready, "example"}}, 1},
+                      AdapterCase{"Both",
+                                  {{"ExampleClassAdapter", AdapterState::Ready, "example"},
+                                   {"SimMobileAds", AdapterState::Ready, "main"}},
+                                  2},
+                      AdapterCase{"OneNameHoldingBoth", {{"ExampleClass.MobileAds", AdapterState::Ready, "both"}}, 2},
+                      AdapterCase{"NotReady", {{"SimMobileAds", AdapterState::NotReady, "main"}}, 0},
+                      AdapterCase{"Unknown", {{"OtherNetwork", AdapterState::Ready, "other"}}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdsTest, ANotReadyAdapterIsASwitchableLine) {

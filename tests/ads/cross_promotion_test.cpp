@@ -272,12 +272,10 @@ TEST_P(TileLinkTest, OnlyWebAddressesFromTheDownloadAreOpened) {
 
 INSTANTIATE_TEST_SUITE_P(Links, TileLinkTest,
                          ::testing::Values(LinkCase{"https://store.example/game", true},
-                                           LinkCase{"HTTP://store.example/game?id=3", true},
-                                           LinkCase{"", false},
+                                           LinkCase{"HTTP://store.example/game?id=3", true}, LinkCase{"", false},
                                            LinkCase{"javascript:alert(1)", false},
                                            LinkCase{"file:///home/player/.ssh/id_rsa", false},
-                                           LinkCase{"market://details?id=x", false},
-                                           LinkCase{"https://", false},
+                                           LinkCase{"market://details?id=x", false}, LinkCase{"https://", false},
                                            LinkCase{"https://store.example/a b", false},
                                            LinkCase{"https://store.example/game\r\n", true}));
 

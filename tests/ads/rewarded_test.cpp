@@ -14,13 +14,13 @@ enum class Request { Video, RewardedInterstitial };
 struct ChainCase {
     const char* name;
     Request request;
-    AdFill primaryRewarded;      // both rewarded formats
-    bool interstitialLoaded;     // a gameplay interstitial is held
+    AdFill primaryRewarded;   // both rewarded formats
+    bool interstitialLoaded;  // a gameplay interstitial is held
     AdFill secondary;
     ShowOutcome next;
     int paid;
     int secondaryShows;
-    const char* line;            // a line the path must write, if any
+    const char* line;  // a line the path must write, if any
 };
 
 class RewardedChainTest : public AdsTest, public ::testing::WithParamInterface<ChainCase> {};
@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                   ShowOutcome::Complete, 1, 1, "Ad_completed"},
         ChainCase{"SecondarySkippedPaysNothing", Request::RewardedInterstitial, AdFill::Empty, false, AdFill::Fill,
                   ShowOutcome::Skip, 0, 1, nullptr},
-        ChainCase{"SecondaryShowFailure", Request::Video, AdFill::Empty, false, AdFill::Empty, ShowOutcome::Complete,
-                  0, 1, "Error showing Ad Unit live-video-rewarded: NotReady - ad unit live-video-rewarded is not ready"}),
+        ChainCase{"SecondaryShowFailure", Request::Video, AdFill::Empty, false, AdFill::Empty, ShowOutcome::Complete, 0,
+                  1, "Error showing Ad Unit live-video-rewarded: NotReady - ad unit live-video-rewarded is not ready"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdsTest, ASkippedSecondaryRewardedShowNeitherPaysNorReloads) {
@@ -149,7 +149,7 @@ TEST_F(AdsTest, FacadeRequestsAlternateVideoAndRewardedInterstitial) {
         settle();
         opened.push_back(log.contains("Rewarded interstitial ad full screen content opened.") ? "interstitial"
                          : log.contains("Rewarded ad full screen content opened.")            ? "video"
-                                                                                               : "none");
+                                                                                              : "none");
     }
     EXPECT_EQ(opened, (std::vector<std::string>{"video", "interstitial", "video"}));
     EXPECT_EQ(reward->paid, 3);

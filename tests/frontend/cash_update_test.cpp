@@ -1,6 +1,5 @@
-#include "frontend/CashUpdate.h"
-
 #include "core/SaveData.h"
+#include "frontend/CashUpdate.h"
 #include "platform/ui_widgets.h"
 #include "tests/support/fixture.h"
 

@@ -1,5 +1,4 @@
 #include "frontend/LoadScene.h"
-
 #include "platform/scene_object.h"
 #include "platform/services.h"
 #include "tests/support/fixture.h"
@@ -132,7 +131,12 @@ TEST_F(LoadSceneTest, PanelWithoutABarLoadsAndARestartRebuildsTheActiveScreen) {
     frames(1);
     world().find("Loading")->setActive(true);
     LoadScene::SceneName = services().loader->activeSceneName();
-    for (int i = 0; i < 10; ++i) { frames(1); auto* ls = world().find("Loading")->getComponent<LoadScene>(); fprintf(stderr, "frame %d builds %d op %p log %zu\n", i, builds, (void*)ls->asyncLoad.get(), log.lines().size()); }
+    for (int i = 0; i < 10; ++i) {
+        frames(1);
+        auto* ls = world().find("Loading")->getComponent<LoadScene>();
+        fprintf(stderr, "frame %d builds %d op %p log %zu\n", i, builds, (void*)ls->asyncLoad.get(),
+                log.lines().size());
+    }
     for (auto& l : log.lines()) fprintf(stderr, "log: %s\n", l.text.c_str());
     EXPECT_EQ(builds, 2);
     EXPECT_EQ(rt->screens().activeSceneName(), "Gameplay");

@@ -1,5 +1,4 @@
 #include "frontend/SplashPanel.h"
-
 #include "platform/game_clock.h"
 #include "platform/services.h"
 #include "tests/support/fixture.h"
@@ -11,9 +10,8 @@ protected:
     void SetUp() override {
         RuntimeTest::SetUp();
         for (const char* name : {"MainMenu", "LevelSelection"})
-            rt->screens().registerScreen(name, [](engine::World&, std::vector<engine::Object*>&, std::string&) {
-                return true;
-            });
+            rt->screens().registerScreen(
+                name, [](engine::World&, std::vector<engine::Object*>&, std::string&) { return true; });
     }
     SplashPanel* splash(Scenes next) {
         auto* panel = add<SplashPanel>(object("Splash"));

@@ -61,7 +61,7 @@ TEST_F(SwiitchTest, ButtonsWrapAroundAtBothEnds) {
 TEST_F(SwiitchTest, FewerSlidesThanTheTimerCyclesNeverIndexPastTheEnd) {
     build(2);
     for (int i = 0; i < 5; ++i) seconds(1);  // the timer reaches index 2 with two slides
-    show->index = 7;                          // any value data or a script may leave
+    show->index = 7;                         // any value data or a script may leave
     show->Next();
     EXPECT_GE(show->index, 0);
     EXPECT_LT(show->index, 2);

@@ -204,3 +204,17 @@ TEST_F(TriggerTest, ABodyThatDisappearsLeavesTheVolume) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BodiesTest, ASolidColliderOnAChildOfABodyIsReported) {
+    ground();
+    auto* c = car("Car", {0, 0.3f, 0});
+    auto* bumper = object("Bumper", c);
+    add<physics_impl::BoxCollider>(bumper);
+    start();
+    steps(1);
+    EXPECT_TRUE(log.containsError("Car/Bumper: a solid collider under the RigidBody of Car does not move with it"));
+}
+
+}  // namespace

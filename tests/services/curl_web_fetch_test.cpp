@@ -15,6 +15,8 @@
 #endif
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "services/curl_web_fetch.h"
@@ -45,12 +47,10 @@ protected:
         });
         s.Get("/image", [](const httplib::Request&, httplib::Response& r) { r.set_content(png(3, 2), "image/png"); });
         s.Get("/wide", [](const httplib::Request&, httplib::Response& r) { r.set_content(png(4097, 1), "image/png"); });
-        s.Get("/square", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content(png(4096, 1), "image/png");
-        });
-        s.Get("/notimage", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content("<html>sorry</html>", "text/html");
-        });
+        s.Get("/square",
+              [](const httplib::Request&, httplib::Response& r) { r.set_content(png(4096, 1), "image/png"); });
+        s.Get("/notimage",
+              [](const httplib::Request&, httplib::Response& r) { r.set_content("<html>sorry</html>", "text/html"); });
         s.Get("/missing", [](const httplib::Request&, httplib::Response& r) {
             r.status = 404;
             r.set_content("not here", "text/plain");
@@ -62,7 +62,8 @@ protected:
             else
                 r.set_redirect("/hop/" + std::to_string(n - 1));
         });
-        s.Get("/to-file", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("file:///etc/hostname"); });
+        s.Get("/to-file",
+              [](const httplib::Request&, httplib::Response& r) { r.set_redirect("file:///etc/hostname"); });
         s.Get("/slow", [](const httplib::Request&, httplib::Response& r) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             r.set_content("late", "text/plain");
@@ -188,6 +189,17 @@ TEST_F(WebFetchTest, ARefusedConnectionIsANetworkError) {
     EXPECT_TRUE(r->networkError());
 }
 
+TEST_F(WebFetchTest, AnImageOverItsByteCapIsRefused) {
+    services_impl::WebLimits limits;
+    limits.imageBytes = 40;  // the test image is larger
+    services_impl::CurlWebFetch web(limits);
+    auto r = web.getImage(url("/image"));
+    waitFor(web, r);
+    ASSERT_TRUE(r->isDone());
+    EXPECT_TRUE(r->networkError());
+    EXPECT_NE(r->error().find("over its cap of 40 bytes"), std::string::npos) << r->error();
+}
+
 TEST_F(WebFetchTest, RequestsStillOpenWhenTheServiceGoesAreDoneWithAnError) {
     std::shared_ptr<WebRequest> r;
     {
@@ -197,6 +209,37 @@ TEST_F(WebFetchTest, RequestsStillOpenWhenTheServiceGoesAreDoneWithAnError) {
     }
     EXPECT_TRUE(r->isDone());
     EXPECT_TRUE(r->networkError());
+}
+
+// A TLS server whose certificate no authority signed: the fetch must refuse it.
+TEST(WebFetchTlsTest, AnUntrustedCertificateIsRefused) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("throttle-tls-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
+    std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key +
+                       " -out " + cert + " >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no openssl to make a certificate";
+    httplib::SSLServer server(cert.c_str(), key.c_str());
+    ASSERT_TRUE(server.is_valid());
+    server.Get("/x", [](const httplib::Request&, httplib::Response& r) { r.set_content("secret", "text/plain"); });
+    int port = server.bind_to_any_port("127.0.0.1");
+    std::thread t([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    services_impl::CurlWebFetch web;
+    auto r = web.getText("https://127.0.0.1:" + std::to_string(port) + "/x");
+    for (int i = 0; i < 600 && !r->isDone(); ++i) {
+        web.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    server.stop();
+    t.join();
+    fs::remove_all(dir);
+    ASSERT_TRUE(r->isDone());
+    EXPECT_TRUE(r->networkError());
+    EXPECT_NE(r->error().find("certificate"), std::string::npos) << r->error();
+    EXPECT_TRUE(r->text().empty());
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 // The simulated networks keep the contract the ad manager relies on.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "services/ad_simulation.h"
 #include "services/file_analytics.h"
@@ -29,16 +28,17 @@ protected:
     void watch(Ad& ad) {
         ad.onAdFullScreenContentOpened = [this] { events.push_back("opened"); };
         ad.onAdImpressionRecorded = [this] { events.push_back("impression"); };
-        ad.onAdPaid = [this](const AdValue& v) { events.push_back("paid " + std::to_string(v.value) + " " + v.currencyCode); };
+        ad.onAdPaid = [this](const AdValue& v) {
+            events.push_back("paid " + std::to_string(v.value) + " " + v.currencyCode);
+        };
         ad.onAdClicked = [this] { events.push_back("clicked"); };
         ad.onAdFullScreenContentClosed = [this] { events.push_back("closed"); };
         ad.onAdFullScreenContentFailed = [this](const AdError& e) { events.push_back("failed: " + e.message); };
     }
     std::shared_ptr<RewardedAd> loadRewarded() {
         std::shared_ptr<RewardedAd> got;
-        sim.primary().loadRewarded("unit", AdRequest{}, [&](std::shared_ptr<RewardedAd> a, std::optional<AdError>) {
-            got = a;
-        });
+        sim.primary().loadRewarded("unit", AdRequest{},
+                                   [&](std::shared_ptr<RewardedAd> a, std::optional<AdError>) { got = a; });
         advance(1);
         return got;
     }
@@ -135,8 +135,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, SimFillTest,
                                            FillCase{"secondary error", true, "InternalError"}));
 
 TEST_F(SimTest, BadCommandsSayWhatIsExpected) {
-    for (std::vector<std::string> w : {std::vector<std::string>{"primary"}, {"tertiary", "fill"}, {"next", "maybe"},
-                                       {"primary", "full"}})
+    for (std::vector<std::string> w :
+         {std::vector<std::string>{"primary"}, {"tertiary", "fill"}, {"next", "maybe"}, {"primary", "full"}})
         EXPECT_NE(sim.command(w).find("expected: ads primary|secondary"), std::string::npos);
 }
 
@@ -247,6 +247,35 @@ TEST(ScriptedWebTest, AnswersFromItsTableAtTheNextPollAndFailsTheUnknown) {
     ASSERT_TRUE(image->texture());
     EXPECT_EQ(image->texture()->width, 1);
     EXPECT_EQ(web.requested().size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdSimulationCommandTest, QaCommandsReachEveryKnob) {
+    services_impl::AdSimulation sim;
+    double now = 0;
+    sim.setTimeSource([&] { return now; });
+    for (std::vector<std::string> w : {std::vector<std::string>{"latency", "2"}, {"show-time", "0.1"},
+                                       {"consent", "required"}, {"consent-form", "yes"},
+                                       {"adapter", "OtherMobileAds", "not-ready"}})
+        EXPECT_EQ(sim.command(w), "") << w[0];
+    EXPECT_EQ(sim.primary().consent().consentStatus(), ConsentStatus::Required);
+    EXPECT_TRUE(sim.primary().consent().isConsentFormAvailable());
+    AdapterStatusMap seen;
+    sim.primary().initialize([&](const AdapterStatusMap& m) { seen = m; });
+    now = 1.9;
+    sim.primary().poll();
+    EXPECT_TRUE(seen.empty()) << "the latency is 2 s";
+    now = 2.0;
+    sim.primary().poll();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].className, "OtherMobileAds");
+    EXPECT_EQ(seen[0].state, AdapterState::NotReady);
+    for (std::vector<std::string> w : {std::vector<std::string>{"latency", "-1"}, {"latency", "soon"},
+                                       {"consent", "maybe"}, {"consent-form", "1"}, {"adapter", "X", "up"}})
+        EXPECT_NE(sim.command(w), "") << w[0] << " " << w[1];
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
+#include "tools/ads_extension.h"
+
 #include <gtest/gtest.h>
 
 #include "services/ad_simulation.h"
-#include "tools/ads_extension.h"
 #include "tools/headless_host.h"
 #include "tools/script_commands.h"
 

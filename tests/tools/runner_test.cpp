@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <sstream>
 
 #include "frontend/Scenes.h"
+#include "platform/analytics_sink.h"
 #include "platform/component.h"
 #include "platform/debug_log.h"
 #include "platform/local_clock.h"
 #include "platform/scene_object.h"
 #include "platform/services.h"
 #include "platform/touch_input.h"
-#include "platform/analytics_sink.h"
 #include "platform/ui_widgets.h"
 #include "services/sqlite_prefs.h"
 #include "tools/headless_host.h"
@@ -92,21 +91,30 @@ namespace {
 // A screen "Probe": a probe on Canvas/Probe, two buttons (the second under an
 // overlay when `covered`), a hidden panel.
 std::string probeScreen(const std::string& probeType = "RunnerProbe", bool covered = false) {
-    std::string button = R"({"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [200, 80], "anchoredPosition": [X, 0]}, {"type": "Image"})";
+    std::string button =
+        R"({"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [200, 80], "anchoredPosition": [X, 0]}, {"type": "Image"})";
     auto at = [&](const char* x) {
         std::string b = button;
         b.replace(b.find('X'), 1, x);
         return b;
     };
-    std::string overlay = covered ? R"(, {"name": "Overlay", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"type": "Image"}]})" : "";
+    std::string overlay =
+        covered
+            ? R"(, {"name": "Overlay", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"type": "Image"}]})"
+            : "";
     return R"({"screen": "Probe", "objects": [{"name": "Canvas", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}], "children": [
-        {"name": "Probe", "components": [{"type": ")" + probeType + R"(", "panel": "Canvas/Panel",
+        {"name": "Probe", "components": [{"type": ")" +
+           probeType + R"(", "panel": "Canvas/Panel",
             "prizes": [{"coins": 250, "name": "first"}, {"coins": 7500, "name": "last"}],
             "buttons": ["Canvas/Add", "Canvas/Off"]}]},
-        {"name": "Add", "components": [)" + at("-300") + R"(, {"type": "Button", "onClick": [{"target": "Canvas/Probe:RunnerProbe", "method": "Add", "arg": 5}]}],
+        {"name": "Add", "components": [)" +
+           at("-300") +
+           R"(, {"type": "Button", "onClick": [{"target": "Canvas/Probe:RunnerProbe", "method": "Add", "arg": 5}]}],
          "children": [{"name": "Label", "components": [{"type": "Text", "text": "add"}]}]},
-        {"name": "Off", "components": [)" + at("300") + R"(, {"type": "Button", "interactable": false}]},
-        {"name": "Panel", "active": false, "components": [{"type": "Text", "text": "hidden"}]})" + overlay + R"(
+        {"name": "Off", "components": [)" +
+           at("300") + R"(, {"type": "Button", "interactable": false}]},
+        {"name": "Panel", "active": false, "components": [{"type": "Text", "text": "hidden"}]})" +
+           overlay + R"(
     ]}]})";
 }
 
@@ -118,7 +126,9 @@ protected:
     void SetUp() override {
         content.write("Probe.json", probeScreen());
         content.write("Other.json", R"({"screen": "Other", "objects": [{"name": "Marker"}]})");
-        content.write("Splash.json", R"({"screen": "Splash", "objects": [{"name": "First", "components": [{"type": "RunnerProbe"}]}]})");
+        content.write(
+            "Splash.json",
+            R"({"screen": "Splash", "objects": [{"name": "First", "components": [{"type": "RunnerProbe"}]}]})");
     }
 
     bool diskStore = false;  // each script over a store file in a folder of its own, as `throttle run` does
@@ -155,8 +165,9 @@ TEST_F(RunnerTest, ReportsFailedExpectationWithLineExpectedAndObserved) {
 }
 
 TEST_F(RunnerTest, ExpectationFailureGoesOnButCommandFailureStops) {
-    EXPECT_FALSE(run("load Probe\nexpect field RunnerProbe.count == 1\nexpect field RunnerProbe.count == 2\n"
-                     "tap Canvas/Nothing\nexpect field RunnerProbe.count == 3\n"));
+    EXPECT_FALSE(
+        run("load Probe\nexpect field RunnerProbe.count == 1\nexpect field RunnerProbe.count == 2\n"
+            "tap Canvas/Nothing\nexpect field RunnerProbe.count == 3\n"));
     EXPECT_NE(output.find("t.run:2:"), std::string::npos) << output;
     EXPECT_NE(output.find("t.run:3:"), std::string::npos) << output;
     EXPECT_NE(output.find("t.run:4: tap Canvas/Nothing: no object at \"Canvas/Nothing\""), std::string::npos) << output;
@@ -208,8 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"int field refuses a fraction", "set RunnerProbe.count 1.5", "expected an integer, got \"1.5\""},
         BadLine{"enum by member name only", "set RunnerProbe.target Garage", "expected a member of Scenes"},
         BadLine{"unknown field", "set RunnerProbe.cuont 1", "RunnerProbe has no field \"cuont\" (fields: count"},
-        BadLine{"index past the end", "set RunnerProbe.prizes[2].coins 1",
-                "index 2 is outside the list of 2 entries"},
+        BadLine{"index past the end", "set RunnerProbe.prizes[2].coins 1", "index 2 is outside the list of 2 entries"},
         BadLine{"step into a plain value", "set RunnerProbe.count.x 1", "\".x\" steps into a int"},
         BadLine{"order on text", "expect field RunnerProbe.label < \"b\"", "does not apply to a text"},
         BadLine{"bad clock", "clock set 2026-02-30T10:00:00", "expected a date and time"},
@@ -265,7 +275,9 @@ TEST_F(RunnerTest, TypeNamesOneLiveComponentOfTheClassOrASubclass) {
     // A hidden object's component does not count, nor does a disabled one.
     EXPECT_TRUE(run("load Two\ncall RunnerProbeChild.Ping\nexpect field RunnerProbeChild.count == 1\n")) << output;
 
-    content.write("None.json", R"({"screen": "None", "objects": [{"name": "C", "active": false, "components": [{"type": "RunnerProbe"}]}]})");
+    content.write(
+        "None.json",
+        R"({"screen": "None", "objects": [{"name": "C", "active": false, "components": [{"type": "RunnerProbe"}]}]})");
     EXPECT_FALSE(run("load None\ncall RunnerProbe.Ping\n"));
     EXPECT_NE(output.find("no live RunnerProbe (enabled, on an active object)"), std::string::npos) << output;
 }
@@ -293,7 +305,8 @@ expect prefs name != "Blue"
 prefs owned int 1
 expect prefs owned == true
 )")) << output;
-    EXPECT_FALSE(run("prefs coins int 5\nexpect prefs coins == \"5\"\nexpect prefs name == 0\nexpect prefs coins == absent\n"));
+    EXPECT_FALSE(
+        run("prefs coins int 5\nexpect prefs coins == \"5\"\nexpect prefs name == 0\nexpect prefs coins == absent\n"));
     EXPECT_NE(output.find("t.run:2: expect prefs coins == \"5\": expected == \"5\", observed 5"), std::string::npos)
         << output;
     EXPECT_NE(output.find("t.run:3: expect prefs name == 0: expected == 0, observed absent"), std::string::npos)
@@ -344,8 +357,9 @@ expect no-log "probe noted first"
 }
 
 TEST_F(RunnerTest, BackKeyIsTheSystemBackKey) {
-    EXPECT_TRUE(run("launch\nkey down Back\nframes 1\nexpect field RunnerProbe.flag == true\nkey up Back\nframes 1\n"
-                    "expect field RunnerProbe.flag == false\n"))
+    EXPECT_TRUE(
+        run("launch\nkey down Back\nframes 1\nexpect field RunnerProbe.flag == true\nkey up Back\nframes 1\n"
+            "expect field RunnerProbe.flag == false\n"))
         << output;
 }
 
@@ -374,6 +388,16 @@ expect field RunnerProbe.label == "2026-05-01T11:02:00"
 TEST_F(RunnerTest, ContentCommandAddsAFolderBesideTheScript) {
     content.write("more/Extra.json", R"({"screen": "Extra", "objects": [{"name": "Here"}]})");
     EXPECT_TRUE(run("content more\nload Extra\nexpect screen Extra\nexpect active Here\n")) << output;
+}
+
+TEST_F(RunnerTest, BrokenScreenFileIsReportedOnceAndOnlyScriptsThatNeedItFail) {
+    content.write("Broken.json", R"({"screen": "Broken", "objects": [)");
+    EXPECT_TRUE(run("load Other\nfresh\nload Other\n")) << output;
+    auto first = output.find("t.run: bad screen data: ");
+    ASSERT_NE(first, std::string::npos) << output;
+    EXPECT_NE(output.find("Broken.json", first), std::string::npos) << output;
+    EXPECT_EQ(output.find("bad screen data", first + 30), std::string::npos) << "reported once\n" << output;
+    EXPECT_FALSE(run("load Broken\n"));
 }
 
 TEST_F(RunnerTest, DumpPrintsTheStateAsJson) {
@@ -407,9 +431,21 @@ TEST_F(RunnerTest, RegisteredCommandServesItsName) {
     bool passed = run("net http://example.test/a ok \"the body\"\nnet http://example.test/b error\nexpect screen X\n");
     tools::registerScriptCommand("net", previous);
     EXPECT_FALSE(passed);
-    EXPECT_EQ(seen, (std::vector<std::string>{"http://example.test/a", "ok", "the body", "http://example.test/b", "error"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"http://example.test/a", "ok", "the body", "http://example.test/b", "error"}));
     EXPECT_NE(output.find("t.run:2: net http://example.test/b error: refused"), std::string::npos) << output;
     EXPECT_EQ(output.find("t.run:3:"), std::string::npos) << output;
+}
+
+TEST_F(RunnerTest, CommandOfASubsystemNotYetRegisteredFailsTheScript) {
+    const tools::ScriptCommand* installed = tools::findScriptCommand("ads");
+    tools::ScriptCommandHandler previous = installed ? installed->handler : nullptr;
+    tools::registerScriptCommand("ads", nullptr);
+    bool passed = run("ads primary fill\nexpect screen X\n");
+    tools::registerScriptCommand("ads", previous);
+    EXPECT_FALSE(passed);
+    EXPECT_NE(output.find("t.run:1: ads primary fill: not available yet"), std::string::npos) << output;
+    EXPECT_EQ(output.find("t.run:2:"), std::string::npos) << output;
 }
 
 TEST_F(RunnerTest, SummaryCountsScriptsAndSetsTheExitStatus) {

@@ -1,0 +1,12 @@
+# Tests of the window host: its input and overlay logic headless, and the
+# game in a real window under Xvfb (those skip themselves where xvfb-run is
+# missing). Included by the top-level CMakeLists.txt after throttle_tests.
+file(GLOB_RECURSE desktop_test_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/desktop/*.cpp)
+if(desktop_test_files)
+  add_executable(throttle_window_tests ${desktop_test_files})
+  target_link_libraries(throttle_window_tests PRIVATE ${THROTTLE_LAYERS} throttle_desktop GTest::gtest GTest::gtest_main)
+  target_compile_definitions(throttle_window_tests PRIVATE THROTTLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                             THROTTLE_BINARY="$<TARGET_FILE:throttle>")
+  add_dependencies(throttle_window_tests throttle)
+  gtest_discover_tests(throttle_window_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endif()

@@ -1,0 +1,206 @@
+// The game in a real window under Xvfb (Mesa's software OpenGL): the main
+// menu is drawn where the widget model puts it, and a synthesized click on
+// its play button opens the garage. Skipped where xvfb-run is missing.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "desktop/ad_overlay.h"
+#include "engine/ui_layout.h"
+#include "platform/scene_object.h"
+#include "platform/texture.h"
+#include "platform/ui_widgets.h"
+#include "core/Keys.h"
+#include "services/curl_web_fetch.h"
+#include "services/log.h"
+#include "services/sqlite_prefs.h"
+#include "tools/headless_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kContent = std::string(THROTTLE_SOURCE_DIR) + "/content";
+
+bool xvfbAvailable() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+// Runs `throttle play` in a 1280 x 720 window on a private X server; returns its stdout.
+std::string playInXvfb(const std::string& args, const fs::path& dir) {
+    std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' env SDL_AUDIODRIVER=dummy XDG_STATE_HOME='" +
+                      dir.string() + "' '" THROTTLE_BINARY "' play --content '" + kContent + "' --data-dir '" +
+                      (dir / "data").string() + "' --width 1280 --height 720 " + args + " 2>&1";
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+    if (!p) return out;
+    std::array<char, 512> buf;
+    while (fgets(buf.data(), buf.size(), p.get())) out += buf.data();
+    return out;
+}
+
+std::shared_ptr<const Texture> readPng(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string why;
+    return bytes.empty() ? nullptr : services_impl::decodeImage(bytes, 8192, why);
+}
+
+std::array<int, 3> pixel(const Texture& t, float x, float y) {
+    std::size_t i = (static_cast<std::size_t>(y) * t.width + static_cast<std::size_t>(x)) * 4;
+    return {t.rgba[i], t.rgba[i + 1], t.rgba[i + 2]};
+}
+
+bool near(std::array<int, 3> px, Color c, int tolerance = 6) {
+    int want[3] = {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f), static_cast<int>(c.b * 255 + 0.5f)};
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(px[i] - want[i]) > tolerance) return false;
+    return true;
+}
+
+// The main menu as the widget model lays it out in a 1280 x 720 window for
+// a new player, one second after it opened: the play button, its colour,
+// and the close button of a dialog that opened over it by itself (the
+// daily reward calendar), if one did.
+struct MenuModel {
+    engine::UiRect play, freeCoins;
+    Color color;
+    std::optional<engine::UiRect> dialogClose;
+};
+MenuModel mainMenuOfTheModel() {
+    tools::HostOptions o;
+    o.contentDirs = {kContent};
+    o.console = tools::HostOptions::Console::Quiet;
+    tools::HeadlessHost host(o);
+    MenuModel m;
+    EXPECT_TRUE(host.launch());
+    for (int i = 0; i < 60 * 30 && host.runtime().screens().activeSceneName() != "MainMenu"; ++i) host.frame();
+    host.run(1.0f);
+    const engine::UiLayout layout({1280, 720});
+    SceneObject* play = host.runtime().world().find("Canvas/Buttons/Play");
+    if (!play) {
+        ADD_FAILURE() << "no Canvas/Buttons/Play on the main menu";
+        return m;
+    }
+    const Image* img = play->getComponent<Image>();
+    m.play = layout.rectOf(*play);
+    m.color = img ? img->color : Color{};
+    if (SceneObject* coins = host.runtime().world().find("Canvas/Buttons/FreeCoins")) m.freeCoins = layout.rectOf(*coins);
+    if (const SceneObject* on = layout.coveredBy(host.runtime().world(), *play)) {
+        for (const SceneObject* o = on; o; o = o->parent())
+            if (SceneObject* close = o->find("Box/Close")) {
+                m.dialogClose = layout.rectOf(*close);
+                break;
+            }
+        EXPECT_TRUE(m.dialogClose) << "the play button is covered by " << on->name() << ", which has no close button";
+    }
+    return m;
+}
+
+// The click that closes a dialog over the menu at one second, on a point
+// clear of the play button (the pointer stays there, and a hovered button looks lighter).
+std::string click(float after, Vector2 at) {
+    return " --click-after " + std::to_string(after) + " " + std::to_string(at.x) + " " + std::to_string(at.y);
+}
+std::string closeDialog(const MenuModel& m) {
+    if (!m.dialogClose) return "";
+    const engine::UiRect r = *m.dialogClose;
+    for (Vector2 c : {r.centre(), Vector2{r.centre().x, r.y + r.height - 3}, Vector2{r.x + 3, r.centre().y},
+                      Vector2{r.x + r.width - 3, r.centre().y}})
+        if (!m.play.contains(c)) return click(1, c);
+    ADD_FAILURE() << "the dialog's close button lies within the play button";
+    return "";
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!xvfbAvailable()) GTEST_SKIP() << "xvfb-run is not installed";
+        dir = fs::temp_directory_path() / ("throttle-window-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+    fs::path dir;
+};
+
+TEST_F(WindowTest, TheMainMenuIsDrawnAndItsPlayButtonIsWhereTheWidgetModelSays) {
+    MenuModel model = mainMenuOfTheModel();
+    ASSERT_GT(model.play.width, 20);
+    std::string out = playInXvfb("--from-screen MainMenu" + closeDialog(model) + " --screenshot-after 2.5 '" +
+                                     (dir / "menu.png").string() + "'",
+                                 dir);
+    auto shot = readPng(dir / "menu.png");
+    ASSERT_TRUE(shot) << out;
+    ASSERT_EQ(shot->width, 1280);
+    ASSERT_EQ(shot->height, 720);
+
+    std::set<int> colours;
+    for (int y = 0; y < 720; y += 8)
+        for (int x = 0; x < 1280; x += 8) {
+            auto p = pixel(*shot, x, y);
+            colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+        }
+    EXPECT_GT(colours.size(), 20u) << "the frame is not blank";
+
+    // Inside the rectangle (clear of the rounded corners and the label) the button's own colour;
+    // just outside it, something else.
+    const engine::UiRect r = model.play;
+    for (Vector2 in : {Vector2{r.x + 14, r.y + 14}, Vector2{r.x + r.width - 14, r.y + r.height - 14},
+                       Vector2{r.x + 14, r.y + r.height / 2}, Vector2{r.x + r.width - 14, r.y + r.height / 2}})
+        EXPECT_TRUE(near(pixel(*shot, in.x, in.y), model.color)) << "inside at " << in.x << "," << in.y;
+    for (Vector2 out2 : {Vector2{r.x - 6, r.y + r.height / 2}, Vector2{r.x + r.width + 6, r.y + r.height / 2},
+                         Vector2{r.x + r.width / 2, r.y + r.height + 6}})
+        EXPECT_FALSE(near(pixel(*shot, out2.x, out2.y), model.color)) << "outside at " << out2.x << "," << out2.y;
+}
+
+TEST_F(WindowTest, AClickOnPlayOpensTheGarage) {
+    MenuModel model = mainMenuOfTheModel();
+    Vector2 c = model.play.centre();
+    std::string out = playInXvfb("--from-screen MainMenu --print-screens" + closeDialog(model) + " --click-after 2 " +
+                                     std::to_string(c.x) + " " + std::to_string(c.y) + " --screenshot-after 4 '" +
+                                     (dir / "garage.png").string() + "'",
+                                 dir);
+    EXPECT_NE(out.find("throttle: screen MainMenu"), std::string::npos) << out;
+    EXPECT_NE(out.find("throttle: screen PlayerSelection"), std::string::npos) << out;
+    auto shot = readPng(dir / "garage.png");
+    ASSERT_TRUE(shot) << out;
+    EXPECT_FALSE(near(pixel(*shot, c.x, c.y - model.play.height / 2 + 14), model.color))
+        << "the menu's play button is gone";
+}
+
+TEST_F(WindowTest, ARewardedVideoPaysOnlyWhenThePlayerWatchesItToTheEnd) {
+    MenuModel model = mainMenuOfTheModel();
+    ASSERT_GT(model.freeCoins.width, 20);
+    const Vector2 close = desktop::AdOverlay().closeRect({1280, 720}).centre();
+    struct Case {
+        double watched;
+        int coins;
+    };
+    for (const Case& c : {Case{desktop::AdOverlay::kRewardedSeconds - 3, 0}, Case{desktop::AdOverlay::kRewardedSeconds + 1.5, 200}}) {
+        SCOPED_TRACE(testing::Message() << "closed after " << c.watched << " s");
+        fs::remove_all(dir / "data");
+        const double shown = 2, closed = shown + c.watched;
+        std::string out = playInXvfb("--from-screen MainMenu" + closeDialog(model) + click(shown, model.freeCoins.centre()) +
+                                         click(static_cast<float>(closed), close) + " --screenshot-after " +
+                                         std::to_string(closed + 1.5) + " '" + (dir / "after.png").string() + "'",
+                                     dir);
+        ASSERT_TRUE(fs::exists(dir / "after.png")) << out;
+        services_impl::Log log;
+        auto store = services_impl::SqlitePrefs::open((dir / "data").string(), log);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->getInt(Keys::coins), c.coins) << out;
+    }
+}
+
+}  // namespace
