@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -82,8 +83,9 @@ std::string readText(const std::string& path) {
     return s.str();
 }
 
-// The child: the purchase script over the store in dir, every frame reported.
-[[noreturn]] void playAndReport(const std::string& dir, int fd) {
+// The child: the purchase script over the store in dir, every frame
+// reported; `tell` prints the script's failures (restarted runs stop early by design).
+[[noreturn]] void playAndReport(const std::string& dir, int fd, bool tell) {
     tools::RunOptions options;
     options.contentDirs = {std::string(THROTTLE_SOURCE_DIR) + "/content"};
     options.openStore = [dir, fd](const std::string&, DebugLog& log) -> std::unique_ptr<PrefsStore> {
@@ -91,7 +93,8 @@ std::string readText(const std::string& path) {
     };
     std::ostringstream quiet;
     const std::string script = readText(std::string(THROTTLE_SOURCE_DIR) + "/tests/reliability/purchases.script");
-    tools::runScript("purchases", script, "", options, quiet);
+    if (!tools::runScript("purchases", script, "", options, quiet).passed() && tell)
+        std::fputs(quiet.str().c_str(), stderr);
     send(fd, {-1, monotonicNow()});
     for (;;) pause();
 }
@@ -140,7 +143,7 @@ protected:
         pid_t pid = fork();
         if (pid == 0) {
             close(fds[0]);
-            playAndReport(dir_->path(), fds[1]);
+            playAndReport(dir_->path(), fds[1], after < 0);
         }
         close(fds[1]);
         std::thread reader([&] {
