@@ -64,6 +64,9 @@ public:
         inner_->setInt(kFrameKey, ++frame_);
         inner_->endFrame();
         send(fd_, {frame_, monotonicNow()});
+        // Headless frames run back to back; a device shows one every few
+        // milliseconds, which gives the writer's interval something to cover.
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
     }
     void flush() override {
         endFrame();
@@ -185,6 +188,7 @@ TEST_F(CrashSafetyTest, KilledAtRandomMomentsOfPurchasesTheStoreKeepsWholeRecent
     Round whole = play(-1);
     const double length = monotonicNow() - started;
     ASSERT_TRUE(whole.ended);
+    std::printf("one undisturbed run: %zu frames in %.2f s\n", whole.reports.size(), length);
     {
         services_impl::Log log;
         auto s = SqlitePrefs::open(dir_->path(), log);
