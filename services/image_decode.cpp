@@ -3,6 +3,11 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
+// Downloaded bytes reach only the decoders of the formats served to the game:
+// the others are more attack surface (a 16-bit PNM body overran a heap buffer
+// inside the library under fuzzing).
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"

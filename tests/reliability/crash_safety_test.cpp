@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,7 @@ double monotonicNow() {
 struct Report {
     int frame;  // -1: the script has ended, the child idles until killed
     double at;  // CLOCK_MONOTONIC after the frame's writes were handed to the writer
+    std::uint64_t commits;  // the writer's commits completed by then
 };
 
 void send(int fd, Report r) {
@@ -63,7 +65,7 @@ public:
     void endFrame() override {
         inner_->setInt(kFrameKey, ++frame_);
         inner_->endFrame();
-        send(fd_, {frame_, monotonicNow()});
+        send(fd_, {frame_, monotonicNow(), inner_->stats().commits});
         // Headless frames run back to back; a device shows one every few
         // milliseconds, which gives the writer's interval something to cover.
         std::this_thread::sleep_for(std::chrono::milliseconds(8));
@@ -98,7 +100,7 @@ std::string readText(const std::string& path) {
     const std::string script = readText(std::string(THROTTLE_SOURCE_DIR) + "/tests/reliability/purchases.script");
     if (!tools::runScript("purchases", script, "", options, quiet).passed() && tell)
         std::fputs(quiet.str().c_str(), stderr);
-    send(fd, {-1, monotonicNow()});
+    send(fd, {-1, monotonicNow(), 0});
     for (;;) pause();
 }
 
@@ -205,9 +207,15 @@ TEST_F(CrashSafetyTest, KilledAtRandomMomentsOfPurchasesTheStoreKeepsWholeRecent
         SCOPED_TRACE("round " + std::to_string(round));
         const Round r = play(killAfter(rng));
 
+        // Due on disk: handed over more than kDurable before the kill, and
+        // the writer has since been on the processor and the disk long
+        // enough to finish two more commits (the first may have begun before
+        // the frame). On a loaded machine the writer can sit unscheduled, or
+        // in the sync of the backup it takes at launch, for longer than that.
         int mustHave = lastFrame, reported = lastFrame;
+        const std::uint64_t finalCommits = r.reports.empty() ? 0 : r.reports.back().commits;
         for (const Report& rep : r.reports) {
-            if (rep.at < r.killedAt - kDurable) mustHave = rep.frame;
+            if (rep.at < r.killedAt - kDurable && finalCommits >= rep.commits + 2) mustHave = rep.frame;
             reported = rep.frame;
         }
         services_impl::Log log;
