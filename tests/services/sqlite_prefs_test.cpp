@@ -11,6 +11,7 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <cstdint>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -279,6 +280,7 @@ TEST_F(SqlitePrefsTest, AnotherReaderOfTheFileNeverSeesHalfAFrame) {
 struct Report {
     int frame;
     double at;
+    std::uint64_t commits = 0;  // the writer's commits completed by then, as the child saw them
 };
 
 // Runs body in a child process that reports on a pipe; body never returns.
@@ -315,8 +317,8 @@ std::vector<Report> reap(pid_t pid, int fd, bool& killed) {
     return reports;
 }
 
-void report(int fd, int frame) {
-    Report r{frame, monotonicNow()};
+void report(int fd, int frame, std::uint64_t commits = 0) {
+    Report r{frame, monotonicNow(), commits};
     if (write(fd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(3);
 }
 
@@ -423,7 +425,7 @@ TEST_F(SqlitePrefsTest, KilledDuringABurstTheFileOpensWithWholeRecentFrames) {
                 s->setInt("frame", f);
                 s->endFrame();
                 if (f % 400 == 0) s->flush();
-                report(out, f);
+                report(out, f, s->stats().commits);
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
             _exit(4);
@@ -445,9 +447,13 @@ TEST_F(SqlitePrefsTest, KilledDuringABurstTheFileOpensWithWholeRecentFrames) {
         for (std::size_t i = 1; i < reports.size(); ++i)
             if (reports[i].at > killedAt - 1.0) stall = std::max(stall, reports[i].at - reports[i - 1].at);
         if (!reports.empty()) stall = std::max(stall, killedAt - reports.back().at);
+        // The writer itself can also sit in a sync (a checkpoint every two
+        // pages here) past the window: a frame is due only once the child
+        // has seen two more commits finish (the first may have begun before it).
         int mustHave = lastFrame, reported = lastFrame;
+        const std::uint64_t finalCommits = reports.empty() ? 0 : reports.back().commits;
         for (const Report& r : reports) {
-            if (r.at < killedAt - interval - slack - stall) mustHave = r.frame;
+            if (r.at < killedAt - interval - slack - stall && finalCommits >= r.commits + 2) mustHave = r.frame;
             reported = r.frame;
         }
         auto s = open();
