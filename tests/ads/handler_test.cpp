@@ -4,39 +4,11 @@
 
 #include "ads/LoadingAds.h"
 #include "platform/game_clock.h"
+#include "tests/support/fake_ads.h"
 #include "tests/support/fixture.h"
 
 namespace {
 
-// A facade that reports which operations it was asked for.
-class RecordingHandler : public Handler {
-public:
-    std::vector<std::string> calls;
-    bool IsInterstitialAdReady() override { return false; }
-    void ShowInterstitialAd() override { calls.push_back("gameplay"); }
-    void LoadInterstitialAd() override {}
-    bool IsInterstitialAdReady_MainMenu() override { return false; }
-    void ShowInterstitialAd_MainMenu() override { calls.push_back("menu"); }
-    void LoadInterstitialAd_MainMenu() override {}
-    bool IsSmallFirstBannerReady() override { return false; }
-    void Load_Left_SmallBanner() override {}
-    void Show_Left_SmallBanner() override {}
-    void Hide_Left_SmallBannerEvent() override {}
-    void Load_Right_SmallBanner() override {}
-    void Show_Right_SmallBanner() override {}
-    void Hide_Right_SmallBannerEvent() override {}
-    bool IsMediumBannerReady() override { return false; }
-    void LoadMediumBanner() override {}
-    void ShowMediumBanner(AdPosition) override {}
-    void HideMediumBannerEvent() override {}
-    bool IsRewardedAdReady() override { return false; }
-    void LoadRewardedVideo() override {}
-    void ShowRewardedVideo(RewardUserDelegate) override { calls.push_back("video"); }
-    void LoadRewardedInterstitial() override {}
-    void ShowRewardedInterstitialAd(RewardUserDelegate) override { calls.push_back("rewarded interstitial"); }
-    bool IsRewardedInterstitialAdReady() override { return false; }
-    static void declare(ClassDecl<RecordingHandler>& d) { d.base<Handler>(); }
-};
 
 // The caller of an interstitial moment: counts its continuations and, like
 // the pause screen, may stop the game clock in them.
@@ -53,7 +25,6 @@ public:
 
 }  // namespace
 
-THROTTLE_COMPONENT(RecordingHandler)
 THROTTLE_COMPONENT(MomentCaller)
 
 namespace {
@@ -63,7 +34,7 @@ protected:
     void SetUp() override {
         RuntimeTest::SetUp();
         auto* o = object("Ads");
-        h = add<RecordingHandler>(o);
+        h = add<FakeAds>(o);
         overlay = object("Loading", o, false);
         add<LoadingAds>(overlay)->handler = h;
         h->Loading = overlay;
@@ -72,7 +43,7 @@ protected:
     }
     AfterLoading next() { return AfterLoading(caller, &MomentCaller::Continue); }
 
-    RecordingHandler* h = nullptr;
+    FakeAds* h = nullptr;
     engine::Object* overlay = nullptr;
     MomentCaller* caller = nullptr;
 };
@@ -85,7 +56,7 @@ TEST_F(HandlerTest, AMomentShowsThePlacementAt02AndContinuesAt03WhetherOrNotAnAd
     seconds(0.18f);
     EXPECT_TRUE(h->calls.empty());
     seconds(0.05f);
-    EXPECT_EQ(h->calls, std::vector<std::string>{"gameplay"});
+    EXPECT_EQ(h->calls, std::vector<std::string>{"ShowInterstitialAd"});
     EXPECT_EQ(caller->continued, 0);
     seconds(0.1f);
     EXPECT_EQ(caller->continued, 1);
@@ -112,7 +83,7 @@ TEST_F(HandlerTest, TwoRequestsWhileTheOverlayIsUpGiveOneSequenceWithTheSecondsP
     seconds(0.1f);
     h->ShowInt_MainMenu(AfterLoading(other, &MomentCaller::Continue), false);
     seconds(1);
-    EXPECT_EQ(h->calls, std::vector<std::string>{"menu"});
+    EXPECT_EQ(h->calls, std::vector<std::string>{"ShowInterstitialAd_MainMenu"});
     EXPECT_EQ(caller->continued, 0);
     EXPECT_EQ(other->continued, 1);
 }
@@ -134,13 +105,13 @@ TEST_F(HandlerTest, AContinuationOfADestroyedScreenIsSkipped) {
 
 TEST_F(HandlerTest, RewardedRequestsAlternateWhateverHappens) {
     for (int i = 0; i < 3; ++i) h->ShowRewardedAdsBoth(RewardUserDelegate(caller, &MomentCaller::Continue));
-    EXPECT_EQ(h->calls, (std::vector<std::string>{"video", "rewarded interstitial", "video"}));
+    EXPECT_EQ(h->calls, (std::vector<std::string>{"ShowRewardedVideo", "ShowRewardedInterstitialAd", "ShowRewardedVideo"}));
     EXPECT_EQ(caller->continued, 0);
 }
 
 TEST_F(HandlerTest, TheBindableRewardButtonLogsItsReward) {
     h->ShowRewardVideo();
-    EXPECT_EQ(h->calls, std::vector<std::string>{"video"});
+    EXPECT_EQ(h->calls, std::vector<std::string>{"ShowRewardedVideo"});
     h->GiveReward();
     EXPECT_TRUE(log.contains("RewardGiven"));
 }

@@ -7,64 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "ads/Handler.h"
+#include "tests/support/fake_ads.h"
 #include "ads/LoadingAds.h"
 #include "frontend/SoundManager.h"
 #include "platform/audio_out.h"
 #include "platform/ui_widgets.h"
 #include "tests/support/fixture.h"
 
-// The ad facade at the outside edge: no ad is ever ready; rewarded requests
-// wait until the test grants (or drops) them.
-class TestAds : public Handler {
-public:
-    std::vector<std::string> calls;
-    std::vector<RewardUserDelegate> pending;
+using TestAds = FakeAds;
 
-    // Like the real ad manager, it lives for the whole run.
-    void onCreate() override { gameObject().dontDestroyOnLoad(); }
-
-    // Runs the oldest pending reward, as a completed video does.
-    void grant() {
-        ASSERT_FALSE(pending.empty()) << "no rewarded request is pending";
-        RewardUserDelegate r = pending.front();
-        pending.erase(pending.begin());
-        r();
-    }
-    // The player closed the video early: the reward never comes.
-    void skip() { pending.erase(pending.begin()); }
-    int count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
-
-    bool IsInterstitialAdReady() override { return false; }
-    void ShowInterstitialAd() override { calls.push_back("ShowInterstitialAd"); }
-    void LoadInterstitialAd() override { calls.push_back("LoadInterstitialAd"); }
-    bool IsInterstitialAdReady_MainMenu() override { return false; }
-    void ShowInterstitialAd_MainMenu() override { calls.push_back("ShowInterstitialAd_MainMenu"); }
-    void LoadInterstitialAd_MainMenu() override { calls.push_back("LoadInterstitialAd_MainMenu"); }
-    bool IsSmallFirstBannerReady() override { return false; }
-    void Load_Left_SmallBanner() override {}
-    void Show_Left_SmallBanner() override {}
-    void Hide_Left_SmallBannerEvent() override {}
-    void Load_Right_SmallBanner() override {}
-    void Show_Right_SmallBanner() override {}
-    void Hide_Right_SmallBannerEvent() override {}
-    bool IsMediumBannerReady() override { return false; }
-    void LoadMediumBanner() override {}
-    void ShowMediumBanner(AdPosition) override {}
-    void HideMediumBannerEvent() override {}
-    bool IsRewardedAdReady() override { return false; }
-    void LoadRewardedVideo() override {}
-    void ShowRewardedVideo(RewardUserDelegate reward) override {
-        calls.push_back("ShowRewardedVideo");
-        pending.push_back(reward);
-    }
-    void LoadRewardedInterstitial() override {}
-    void ShowRewardedInterstitialAd(RewardUserDelegate reward) override {
-        calls.push_back("ShowRewardedInterstitialAd");
-        pending.push_back(reward);
-    }
-    bool IsRewardedInterstitialAdReady() override { return false; }
-};
 
 class FrontendTest : public RuntimeTest {
 protected:
@@ -88,6 +39,7 @@ protected:
         auto* overlay = object("AdOverlay", root, false);
         auto* loading = add<LoadingAds>(overlay);
         auto* ads = add<TestAds>(root);
+        ads->surviveScreenChanges = true;
         ads->Loading = overlay;
         loading->handler = ads;
         return ads;

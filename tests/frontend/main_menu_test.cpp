@@ -136,9 +136,9 @@ TEST_F(MainMenuTest, TwoCompletedVideosPayFourHundredCoinsAndASkippedOneNothing)
     EXPECT_EQ(ads->count("LoadInterstitialAd"), 1);
     EXPECT_EQ(ads->count("LoadInterstitialAd_MainMenu"), 1);
     menu->WatchVideo();
-    ads->grant();
+    ASSERT_TRUE(ads->grant()) << "no rewarded request is pending";
     menu->WatchVideo();
-    ads->grant();
+    ASSERT_TRUE(ads->grant()) << "no rewarded request is pending";
     EXPECT_EQ(SaveData::instance->Coins(), 400);
     menu->WatchVideo();
     ads->skip();

@@ -195,7 +195,7 @@ TEST_F(PlayerSelectionTest, TheVideoOfferUnlocksTheVehicleOnShowWhenTheRewardCom
     garage->WatchVideoUnlock();
     garage->PlayerSelect(2);
     EXPECT_EQ(prefs.getString("UnlockedPlayer11"), "");
-    ads->grant();
+    ASSERT_TRUE(ads->grant()) << "no rewarded request is pending";
     EXPECT_EQ(prefs.getString("UnlockedPlayer11"), "Purchased");
     EXPECT_EQ(prefs.getString("UnlockedPlayer12"), "");
     garage->WatchVideoUnlock();

@@ -29,7 +29,7 @@ TEST_F(GameOutcomeTest, CompletingTheNewestLevelPaysUnlocksAndShowsThePanelAfter
     seconds(0.4f);
     EXPECT_TRUE(shown("Canvas/LevelComplete"));
     EXPECT_FALSE(shown("Canvas/CompleteBanner"));
-    EXPECT_EQ(ads()->interstitialsShown, 1);
+    EXPECT_EQ(ads()->count("ShowInterstitialAd"), 1);
     EXPECT_FLOAT_EQ(audio.volume(), 0);
     EXPECT_EQ(at<UIParticle>("Canvas/Confetti").playCount(), 0);
     seconds(1.5f);
@@ -102,10 +102,10 @@ TEST_F(GameOutcomeTest, ModeThreeCompletionDoesNothingAtAll) {
     EXPECT_FALSE(shown("Canvas/CompleteBanner"));
     EXPECT_FALSE(shown("Canvas/LevelComplete"));
     EXPECT_EQ(events().completed, 0);
-    EXPECT_EQ(ads()->interstitialsShown, 0);
-    int loads = ads()->interstitialLoads;
+    EXPECT_EQ(ads()->count("ShowInterstitialAd"), 0);
+    int loads = ads()->count("LoadInterstitialAd");
     gc().NextBtn();
-    EXPECT_EQ(ads()->interstitialLoads, loads + 1) << "next still preloads";
+    EXPECT_EQ(ads()->count("LoadInterstitialAd"), loads + 1) << "next still preloads";
     EXPECT_FALSE(shown("Canvas/Loading"));
     EXPECT_TRUE(LoadScene::SceneName.empty());
 }
@@ -189,12 +189,12 @@ TEST_F(GameOutcomeTest, SkipUnlocksOneMoreWithoutBoundAndMovesOn) {
     gc().SkipLevel();
     ads()->dropRewards();
     EXPECT_EQ(SaveData::instance->Level(), 2) << "no video, no skip";
-    int loads = ads()->interstitialLoads;
+    int loads = ads()->count("LoadInterstitialAd");
     gc().SkipLevel();
     ASSERT_TRUE(ads()->grant());
     EXPECT_EQ(SaveData::instance->Level(), 3) << "raised beyond the two playable levels";
     EXPECT_EQ(SaveData::instance->CurrentLevel, 0) << "every level unlocked: a random one but the last";
-    EXPECT_EQ(ads()->interstitialLoads, loads);
+    EXPECT_EQ(ads()->count("LoadInterstitialAd"), loads);
     EXPECT_TRUE(shown("Canvas/Loading"));
     EXPECT_EQ(LoadScene::SceneName, "Gameplay");
     seconds(0.5f);

@@ -25,8 +25,8 @@ TEST_F(GameControllerTest, ModeOneShowsTheChosenVehicleAtTheLevelStartAndKeepsOn
     EXPECT_TRUE(shown("Canvas/Objective"));
     EXPECT_EQ(text("Canvas/Objective/Text"), "Catch the thief");
     EXPECT_FALSE(shown("Canvas/Timer")) << "an untimed level hides the clock";
-    EXPECT_EQ(ads()->interstitialLoads, 1);
-    EXPECT_EQ(ads()->menuInterstitialLoads, 1);
+    EXPECT_EQ(ads()->count("LoadInterstitialAd"), 1);
+    EXPECT_EQ(ads()->count("LoadInterstitialAd_MainMenu"), 1);
     // The start sequence fills the tank and starts the engine of vehicle 1.
     EXPECT_FLOAT_EQ(vehicle().fuel(), 100);
     EXPECT_TRUE(vehicle().engineRunning());
@@ -157,11 +157,11 @@ TEST_F(GameControllerTest, NinetySecondsCountDownTurnRedAndFailOnce) {
     seconds(1);  // the failure dialogue was asked for at 5 s and the overlay has passed
     EXPECT_TRUE(shown("Canvas/LevelFailed"));
     EXPECT_FALSE(shown("Canvas/FailedBanner"));
-    EXPECT_EQ(ads()->interstitialsShown, 1);
+    EXPECT_EQ(ads()->count("ShowInterstitialAd"), 1);
     EXPECT_FLOAT_EQ(audio.volume(), 0);
     seconds(20);
     EXPECT_EQ(text(clock), "00:-01") << "parked";
-    EXPECT_EQ(ads()->interstitialsShown, 1) << "the failure is not triggered again";
+    EXPECT_EQ(ads()->count("ShowInterstitialAd"), 1) << "the failure is not triggered again";
     EXPECT_EQ(events().failed, 1);
 }
 

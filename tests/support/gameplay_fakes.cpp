@@ -24,14 +24,6 @@ void FakeVehicle::onPhysicsStep() {
     services().prefs->setFloat(Keys::FuelRes, fuel_);
 }
 
-bool FakeAds::grant() {
-    if (pendingRewards.empty()) return false;
-    RewardUserDelegate reward = std::move(pendingRewards.front());
-    pendingRewards.erase(pendingRewards.begin());
-    reward();
-    return true;
-}
-
 void FakePhysics::enter(SceneObject& trigger, SceneObject& other) {
     once_.push_back({Ref<SceneObject>(&trigger), Ref<SceneObject>(&other), TriggerContact::Phase::Enter});
 }
@@ -52,4 +44,3 @@ THROTTLE_COMPONENT(FakeVehicle)
 THROTTLE_COMPONENT(FakeBody)
 THROTTLE_COMPONENT(FakeCamera)
 THROTTLE_COMPONENT(FakeAnimator)
-THROTTLE_COMPONENT(FakeAds)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ads/Handler.h"
+#include "tests/support/fake_ads.h"
 #include "platform/animator_host.h"
 #include "platform/physics_host.h"
 #include "platform/scene_object.h"
@@ -67,45 +67,6 @@ public:
     bool isPlaying() const override { return enabled(); }
 };
 
-// The ad facade with every ad ready: it counts preloads and shows, and keeps
-// each rewarded request until the test grants or drops it.
-class FakeAds : public Handler {
-public:
-    int interstitialLoads = 0, menuInterstitialLoads = 0, interstitialsShown = 0;
-    std::vector<RewardUserDelegate> pendingRewards;
-
-    // Grants the oldest pending reward; false when none is pending.
-    bool grant();
-    // The player closed the video early: no reward.
-    void dropRewards() { pendingRewards.clear(); }
-
-    bool IsInterstitialAdReady() override { return true; }
-    void ShowInterstitialAd() override { ++interstitialsShown; }
-    void LoadInterstitialAd() override { ++interstitialLoads; }
-    bool IsInterstitialAdReady_MainMenu() override { return true; }
-    void ShowInterstitialAd_MainMenu() override { ++interstitialsShown; }
-    void LoadInterstitialAd_MainMenu() override { ++menuInterstitialLoads; }
-    bool IsSmallFirstBannerReady() override { return false; }
-    void Load_Left_SmallBanner() override {}
-    void Show_Left_SmallBanner() override {}
-    void Hide_Left_SmallBannerEvent() override {}
-    void Load_Right_SmallBanner() override {}
-    void Show_Right_SmallBanner() override {}
-    void Hide_Right_SmallBannerEvent() override {}
-    bool IsMediumBannerReady() override { return false; }
-    void LoadMediumBanner() override {}
-    void ShowMediumBanner(AdPosition) override {}
-    void HideMediumBannerEvent() override {}
-    bool IsRewardedAdReady() override { return true; }
-    void LoadRewardedVideo() override {}
-    void ShowRewardedVideo(RewardUserDelegate reward) override { pendingRewards.push_back(std::move(reward)); }
-    void LoadRewardedInterstitial() override {}
-    void ShowRewardedInterstitialAd(RewardUserDelegate reward) override { pendingRewards.push_back(std::move(reward)); }
-    bool IsRewardedInterstitialAdReady() override { return true; }
-
-    // The facade's own fields (its loading overlay) are set in screen data.
-    static void declare(ClassDecl<FakeAds>& d) { d.base<Handler>(); }
-};
 
 // A physics world without bodies: the test says which objects touch which
 // trigger volumes, and the runtime delivers the contacts after each step.
