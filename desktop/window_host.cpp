@@ -417,8 +417,9 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
         frameTimes.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
         if (frameTimes.size() > 600) frameTimes.erase(frameTimes.begin());
         if (opt.frameReportAfter >= 0 && played >= opt.frameReportAfter) {
-            std::printf("median frame %.2f ms over %zu frames on %s (%dx%d)\n", median(frameTimes), frameTimes.size(),
-                        screen.c_str(), w, h);
+            const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            std::printf("median frame %.2f ms over %zu frames on %s (%dx%d, %s)\n", median(frameTimes), frameTimes.size(),
+                        screen.c_str(), w, h, renderer ? renderer : "unknown renderer");
             running = false;
         }
         if (opt.fpsCap > 0) {
