@@ -64,10 +64,11 @@ THROTTLE_GOAL(scheduler_pending) {
     auto* ticker = static_cast<BenchTicker*>(o->attach(std::make_unique<BenchTicker>()));
     rt.world().activateBuilt({o});
     constexpr int kPending = 10000;
-    // Half timed calls, half waiting tasks, due over the next ten minutes and
-    // repeating: the calls and timers of a long session, of which about one
-    // falls due every few frames. Both schedulers run the same calls.
-    constexpr float kSpan = 600.0f;
+    // Half timed calls, half waiting tasks, due over the next half hour and
+    // repeating: the pending calls and timers of a long session, of which one
+    // falls due every ten frames or so. Both schedulers run the same calls;
+    // what differs is the cost of holding everything else.
+    constexpr float kSpan = 1800.0f;
     for (int i = 0; i < kPending / 2; ++i) ticker->invokeRepeating("Tick", 1.0f + kSpan * i / (kPending / 2), kSpan);
     for (int i = 0; i < kPending / 2; ++i) ticker->startTask(ticker->Wait(1.0f + kSpan * i / (kPending / 2)));
 

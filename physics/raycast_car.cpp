@@ -127,6 +127,12 @@ bool RaycastCar::ensureVehicle() {
         btWheelInfo& w = vehicle_->addWheel(toBt(top), btVector3(0, -1, 0), btVector3(-1, 0, 0), suspensionRest_,
                                             wheelRadius_, t, i < 2);
         w.m_rollInfluence = rollInfluence_;
+        // Bullet leaves these unset until the wheel's first update, and the
+        // traction limit of the first step reads the suspension force.
+        w.m_wheelsSuspensionForce = 0;
+        w.m_suspensionRelativeVelocity = 0;
+        w.m_clippedInvContactDotSuspension = 1;
+        w.m_skidInfo = 1;
     }
     return true;
 }

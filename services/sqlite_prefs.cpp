@@ -119,6 +119,12 @@ std::string SqlitePrefs::getString(std::string_view key, std::string_view defaul
 }
 bool SqlitePrefs::hasKey(std::string_view key) const { return cache_.find(key) != cache_.end(); }
 
+std::vector<std::pair<std::string, SqlitePrefs::Value>> SqlitePrefs::snapshot() const {
+    std::vector<std::pair<std::string, Value>> all(cache_.begin(), cache_.end());
+    std::sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    return all;
+}
+
 void SqlitePrefs::setInt(std::string_view key, int value) { set(key, value); }
 void SqlitePrefs::setFloat(std::string_view key, float value) { set(key, value); }
 void SqlitePrefs::setString(std::string_view key, std::string_view value) { set(key, std::string(value)); }

@@ -11,9 +11,12 @@
 //   ...
 //   prefs.reset();                  // at exit, after the runtime is gone
 //
-// The file is <dataDir>/progress.db. open() never fails: a damaged file is
-// kept aside, the last good copy taken at a previous launch takes its place
-// (or an empty store), and one error line in the log names both files.
+// The file is <dataDir>/progress.db. Each launch whose file passes SQLite's
+// quick check copies it to progress.db.backup. open() never fails: a damaged
+// or unreadable file is renamed progress.db.corrupt-<UTC time> (its log with
+// it) and never written, the backup (or else an empty store) takes its place,
+// and one error line in the log names both files. When no file can be used
+// at all, the store keeps the session in memory and says so in the log.
 #pragma once
 
 #include <atomic>
@@ -84,12 +87,15 @@ public:
     // Ends the current frame, then waits until everything is committed and synced.
     void flush() override;
 
-    // The database file; empty when the store runs in memory only (the data
-    // directory could not be used).
+    // The database file; empty when the store runs in memory only.
     const std::string& path() const { return path_; }
     Stats stats() const;
 
+    // One stored value, of the kind it was last written as.
     using Value = std::variant<int, float, std::string>;
+    // Every key with its value, sorted by key (listings such as a QA dump);
+    // main thread, like the reads.
+    std::vector<std::pair<std::string, Value>> snapshot() const;
 
 private:
     struct Hash {

@@ -157,8 +157,15 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
 
     std::string problem;
     bool busy = false;
+    const bool existed = fs::exists(fs::symlink_status(path, ec));
     if (store->load(path, problem, busy)) {
         store->startWriter();
+        return store;
+    }
+    if (!existed) {
+        std::error_code ignored;
+        fs::remove(path, ignored);  // whatever the failed attempt left
+        log.error("save store: cannot create " + path + " (" + problem + ")" + inMemory);
         return store;
     }
     if (busy) {

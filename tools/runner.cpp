@@ -124,6 +124,10 @@ private:
         }
         host_ = std::make_unique<HeadlessHost>(std::move(ho));
         for (auto& d : contentDirs_) host_->addContent(d);
+        // Said once a script: a broken screen file is not registered, and a script that needs it fails on that.
+        if (!contentReported_)
+            for (const std::string& e : host_->contentErrors()) out_ << name_ << ": bad screen data: " << e << "\n";
+        contentReported_ = true;
     }
 
     Scene& scene() { return host_->runtime().world(); }
@@ -576,6 +580,7 @@ private:
     std::unique_ptr<HeadlessHost> host_;
     const ScriptLine* line_ = nullptr;
     int failures_ = 0;
+    bool contentReported_ = false;
 };
 
 }  // namespace

@@ -47,11 +47,12 @@ nlohmann::ordered_json listFile(const std::string& path) {
 nlohmann::ordered_json listStore(PrefsStore& store) {
     if (auto* mem = dynamic_cast<services_impl::MemoryPrefs*>(&store)) {
         nlohmann::ordered_json out = nlohmann::ordered_json::object();
-        for (auto& [k, v] : mem->values()) {
-            if (auto* f = std::get_if<float>(&v))
-                out[k] = tidyFloat(*f);
+        for (auto& [key, value] : mem->values()) {
+            auto& slot = out[key];
+            if (auto* f = std::get_if<float>(&value))
+                slot = tidyFloat(*f);
             else
-                std::visit([&](auto& x) { out[k] = x; }, v);
+                std::visit([&slot](auto& x) { slot = x; }, value);
         }
         return out;
     }

@@ -321,7 +321,11 @@ def screen():
     chase = [chase_level(i, d) for i, d in enumerate(levels.CHASE)]
     players = []
     for i, v in enumerate(vehicles.VEHICLES):
-        car = vehicles.driveable(v, f"Car{i}", f"Vehicles/Car{i}", active=False)
+        # The first car is shown as configured: a free drive (mode 3) sets no level up and drives it
+        # from here; the numbered and chase levels show the chosen car and destroy the others.
+        car = vehicles.driveable(v, f"Car{i}", f"Vehicles/Car{i}", active=(i == 0))
+        if i == 0:
+            car["position"] = [0, 0.6, -20]
         car["components"].append(comp("TrailsEffects", NOS=f"Vehicles/Car{i}/Nos", TRAILS=f"Vehicles/Car{i}/Trails",
                                       Car=f"Vehicles/Car{i}/Body"))
         car["children"] += [

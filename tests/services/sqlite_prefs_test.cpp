@@ -20,6 +20,8 @@
 #include <random>
 #include <thread>
 
+#include "engine/runtime.h"
+#include "platform/services.h"
 #include "services/log.h"
 
 namespace {
@@ -186,6 +188,9 @@ TEST_F(SqlitePrefsTest, EveryKindSurvivesAReopenAndAnotherKindReadsTheDefault) {
     auto s = open();
     for (auto& c : valueCases()) expectStored(*s, c);
     EXPECT_FALSE(s->hasKey("COINS"));
+    auto all = s->snapshot();
+    ASSERT_EQ(all.size(), valueCases().size());
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](auto& a, auto& b) { return a.first < b.first; }));
     EXPECT_EQ(s->getInt("absent", 5), 5);
     EXPECT_EQ(s->getString("absent"), "");
     EXPECT_TRUE(errors().empty());
@@ -300,9 +305,36 @@ std::vector<Report> readReports(int fd) {
     return out;
 }
 
+// Waits for a child started by spawn: its reports, and whether it died of
+// the SIGKILL the test meant for it (rather than failing on its own).
+std::vector<Report> reap(pid_t pid, int fd, bool& killed) {
+    auto reports = readReports(fd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return reports;
+}
+
 void report(int fd, int frame) {
     Report r{frame, monotonicNow()};
     if (write(fd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(3);
+}
+
+// Runs body in a child that ends by calling the crash it is given (SIGKILL,
+// as a crash would take the game, with everything still open); true when it
+// got that far (body may _exit early to say it failed).
+template <class Body>
+bool crashesAfter(Body body) {
+    int fd = -1;
+    pid_t pid = spawn(fd, [&](int out) {
+        body([out] {
+            report(out, 1);
+            raise(SIGKILL);
+        });
+    });
+    if (pid <= 0) return false;
+    bool killed = false;
+    return reap(pid, fd, killed).size() == 1 && killed;
 }
 
 TEST_F(SqlitePrefsTest, FlushIsDurableAtOnceWhileFramesWaitForTheirInterval) {
@@ -314,8 +346,7 @@ TEST_F(SqlitePrefsTest, FlushIsDurableAtOnceWhileFramesWaitForTheirInterval) {
         SCOPED_TRACE(c.flush ? "with flush" : "without flush");
         TearDown();
         SetUp();
-        int fd = -1;
-        pid_t pid = spawn(fd, [&](int out) {
+        ASSERT_TRUE(crashesAfter([&](auto crash) {
             services_impl::Log childLog;
             SqlitePrefs::Options o;
             o.commitInterval = 3600;  // nothing but the first change and the flush reaches the file
@@ -330,15 +361,8 @@ TEST_F(SqlitePrefsTest, FlushIsDurableAtOnceWhileFramesWaitForTheirInterval) {
             }
             s->setString("LastClaimed", "mid-frame");  // not yet ended as a frame
             if (c.flush) s->flush();
-            report(out, 1);
-            raise(SIGKILL);
-        });
-        ASSERT_GT(pid, 0);
-        auto reports = readReports(fd);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child failed: " << status;
-        ASSERT_EQ(reports.size(), 1u);
+            crash();
+        }));
 
         auto s = open();
         EXPECT_EQ(s->getInt("coins"), c.laterFramesKept ? 105 : 100);
@@ -346,6 +370,29 @@ TEST_F(SqlitePrefsTest, FlushIsDurableAtOnceWhileFramesWaitForTheirInterval) {
         EXPECT_EQ(s->getString("LastClaimed"), c.laterFramesKept ? "mid-frame" : "");
         EXPECT_TRUE(errors().empty());
     }
+}
+
+TEST_F(SqlitePrefsTest, TheRuntimeHandsOverEachFrameAndMakesThemDurableAtPause) {
+    ASSERT_TRUE(crashesAfter([&](auto crash) {
+        services_impl::Log childLog;
+        SqlitePrefs::Options o;
+        o.commitInterval = 3600;  // after the first commit only a flush reaches the file
+        auto s = SqlitePrefs::open(dir, childLog, o);
+        Services adapters;
+        adapters.prefs = s.get();
+        adapters.log = &childLog;
+        engine::Runtime rt(adapters);
+        s->setInt("coins", 1);
+        rt.frame(1.0f / 60);
+        if (!waitFor([&] { return s->stats().commits == 1; })) _exit(2);
+        s->setInt("coins", 2);
+        rt.frame(1.0f / 60);
+        rt.pause(true);
+        s->setInt("coins", 3);  // after the pause, never flushed
+        rt.frame(1.0f / 60);
+        crash();
+    }));
+    EXPECT_EQ(open()->getInt("coins"), 2);
 }
 
 TEST_F(SqlitePrefsTest, KilledDuringABurstTheFileOpensWithWholeRecentFrames) {
@@ -383,14 +430,13 @@ TEST_F(SqlitePrefsTest, KilledDuringABurstTheFileOpensWithWholeRecentFrames) {
         });
         ASSERT_GT(pid, 0);
         std::vector<Report> reports;
-        std::thread reader([&] { reports = readReports(fd); });
+        bool killed = false;
+        std::thread reaper([&] { reports = reap(pid, fd, killed); });
         std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(rng)));
         const double killedAt = monotonicNow();
         kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        reader.join();
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child failed: " << status;
+        reaper.join();
+        ASSERT_TRUE(killed) << "the child failed on its own";
 
         // The promise is about time the store's process gets to run: on a
         // loaded machine the child can sit unscheduled for a while, and the

@@ -390,6 +390,16 @@ TEST_F(RunnerTest, ContentCommandAddsAFolderBesideTheScript) {
     EXPECT_TRUE(run("content more\nload Extra\nexpect screen Extra\nexpect active Here\n")) << output;
 }
 
+TEST_F(RunnerTest, BrokenScreenFileIsReportedOnceAndOnlyScriptsThatNeedItFail) {
+    content.write("Broken.json", R"({"screen": "Broken", "objects": [)");
+    EXPECT_TRUE(run("load Other\nfresh\nload Other\n")) << output;
+    auto first = output.find("t.run: bad screen data: ");
+    ASSERT_NE(first, std::string::npos) << output;
+    EXPECT_NE(output.find("Broken.json", first), std::string::npos) << output;
+    EXPECT_EQ(output.find("bad screen data", first + 30), std::string::npos) << "reported once\n" << output;
+    EXPECT_FALSE(run("load Broken\n"));
+}
+
 TEST_F(RunnerTest, DumpPrintsTheStateAsJson) {
     EXPECT_TRUE(run("load Probe\nprefs coins int 9\ndump\ndump Canvas/Panel\n")) << output;
     auto start = output.find("t.run:3: dump\n");
