@@ -96,8 +96,8 @@ GameRun runGame(bool record) {
         if (record) physics.addListener(&rec);
         rt.beforeFrame = [&] { physics_scene::drivePlayer(rt.input(), rt.clock().time()); };
         auto t0 = Clock::now();
-        // Headless, a frame is one physics step: nothing to draw between steps.
-        rt.run(kGameSeconds, 1.0f / kStep);
+        // Frames at a display's 60 per second: 3600 frames around the 3000 physics steps.
+        rt.run(kGameSeconds, 60.0f);
         out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         out.hash = physics_scene::poseHash(scene);
         for (auto* c : cars) out.endPoses.push_back(physics_impl::toBt(c->position(), Quaternion::identity()).getOrigin());
@@ -224,11 +224,11 @@ double runBare(const GameRun& game, std::vector<btVector3>* endPoses = nullptr) 
 
 THROTTLE_GOAL(physics_game_speed) {
     GameRun recorded = runGame(true);
-    // Best of three for each side, interleaved, so a busy moment hits both alike.
+    // Best of seven for each side, interleaved, so a busy moment of the shared machine hits both alike.
     double game = 1e9, bare = 1e9;
     bool same = true;
     std::vector<btVector3> bareEnd;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 7; ++i) {
         GameRun g = runGame(false);
         game = std::min(game, g.seconds);
         same = same && g.hash == recorded.hash;
@@ -245,6 +245,6 @@ THROTTLE_GOAL(physics_game_speed) {
                    fmt(bare / steps * 1e6) + " us/step; game " + fmt(kGameSeconds / game) +
                    "x real time; the bare replay ends " + fmt(apart * 1000) + " mm from the game's cars)",
                ">= 0.75", ratio >= 0.75);
-    reportGoal("physics determinism", same ? "4 runs of 60 s gave bit-identical positions" : "positions differed between runs",
+    reportGoal("physics determinism", same ? "8 runs of 60 s gave bit-identical positions" : "positions differed between runs",
                "bit-identical", same);
 }

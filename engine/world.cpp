@@ -1,6 +1,7 @@
 #include "engine/world.h"
 
 #include <algorithm>
+#include <typeindex>
 
 #include "engine/clock.h"
 #include "engine/scheduler.h"
@@ -26,6 +27,7 @@ World::~World() {
 // ------------------------------------------------------------------ building
 
 Object* World::buildObject(std::string name, Object* parent) {
+    structureChanged();
     auto o = std::make_unique<Object>(*this, std::move(name));
     Object* raw = o.get();
     owned_.emplace(raw, std::move(o));
@@ -46,6 +48,7 @@ SceneObject* World::createObject(std::string name, SceneObject* parent) {
 }
 
 void World::activateBuilt(const std::vector<Object*>& builtRoots) {
+    structureChanged();
     std::vector<Object*> objs;
     for (Object* r : builtRoots)
         if (r->activeInHierarchy()) subtree(*r, objs);
@@ -111,6 +114,7 @@ void World::deactivate(Object& root) {
 }
 
 void World::objectActiveChanged(Object& o, bool wasActive) {
+    structureChanged();
     bool now = o.activeInHierarchy();
     if (now == wasActive) return;
     if (now)
@@ -120,6 +124,7 @@ void World::objectActiveChanged(Object& o, bool wasActive) {
 }
 
 void World::componentEnabledChanged(Object& o, Component& c, bool enabled) {
+    structureChanged();
     if (!o.activeInHierarchy()) return;
     auto& st = c.runtimeState();
     if (enabled && !st.enableSent) {
@@ -133,6 +138,7 @@ void World::componentEnabledChanged(Object& o, Component& c, bool enabled) {
 }
 
 void World::componentAdded(Object& o, Component& c) {
+    structureChanged();
     if (!o.activeInHierarchy()) return;
     auto& st = c.runtimeState();
     st.created = true;
@@ -147,6 +153,7 @@ void World::componentAdded(Object& o, Component& c) {
 // ------------------------------------------------------------------ tree
 
 void World::reparent(Object& o, Object* newParent) {
+    structureChanged();
     auto& from = o.parent_ ? o.parent_->children_ : (o.persistent_ ? persistentRoots_ : roots_);
     std::erase(from, &o);
     o.parent_ = newParent;
@@ -158,6 +165,7 @@ void World::reparent(Object& o, Object* newParent) {
 }
 
 void World::makePersistent(Object& o) {
+    structureChanged();
     Object* root = &o;
     while (root->parent_) root = root->parent_;
     if (root->persistent_) return;
@@ -205,6 +213,38 @@ void World::collect(std::vector<Component*>& out, bool includeInactive, bool sta
     }
 }
 
+const std::vector<Component*>& World::runningComponents(Hook hook) {
+    // The walk is the same until the tree, an active flag, an enabled flag or
+    // a start changes; every such change bumps the epoch. Components whose
+    // class does not have the hook are left out of its list.
+    if (runningEpoch_ != structureEpoch_) {
+        std::vector<Component*> all;
+        collect(all, false, true);
+        for (auto& list : running_) list.clear();
+        for (Component* c : all) {
+            std::uint8_t hooks = hooksOf(*c);
+            for (int h = 0; h < 3; ++h)
+                if (hooks & (1u << h)) running_[h].push_back(c);
+        }
+        runningEpoch_ = structureEpoch_;
+    }
+    // A copy to walk: callbacks may change the tree (and the cached lists) meanwhile.
+    const auto& list = running_[static_cast<int>(hook)];
+    scratch_.assign(list.begin(), list.end());
+    return scratch_;
+}
+
+std::uint8_t World::hooksOf(const Component& c) {
+    auto it = hookFlags_.find(typeid(c));
+    if (it != hookFlags_.end()) return it->second;
+    std::uint8_t flags = 7;  // an unregistered class: call everything
+    if (const ClassInfo* info = ClassRegistry::instance().of(c))
+        flags = static_cast<std::uint8_t>((info->runsStep ? 1 : 0) | (info->runsFrame ? 2 : 0) |
+                                          (info->runsLateFrame ? 4 : 0));
+    hookFlags_.emplace(typeid(c), flags);
+    return flags;
+}
+
 void World::allComponents(std::vector<Component*>& out, bool includeInactive) const {
     collect(out, includeInactive, false);
 }
@@ -220,6 +260,7 @@ void World::flushStarts() {
             if (!c || c->runtimeState().started || !c->isActiveAndEnabled()) continue;
             if (static_cast<Object&>(c->gameObject()).destroyQueued()) continue;
             c->runtimeState().started = true;
+            structureChanged();
             c->onStart();
         }
     }
@@ -228,9 +269,7 @@ void World::flushStarts() {
 void World::physicsStep(PhysicsHost* physics) {
     flushStarts();
     clock_.beginPhysicsStep();
-    scratch_.clear();
-    collect(scratch_, false, true);
-    std::vector<Component*> comps = scratch_;
+    const std::vector<Component*>& comps = runningComponents(Hook::Step);
     for (Component* c : comps)
         if (c->alive() && c->isActiveAndEnabled()) c->onPhysicsStep();
     if (physics) {
@@ -263,17 +302,13 @@ void World::physicsStep(PhysicsHost* physics) {
 
 void World::frame() {
     flushStarts();
-    scratch_.clear();
-    collect(scratch_, false, true);
-    std::vector<Component*> comps = scratch_;
+    const std::vector<Component*>& comps = runningComponents(Hook::Frame);
     for (Component* c : comps)
         if (c->alive() && c->isActiveAndEnabled()) c->onFrame();
 }
 
 void World::lateFrame() {
-    scratch_.clear();
-    collect(scratch_, false, true);
-    std::vector<Component*> comps = scratch_;
+    const std::vector<Component*>& comps = runningComponents(Hook::LateFrame);
     for (Component* c : comps)
         if (c->alive() && c->isActiveAndEnabled()) c->onLateFrame();
 }
@@ -281,6 +316,7 @@ void World::lateFrame() {
 // ------------------------------------------------------------------ destruction
 
 void World::queueDestroy(Object& o) {
+    structureChanged();
     if (o.destroyQueued_) return;
     std::vector<Object*> objs;
     subtree(o, objs);
@@ -289,6 +325,7 @@ void World::queueDestroy(Object& o) {
 }
 
 void World::destroyNow(Object& root) {
+    structureChanged();
     if (root.activeInHierarchy()) {
         root.active_ = false;
         std::vector<Object*> objs;

@@ -1,7 +1,9 @@
 // The object tree of the running app and the lifecycle that drives it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <typeindex>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -33,7 +35,10 @@ public:
     // Building a screen: objects and components made with these get no
     // lifecycle calls until activateBuilt.
     Object* buildObject(std::string name, Object* parent);
-    void setBuiltActive(Object& o, bool active) { o.active_ = active; }
+    void setBuiltActive(Object& o, bool active) {
+        o.active_ = active;
+        structureChanged();
+    }
     // Creates, then enables, every component of the built roots that is on an active object.
     void activateBuilt(const std::vector<Object*>& builtRoots);
 
@@ -68,6 +73,13 @@ public:
     std::function<void(Object&)> onCodeMove;
 
 private:
+    // Started, enabled components on active objects, in hierarchy order: the
+    // list each step, frame and late frame walks, rebuilt only after a change.
+    enum class Hook { Step, Frame, LateFrame };
+    const std::vector<Component*>& runningComponents(Hook hook);
+    // Bit 0 step, 1 frame, 2 late frame: the hooks the component's class has.
+    std::uint8_t hooksOf(const Component& c);
+    void structureChanged() { ++structureEpoch_; }
     void collect(std::vector<Component*>& out, bool includeInactive, bool startedOnly) const;
     void activate(Object& root);
     void deactivate(Object& root);
@@ -80,7 +92,9 @@ private:
     std::vector<Object*> roots_, persistentRoots_;
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<Ref<SceneObject>> pendingDestroys_;
-    std::vector<Component*> scratch_;
+    std::vector<Component*> scratch_, running_[3];
+    std::unordered_map<std::type_index, std::uint8_t> hookFlags_;
+    std::uint64_t structureEpoch_ = 1, runningEpoch_ = 0;
     std::vector<TriggerContact> contacts_;
 };
 

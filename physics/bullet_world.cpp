@@ -60,6 +60,8 @@ engine::Object* engineObject(const SceneObject* o) {
     return const_cast<engine::Object*>(dynamic_cast<const engine::Object*>(o));
 }
 
+// Bumped by every pose write made by code (transform writes, movers), never by physics.
+std::uint64_t codeMoves(const BulletWorld::Proxy& p) { return p.engineObj ? p.engineObj->codeMoves() : 0; }
 
 Vector3 worldScale(const SceneObject& o) {
     Vector3 s{1, 1, 1};
@@ -77,8 +79,6 @@ btTransform bodyTransform(const SceneObject& o, Vector3 com) {
     Quaternion q = o.rotation();
     return toBt(o.position() + q * com, q);
 }
-
-std::uint64_t codeMoves(const BulletWorld::Proxy& p);
 
 void setObjectPose(SceneObject& o, Vector3 p, Quaternion q) {
     if (engine::Object* e = engineObject(&o))
@@ -120,10 +120,6 @@ void WorldMember::leave(Component& c) {
 void WorldMember::changed(Component& c) {
     if (world_) world_->changed(c);
 }
-
-namespace {
-std::uint64_t codeMoves(const BulletWorld::Proxy& p) { return p.engineObj ? p.engineObj->codeMoves() : 0; }
-}  // namespace
 
 BulletWorld::BulletWorld() : bt_(std::make_unique<Bullet>()) {
     bt_->world.setGravity(toBt(gravity_));

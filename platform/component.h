@@ -164,6 +164,10 @@ bool registerComponent(const char* name) {
     if constexpr (!std::is_abstract_v<T>) info->create = [] { return std::unique_ptr<Component>(new T()); };
     info->isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     info->self = [](Component& c) -> void* { return static_cast<T*>(&c); };
+    using Hook = void (Component::*)();
+    info->runsStep = !std::is_same_v<decltype(&T::onPhysicsStep), Hook>;
+    info->runsFrame = !std::is_same_v<decltype(&T::onFrame), Hook>;
+    info->runsLateFrame = !std::is_same_v<decltype(&T::onLateFrame), Hook>;
     ClassDecl<T> d(*info);
     if constexpr (requires { T::declare(d); }) T::declare(d);
     ClassRegistry::instance().add(std::move(info));
