@@ -1,7 +1,7 @@
 # Quick start: `make play` and `make test`. `make bench` prints the performance goals.
 JOBS ?= $(shell nproc)
 
-.PHONY: play test bench deps build build-asan
+.PHONY: play test bench deps build build-asan build-fuzz fuzz
 
 deps:
 	@scripts/install-deps.sh
@@ -14,12 +14,22 @@ build-asan: deps
 	@cmake --preset asan $(CMAKE_ARGS) >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 
+# The libFuzzer targets (clang), in build-fuzz/.
+build-fuzz: deps
+	@cmake --preset fuzz $(CMAKE_ARGS) >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+
+# Every fuzz target for a minute from its corpus in fuzz/corpus/.
+fuzz: build-fuzz
+	@ctest --preset fuzz
+
 play: build
 	@./build/bin/throttle play $(ARGS)
 
-test: build build-asan
+test: build build-asan build-fuzz
 	@ctest --preset release -j $(JOBS)
 	@ctest --preset asan -j $(JOBS)
+	@ctest --preset fuzz
 
 bench: build
 	@./build/bin/throttle_bench --goals

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "services/log.h"
 #include "services/sqlite_prefs.h"
 #include "tools/ads_extension.h"
@@ -29,6 +31,48 @@ HostOptions gameOptions(const std::string& content, const std::string& dataDir) 
     return o;
 }
 
+// Resident memory of this process in bytes.
+std::size_t residentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Whole new-player games one after another in this process, each over a new
+// store. Two games warm the process up (the allocator settles into its
+// arenas during the second: about 1.5 MiB once, then nothing); the resident
+// memory then is the baseline, and `minutes` more of game time are played.
+// Growth beyond 5 % by the end fails.
+int soak(const std::string& content, AutoplayOptions options, double minutes) {
+    options.progress = false;
+    constexpr int kWarmUpGames = 2;
+    double played = 0, measured = 0;
+    std::size_t baseline = 0, last = 0;
+    int games = 0;
+    bool ok = true;
+    while (games < kWarmUpGames || measured < minutes * 60) {
+        TempDir dir("throttle-soak");
+        HeadlessHost host(gameOptions(content, dir.path()));
+        Autoplay bot(host, options);
+        ok = bot.run() && ok;
+        played += host.elapsed();
+        if (games >= kWarmUpGames) measured += host.elapsed();
+        ++games;
+        last = residentBytes();
+        if (games == kWarmUpGames) baseline = last;
+        std::printf("soak: game %d, %.1f minutes played, resident %.1f MiB\n", games, played / 60,
+                    static_cast<double>(last) / (1 << 20));
+    }
+    const double growth = baseline ? (static_cast<double>(last) / static_cast<double>(baseline) - 1) * 100 : 0;
+    std::printf("soak: %.1f minutes of game time after %d warm-up games; resident %.1f MiB then, %.1f MiB at the end (%+.1f %%)\n",
+                measured / 60, kWarmUpGames, static_cast<double>(baseline) / (1 << 20), static_cast<double>(last) / (1 << 20), growth);
+    if (!ok) std::printf("soak: a game was not completed\n");
+    return ok && growth <= 5.0 ? 0 : 1;
+}
+
 int autoplay(std::vector<std::string> args, bool quiet) {
     std::string content = contentDir(args);
     std::string dataDir = takeOption(args, "--data-dir");
@@ -36,6 +80,7 @@ int autoplay(std::vector<std::string> args, bool quiet) {
     options.numbered = std::atoi(takeOption(args, "--levels", "-1").c_str());
     options.chase = std::atoi(takeOption(args, "--chase", "-1").c_str());
     options.progress = !takeFlag(args, "--quiet") && !quiet;
+    const double loopMinutes = std::atof(takeOption(args, "--loop", "0").c_str());
     if (std::string bad = takeAdOptions(args); !bad.empty()) {
         std::fprintf(stderr, "autoplay: %s\n", bad.c_str());
         return 2;
@@ -44,6 +89,7 @@ int autoplay(std::vector<std::string> args, bool quiet) {
         std::fprintf(stderr, "autoplay: unknown argument '%s'\n", args.front().c_str());
         return 2;
     }
+    if (loopMinutes > 0) return soak(content, options, loopMinutes);
     // A new player by default: a save store of its own that nothing else has touched.
     std::unique_ptr<TempDir> fresh;
     if (dataDir.empty()) {
@@ -100,7 +146,8 @@ WindowPlay windowPlay() { return windowPlaySlot(); }
 
 namespace {
 [[maybe_unused]] const bool registered =
-    registerCommand({"autoplay", "[--data-dir DIR] [--levels N] [--chase N] [--quiet] [--ads-primary|--ads-secondary fill|empty|error]",
+    registerCommand({"autoplay", "[--data-dir DIR] [--levels N] [--chase N] [--quiet] [--loop MINUTES] "
+                                 "[--ads-primary|--ads-secondary fill|empty|error]",
                      "play every level as a new player would", &autoplayMain}) &&
     registerCommand({"play", "[--data-dir DIR] [--width W --height H] [--fullscreen] [--platform android] "
                              "[--screenshot-after S FILE] [--start-screen NAME] [--from-screen NAME] [--click-after S X Y] "

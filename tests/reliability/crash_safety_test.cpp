@@ -1,0 +1,232 @@
+// The game killed at random moments of a run of daily claims, garage and
+// customisation purchases, then started again over the same save file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Keys.h"
+#include "platform/prefs_store.h"
+#include "services/log.h"
+#include "services/sqlite_prefs.h"
+#include "tools/runner.h"
+#include "tools/temp_dir.h"
+
+namespace fs = std::filesystem;
+using services_impl::SqlitePrefs;
+
+namespace {
+
+constexpr int kStartCoins = 20000;
+constexpr int kItemPrice = 100;
+constexpr const char* kFrameKey = "crashTest.frame";
+
+double monotonicNow() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Report {
+    int frame;  // -1: the script has ended, the child idles until killed
+    double at;  // CLOCK_MONOTONIC after the frame's writes were handed to the writer
+};
+
+void send(int fd, Report r) {
+    if (write(fd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(3);
+}
+
+// The game's store with one more key a frame: the frame's number, written in
+// the same unit as the frame's purchases, then reported to the parent.
+class ReportingStore final : public PrefsStore {
+public:
+    ReportingStore(std::unique_ptr<SqlitePrefs> inner, int fd)
+        : inner_(std::move(inner)), fd_(fd), frame_(inner_->getInt(kFrameKey)) {}
+    int getInt(std::string_view k, int d) const override { return inner_->getInt(k, d); }
+    float getFloat(std::string_view k, float d) const override { return inner_->getFloat(k, d); }
+    std::string getString(std::string_view k, std::string_view d) const override { return inner_->getString(k, d); }
+    void setInt(std::string_view k, int v) override { inner_->setInt(k, v); }
+    void setFloat(std::string_view k, float v) override { inner_->setFloat(k, v); }
+    void setString(std::string_view k, std::string_view v) override { inner_->setString(k, v); }
+    bool hasKey(std::string_view k) const override { return inner_->hasKey(k); }
+    void endFrame() override {
+        inner_->setInt(kFrameKey, ++frame_);
+        inner_->endFrame();
+        send(fd_, {frame_, monotonicNow()});
+    }
+    void flush() override {
+        endFrame();
+        inner_->flush();
+    }
+
+private:
+    std::unique_ptr<SqlitePrefs> inner_;
+    int fd_;
+    int frame_;
+};
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The child: the purchase script over the store in dir, every frame
+// reported; `tell` prints the script's failures (restarted runs stop early by design).
+[[noreturn]] void playAndReport(const std::string& dir, int fd, bool tell) {
+    tools::RunOptions options;
+    options.contentDirs = {std::string(THROTTLE_SOURCE_DIR) + "/content"};
+    options.openStore = [dir, fd](const std::string&, DebugLog& log) -> std::unique_ptr<PrefsStore> {
+        return std::make_unique<ReportingStore>(SqlitePrefs::open(dir, log), fd);
+    };
+    std::ostringstream quiet;
+    const std::string script = readText(std::string(THROTTLE_SOURCE_DIR) + "/tests/reliability/purchases.script");
+    if (!tools::runScript("purchases", script, "", options, quiet).passed() && tell)
+        std::fputs(quiet.str().c_str(), stderr);
+    send(fd, {-1, monotonicNow()});
+    for (;;) pause();
+}
+
+// The coins the recorded state accounts for: the start, the claimed days,
+// less every recorded vehicle and customisation part.
+int expectedCoins(const PrefsStore& s) {
+    static const int kPayout[] = {250, 500, 1000, 1500, 2500, 5000, 7500};
+    static const std::pair<int, int> kVehicles[] = {{11, 1500}, {12, 4000}, {13, 9000}};
+    int coins = kStartCoins;
+    for (int d = 0; d < 7; ++d)
+        if (s.getInt(Keys::Day(d)) == Flags::collectedDay) coins += kPayout[d];
+    for (auto [id, price] : kVehicles)
+        if (s.getString(Keys::UnlockedPlayer(id)) == Flags::ownedVehicle) coins -= price;
+    for (int p = 10; p <= 15; ++p)
+        for (int i = 0; i <= 10; ++i)
+            for (const std::string& k : {Keys::colorPurchased(p, i), Keys::tyrePurchased(p, i),
+                                         Keys::spoilerPurchased(p, i), Keys::decalsPurchased(p, i)})
+                if (s.getInt(k) == Flags::boughtItem) coins -= kItemPrice;
+    return coins;
+}
+
+class CrashSafetyTest : public ::testing::Test {
+protected:
+    // A new install with the starting coins, already on disk.
+    void newInstall() {
+        dir_ = std::make_unique<tools::TempDir>("throttle-crash");
+        services_impl::Log log;
+        auto s = SqlitePrefs::open(dir_->path(), log);
+        s->setInt(Keys::coins, kStartCoins);
+        s->endFrame();
+        s->flush();
+    }
+
+    struct Round {
+        std::vector<Report> reports;
+        double killedAt = 0;
+        bool ended = false;  // the script ran to its end before the kill
+    };
+
+    // Plays in a child, kills it after `after` seconds (never, when negative).
+    Round play(double after) {
+        Round r;
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            playAndReport(dir_->path(), fds[1], after < 0);
+        }
+        close(fds[1]);
+        std::thread reader([&] {
+            Report rep;
+            while (read(fds[0], &rep, sizeof rep) == static_cast<ssize_t>(sizeof rep)) {
+                if (rep.frame < 0) {
+                    r.ended = true;
+                    if (after < 0) kill(pid, SIGKILL);
+                } else {
+                    r.reports.push_back(rep);
+                }
+            }
+            close(fds[0]);
+        });
+        if (after >= 0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(after));
+            // Taken before the signal: a late kill only makes the check more lenient.
+            r.killedAt = monotonicNow();
+            kill(pid, SIGKILL);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        reader.join();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child failed: " << status;
+        return r;
+    }
+
+    std::unique_ptr<tools::TempDir> dir_;
+};
+
+TEST_F(CrashSafetyTest, KilledAtRandomMomentsOfPurchasesTheStoreKeepsWholeRecentFrames) {
+    // Frames handed over more than this before the kill must be on disk.
+    const double kDurable = 0.1;
+
+    // One undisturbed run: the script's own expectations pass and the
+    // accounting below matches what the game did; it also sizes the kill window.
+    newInstall();
+    const double started = monotonicNow();
+    Round whole = play(-1);
+    const double length = monotonicNow() - started;
+    ASSERT_TRUE(whole.ended);
+    {
+        services_impl::Log log;
+        auto s = SqlitePrefs::open(dir_->path(), log);
+        ASSERT_NE(s->getInt(Keys::coins), kStartCoins) << "the script bought nothing";
+        ASSERT_EQ(s->getInt(Keys::coins), expectedCoins(*s));
+    }
+
+    std::mt19937 rng(20261223);
+    std::uniform_real_distribution<double> killAfter(0.0, length * 1.2);
+    newInstall();
+    int lastFrame = 0;
+    int purchasesSeen = 0;
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Round r = play(killAfter(rng));
+
+        int mustHave = lastFrame, reported = lastFrame;
+        for (const Report& rep : r.reports) {
+            if (rep.at < r.killedAt - kDurable) mustHave = rep.frame;
+            reported = rep.frame;
+        }
+        services_impl::Log log;
+        auto s = SqlitePrefs::open(dir_->path(), log);
+        ASSERT_FALSE(s->path().empty()) << "the store did not open its file";
+        for (auto& l : log.lines())
+            ASSERT_NE(l.level, services_impl::Log::Level::Error) << l.text;
+        const int frame = s->getInt(kFrameKey);
+        EXPECT_GE(frame, mustHave) << "frames written " << kDurable << " s before the kill were lost";
+        EXPECT_LE(frame, reported + 1);  // the child may die between a frame and its report
+        const int coins = s->getInt(Keys::coins);
+        ASSERT_EQ(coins, expectedCoins(*s)) << "a purchase or a claim was half-applied";
+        if (coins != kStartCoins) ++purchasesSeen;
+        lastFrame = frame;
+        s.reset();
+        // Once the script is through, the next rounds start from a new install
+        // so that kills keep landing among purchases.
+        if (r.ended) {
+            newInstall();
+            lastFrame = 0;
+        }
+    }
+    EXPECT_GT(purchasesSeen, 20);
+}
+
+}  // namespace
