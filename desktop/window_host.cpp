@@ -281,7 +281,7 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
                     if (down && e.key.keysym.scancode == SDL_SCANCODE_F3) debug = !debug;
                     if (down && e.key.keysym.scancode == SDL_SCANCODE_F12) shotRequested = true;
                     if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && down && !e.key.repeat && ads.back()) break;
-                    if ((e.key.keysym.scancode == SDL_SCANCODE_N || e.key.keysym.scancode == SDL_SCANCODE_LSHIFT) && down &&
+                    if ((e.key.keysym.scancode == SDL_SCANCODE_SPACE || e.key.keysym.scancode == SDL_SCANCODE_N) && down &&
                         !e.key.repeat && driving)
                         pressNitro();
                     if (const char* k = keyName(e.key.keysym.scancode)) {
@@ -350,7 +350,7 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
             float lt = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) / 32767.0f;
             if (std::fabs(sx) > 0.15f) horizontal = sx;
             if (rt2 > 0.1f || lt > 0.1f) vertical = rt2 - lt;
-            input.setKey("Space", keys[SDL_SCANCODE_SPACE] || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A) != 0);
+            input.setKey("LeftShift", keys[SDL_SCANCODE_LSHIFT] || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A) != 0);
         }
         input.setAxis("Horizontal", horizontal);
         input.setAxis("Vertical", vertical);
