@@ -106,6 +106,14 @@ bool drivingNow(engine::Runtime& rt) {
     return false;
 }
 
+// The nitro key: the HUD's boost button, as a tap on it would press it.
+void pressNitro() {
+    const Scene* scene = services().scene;
+    SceneObject* boost = scene ? scene->find("Canvas/HUD/Boost") : nullptr;
+    Button* b = boost && boost->activeInHierarchy() ? boost->getComponent<Button>() : nullptr;
+    if (b && b->enabled() && b->interactable) b->click();
+}
+
 float median(std::vector<float> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -217,6 +225,14 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
         if (!driving) controls.releaseAll();
         controls.layout(window, services().vehicles ? services().vehicles->mobileControlScheme() : 0);
 
+        // A press or drag on a slider sets its value from the pointer's place along it.
+        auto dragSlider = [&](Vector2 at) {
+            if (Slider* s = sliderOf(pointer.pressed)) {
+                engine::UiRect r = layout.rectOf(s->gameObject());
+                float t = std::clamp((at.x - r.x) / std::max(1.0f, r.width), 0.0f, 1.0f);
+                s->setValue(s->minValue + t * (s->maxValue - s->minValue));
+            }
+        };
         auto pressAt = [&](long id, Vector2 at) {
             if (ads.active()) {
                 ads.press(at, window);
@@ -228,22 +244,13 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
             pointer.position = at;
             pointer.down = true;
             pointer.pressed = layout.hitTest(rt.world(), at).object;
-            if (Slider* s = sliderOf(pointer.pressed)) {
-                engine::UiRect r = layout.rectOf(s->gameObject());
-                float t = std::clamp((at.x - r.x) / std::max(1.0f, r.width), 0.0f, 1.0f);
-                s->setValue(s->minValue + t * (s->maxValue - s->minValue));
-            }
+            dragSlider(at);
         };
         auto moveTo = [&](long id, Vector2 at) {
             controls.move(id, at);
             if (id != uiPointer) return;
             pointer.position = at;
-            if (pointer.down)
-                if (Slider* s = sliderOf(pointer.pressed)) {
-                    engine::UiRect r = layout.rectOf(s->gameObject());
-                    float t = std::clamp((at.x - r.x) / std::max(1.0f, r.width), 0.0f, 1.0f);
-                    s->setValue(s->minValue + t * (s->maxValue - s->minValue));
-                }
+            if (pointer.down) dragSlider(at);
         };
         auto releaseAt = [&](long id, Vector2 at) {
             controls.release(id);
@@ -274,6 +281,9 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
                     if (down && e.key.keysym.scancode == SDL_SCANCODE_F3) debug = !debug;
                     if (down && e.key.keysym.scancode == SDL_SCANCODE_F12) shotRequested = true;
                     if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && down && !e.key.repeat && ads.back()) break;
+                    if ((e.key.keysym.scancode == SDL_SCANCODE_SPACE || e.key.keysym.scancode == SDL_SCANCODE_N) && down &&
+                        !e.key.repeat && driving)
+                        pressNitro();
                     if (const char* k = keyName(e.key.keysym.scancode)) {
                         if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && !opt.android) {
                             if (down && !e.key.repeat) pauseGame(*services().scene);
@@ -287,6 +297,13 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
                     if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                     mouseDelta = mouseDelta + Vector2{static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel)};
                     moveTo(kMouse, {e.motion.x * pxScale, e.motion.y * pxScale});
+                    break;
+                case SDL_CONTROLLERBUTTONDOWN:
+                    if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B && driving) pressNitro();
+                    if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START && !ads.active()) pauseGame(*services().scene);
+                    break;
+                case SDL_CONTROLLERDEVICEADDED:
+                    if (!pad) pad = SDL_GameControllerOpen(e.cdevice.which);
                     break;
                 case SDL_MOUSEWHEEL: wheel += static_cast<float>(e.wheel.y) * 0.1f; break;
                 case SDL_MOUSEBUTTONDOWN:
@@ -333,7 +350,7 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
             float lt = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) / 32767.0f;
             if (std::fabs(sx) > 0.15f) horizontal = sx;
             if (rt2 > 0.1f || lt > 0.1f) vertical = rt2 - lt;
-            input.setKey("Space", keys[SDL_SCANCODE_SPACE] || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A) != 0);
+            input.setKey("LeftShift", keys[SDL_SCANCODE_LSHIFT] || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A) != 0);
         }
         input.setAxis("Horizontal", horizontal);
         input.setAxis("Vertical", vertical);
@@ -400,8 +417,9 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
         frameTimes.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
         if (frameTimes.size() > 600) frameTimes.erase(frameTimes.begin());
         if (opt.frameReportAfter >= 0 && played >= opt.frameReportAfter) {
-            std::printf("median frame %.2f ms over %zu frames on %s (%dx%d)\n", median(frameTimes), frameTimes.size(),
-                        screen.c_str(), w, h);
+            const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            std::printf("median frame %.2f ms over %zu frames on %s (%dx%d, %s)\n", median(frameTimes), frameTimes.size(),
+                        screen.c_str(), w, h, renderer ? renderer : "unknown renderer");
             running = false;
         }
         if (opt.fpsCap > 0) {

@@ -35,7 +35,7 @@ DriverInput readDriverInput(const TouchInput& in, int scheme) {
     out.throttle = mathf::clamp01(throttle);
     out.brake = mathf::clamp01(brake);
     out.steer = mathf::clamp(steer, -1.0f, 1.0f);
-    out.handbrake = in.key(keys::space);
+    out.handbrake = in.key(keys::leftShift);
     return out;
 }
 

@@ -6,7 +6,7 @@
 //   0 on-screen buttons    "TouchLeft" / "TouchRight" keys  "TouchGas" / "TouchBrake"
 //   1 tilt                 device tilt (acceleration x)     "TouchGas" / "TouchBrake"
 //   2 steering wheel       "SteeringWheel" axis             "TouchGas" / "TouchBrake"
-//   always                 "Horizontal", arrows, A / D      "Vertical", arrows, W / S; Space handbrake
+//   always                 "Horizontal", arrows, A / D      "Vertical", arrows, W / S; Left Shift handbrake
 #pragma once
 
 class TouchInput;

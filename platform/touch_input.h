@@ -15,6 +15,7 @@ constexpr std::string_view downArrow = "DownArrow";
 constexpr std::string_view leftControl = "LeftControl";
 constexpr std::string_view leftAlt = "LeftAlt";
 constexpr std::string_view space = "Space";
+constexpr std::string_view leftShift = "LeftShift";
 }  // namespace keys
 
 class TouchInput {

@@ -34,7 +34,7 @@ public:
 };
 
 // Input names the vehicle reads, besides "Horizontal"/"Vertical", the arrow
-// keys, W A S D and Space (handbrake). The host sets these from the
+// keys, W A S D and Left Shift (handbrake). The host sets these from the
 // on-screen controls it draws for the current scheme.
 namespace vehicle_input {
 constexpr std::string_view touchLeft = "TouchLeft";     // key: steer-left button (scheme 0)

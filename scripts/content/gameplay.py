@@ -106,8 +106,9 @@ def numbered_level(index, data):
         comp("BoxCollider", center=[0, 0.8, 0], size=[2.0, 1.2, 4.6]),
         comp("VehicleController", maxSpeed=round(speed / 3.6 + 2, 2), acceleration=7.0, consumeFuel=False,
              wheels=[f"{root}/Enemy/Body/Wheel{i}" for i in range(4)], playerInput=False),
+        # Later targets brake less for the corners: contact takes more driving.
         comp("AIDriver", waypoints=[f"{root}/Route/P{i}" for i in range(len(pts))], targetSpeed=round(speed / 3.6, 2),
-             loop=True),
+             loop=True, cornerSlowdown=round(0.6 + 0.03 * index, 2)),
     ], [
         obj("Body", [], [
             obj("Chassis", [mesh("Box", "#C0392B")], pos=(0, 0.8, 0), scale=(2.0, 0.9, 4.6)),
@@ -118,8 +119,8 @@ def numbered_level(index, data):
         obj("ContactZone", [comp("BoxCollider", isTrigger=True, center=[0, 0.8, 0], size=[3.0, 2.0, 5.8]),
                             comp("EnemyDamage")]),
     ], pos=(start[0], 0.6, start[1]), rot=(0, heading(pts[0], pts[1]), 0), tag="Enemy")
-    # The player starts inside the loop, across from the target: the first chase is part of the level.
-    spawn = pose_marker("Spawn", -radius[0] * 0.5, 0, 90)
+    # The player starts outside the loop, behind the target: the first chase is part of the level.
+    spawn = pose_marker("Spawn", -radius[0] * 1.5, -radius[1], 45)
     record = {
         "LevelObject": root, "SpawnPoint": f"{root}/Spawn", "Objectives": objective,
         "isTimeBased": limit is not None, "Minutes": limit[0] if limit else 0, "Seconds": limit[1] if limit else 0,

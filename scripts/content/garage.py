@@ -109,8 +109,10 @@ def screen():
             "UnlockThroughGems": v["unlock"] == "gems", "UnlockThroughWatchVideo": v["unlock"] == "video",
             "UnlockThroughCoins": v["unlock"] == "coins", "CoinsPrice": v["price"],
         })
-    locks = [text(f"Lock{i}", "LOCKED", anchor=(0.5, 0.62), size=(300, 60), font=40, color=BAD, active=False)
-             for i in range(len(vs))]
+    # Each badge rides on its car, so it shows only with the car on show.
+    for i, m in enumerate(models):
+        m["children"].append(text("Lock", "LOCKED", anchor=(0.5, 0.62), size=(300, 60), font=40, color=BAD,
+                                  active=False))
     ui = obj("Garage", [full()], [
         text("Title", "GARAGE", anchor=(0.5, 0.93), size=(600, 80), font=56, color=ACCENT),
         stat_bar("Speed_Bar", 200), stat_bar("Handling_Bar", 160), stat_bar("Acceleration_Bar", 120),
@@ -130,7 +132,6 @@ def screen():
                size=(280, 90), color=PANEL_LIGHT, label_color=WHITE),
         button("Back", "BACK", [call(PS, "BackBtn")], anchor=(0, 1), pos=(120, -50), size=(200, 70),
                color=PANEL_LIGHT, label_color=WHITE),
-        *locks,
     ])
     custom, poses = customization_panel(len(vs))
     loading = obj("Loading", [full(), comp("Image", color=INK)],
@@ -149,7 +150,7 @@ def screen():
                          call(f"{UI}:ObjectActions", "Hide")],
         backtoPlayerSelection=[call("Canvas/Customization:ObjectActions", "Hide"),
                                call(f"{UI}:ObjectActions", "Show")],
-        Garage="Showroom", Lock=[f"{UI}/Lock{i}" for i in range(len(vs))])])
+        Garage="Showroom", Lock=[f"Showroom/Cars/Car{i}/Lock" for i in range(len(vs))])])
     ui["components"].append(comp("ObjectActions"))
     poses["children"].append(obj("Rest", [], pos=(0, 2.4, -7.5), rot=(12, 0, 0)))
     camera = obj("MainCamera", [comp("Camera", fieldOfView=50, depth=1, clearColor="#1E2230")], pos=(0, 2.4, -7.5),
