@@ -21,6 +21,18 @@ def grid(count):
     return out
 
 
+def level_list(name, title, panel, count):
+    """One mode's level grid, with a button back to the mode choice."""
+    p = "Canvas"
+    return obj(name, [full(), comp("ObjectActions")], [
+        text("Title", title, anchor=(0.5, 0.88), size=(800, 80), font=50, color=ACCENT),
+        obj(panel, [rect(size=(1000, 400), pos=(0, -20))], grid(count)),
+        button("Modes", "MODES", [call(f"{p}/{name}:ObjectActions", "Hide"),
+                                  call(f"{p}/ModeSelection:ObjectActions", "Show")], anchor=(0, 0), pos=(150, 60),
+               size=(220, 70), color=PANEL_LIGHT, label_color=WHITE),
+    ])
+
+
 def screen():
     p = "Canvas"
     modes = obj("ModeSelection", [full()], [
@@ -33,21 +45,8 @@ def screen():
         button("Mode3", "FREE DRIVE", [call(CTRL, "playMode", 3)], pos=(360, 0), size=(320, 200), font=40,
                children=[text("Info", "no clock, no target", size=(300, 40), pos=(0, -60), font=22, color=INK)]),
     ])
-    numbered = obj("LevelSelectionOld", [full()], [
-        text("Title", "TAKEDOWN LEVELS", anchor=(0.5, 0.88), size=(800, 80), font=50, color=ACCENT),
-        obj("LevelsPanel", [rect(size=(1000, 400), pos=(0, -20))], grid(len(levels.NUMBERED))),
-        button("Modes", "MODES", [call(f"{p}/LevelSelectionOld:ObjectActions", "Hide"),
-                                  call(f"{p}/ModeSelection:ObjectActions", "Show")], anchor=(0, 0), pos=(150, 60),
-               size=(220, 70), color=PANEL_LIGHT, label_color=WHITE),
-    ])
-    numbered["components"].append(comp("ObjectActions"))
-    chase = obj("LevelSelectionChase", [full(), comp("ObjectActions")], [
-        text("Title", "CHASE LEVELS", anchor=(0.5, 0.88), size=(800, 80), font=50, color=ACCENT),
-        obj("LevelsPanelChase", [rect(size=(1000, 400), pos=(0, -20))], grid(len(levels.CHASE))),
-        button("Modes", "MODES", [call(f"{p}/LevelSelectionChase:ObjectActions", "Hide"),
-                                  call(f"{p}/ModeSelection:ObjectActions", "Show")], anchor=(0, 0), pos=(150, 60),
-               size=(220, 70), color=PANEL_LIGHT, label_color=WHITE),
-    ])
+    numbered = level_list("LevelSelectionOld", "TAKEDOWN LEVELS", "LevelsPanel", len(levels.NUMBERED))
+    chase = level_list("LevelSelectionChase", "CHASE LEVELS", "LevelsPanelChase", len(levels.CHASE))
     modes["components"].append(comp("ObjectActions"))
     loading = obj("Loading", [full(), comp("Image", color=INK), comp("LoadScene", loadingslider=f"{p}/Loading/Bar")], [
         text("Label", "LOADING...", size=(600, 80), pos=(0, 40), font=44, color=ACCENT),
