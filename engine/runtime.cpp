@@ -33,7 +33,9 @@ void Runtime::frame(float seconds) {
     const double step = Clock::kFixedStep;
     while (accumulator_ + 1e-7 >= step) {
         accumulator_ -= step;
+        if (beforeStep) beforeStep();
         world_.physicsStep(services_.physics);
+        if (afterStep) afterStep();
     }
     world_.frame();
     if (services_.web) services_.web->poll();
@@ -45,6 +47,7 @@ void Runtime::frame(float seconds) {
     screens_.endOfFrame();
     if (services_.prefs) services_.prefs->endFrame();
     input_.endFrame();
+    if (afterFrame) afterFrame();
 }
 
 void Runtime::run(float seconds, float fps) {

@@ -55,6 +55,8 @@ public:
 
     // Called at the start of every frame, before physics (the bot's inputs).
     std::function<void()> beforeFrame;
+    // Called at the end of every frame, and around each fixed step (benchmarks time them).
+    std::function<void()> afterFrame, beforeStep, afterStep;
 
 private:
     Services services_;

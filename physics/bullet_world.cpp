@@ -507,6 +507,16 @@ void BulletWorld::step(float dt) {
     ++steps_;
     for (Proxy* p : moving_) writeBack(*p);
     for (Proxy* p : triggers_) queryTrigger(*p);
+    listenerScratch_.assign(listeners_.begin(), listeners_.end());
+    for (StepListener* l : listenerScratch_)
+        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) l->afterStep(dt);
+}
+
+std::vector<const btCollisionObject*> BulletWorld::triggerVolumes() {
+    refreshLists();
+    std::vector<const btCollisionObject*> out;
+    for (Proxy* p : triggers_) out.push_back(p->ghost.get());
+    return out;
 }
 
 void BulletWorld::takeContacts(std::vector<TriggerContact>& out) {

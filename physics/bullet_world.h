@@ -37,6 +37,8 @@ class StepListener {
 public:
     virtual ~StepListener() = default;
     virtual void beforeStep(float dt) = 0;
+    // Bullet has stepped, the objects have their poses and the trigger volumes were tested.
+    virtual void afterStep(float dt) { (void)dt; }
     // The world is being destroyed: forget every Bullet object it made.
     virtual void worldGone() {}
 };
@@ -93,6 +95,8 @@ public:
     // Steps taken since the world was made.
     std::uint64_t stepCount() const { return steps_; }
     std::size_t bodyCount() const;
+    // The trigger volumes (not in the dynamics world: tested against it each step), in creation order.
+    std::vector<const btCollisionObject*> triggerVolumes();
 
     struct Proxy;
 

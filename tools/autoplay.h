@@ -50,6 +50,9 @@ public:
     const std::vector<LevelResult>& results() const { return results_; }
     // The summary table, one row per level.
     std::string summary() const;
+    // Plays the level on screen now (Gameplay of `mode`, level `index` from 0) to its end
+    // as run() does, retrying a failed attempt; the caller is already in that level.
+    LevelResult playLevel(int mode, int index);
 
 private:
     bool waitFor(const std::function<bool()>& condition, double seconds);
@@ -60,7 +63,6 @@ private:
     bool tap(const std::string& path);
     bool toLevelSelection();
     bool startLevel(int mode, int index);
-    LevelResult playLevel(int mode, int index);
     void drive(SceneObject& car, Vector3 target, float speedLimit);
     void releaseControls();
     void line(const std::string& text);
