@@ -441,9 +441,16 @@ struct BareRun {
     std::vector<btVector3> carsEnd;
 };
 
+// A volume flagged static is not tested against static bodies, as Bullet pairs none of them.
+bool still(const btCollisionObject& o) { return o.isStaticObject() && !o.isKinematicObject(); }
+
 struct Touches : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* self = nullptr;
     std::vector<const btCollisionObject*> hits;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (still(*self) && still(*static_cast<const btCollisionObject*>(proxy->m_clientObject))) return false;
+        return ContactResultCallback::needsCollision(proxy);
+    }
     btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int, const btCollisionObjectWrapper* b,
                              int, int) override {
         hits.push_back(a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject());

@@ -249,6 +249,13 @@ void World::allComponents(std::vector<Component*>& out, bool includeInactive) co
     collect(out, includeInactive, false);
 }
 
+Component* World::firstComponent(std::type_index type, bool (*is)(const Component*)) const {
+    // Every change that can alter the answer bumps the epoch (see runningComponents).
+    FirstOfType& hit = firstOfType_[type];
+    if (hit.epoch != structureEpoch_) hit = {structureEpoch_, Scene::firstComponent(type, is)};
+    return hit.component;
+}
+
 // ------------------------------------------------------------------ frame
 
 void World::flushStarts() {

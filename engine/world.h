@@ -31,6 +31,8 @@ public:
     SceneObject* find(std::string_view path) const override;
     std::vector<SceneObject*> roots() const override;
     void allComponents(std::vector<Component*>& out, bool includeInactive) const override;
+    // Kept per type until the tree, an active or enabled flag or a component changes.
+    Component* firstComponent(std::type_index type, bool (*is)(const Component*)) const override;
 
     // Building a screen: objects and components made with these get no
     // lifecycle calls until activateBuilt.
@@ -73,6 +75,7 @@ public:
     std::function<void(Object&)> onCodeMove;
 
 private:
+    friend class Object;
     // Started, enabled components on active objects, in hierarchy order: the
     // list each step, frame and late frame walks, rebuilt only after a change.
     enum class Hook { Step, Frame, LateFrame };
@@ -95,6 +98,11 @@ private:
     std::vector<Component*> scratch_, running_[3];
     std::unordered_map<std::type_index, std::uint8_t> hookFlags_;
     std::uint64_t structureEpoch_ = 1, runningEpoch_ = 0;
+    struct FirstOfType {
+        std::uint64_t epoch = 0;
+        Component* component = nullptr;
+    };
+    mutable std::unordered_map<std::type_index, FirstOfType> firstOfType_;
     std::vector<TriggerContact> contacts_;
 };
 

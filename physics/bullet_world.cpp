@@ -93,10 +93,18 @@ void logError(const std::string& line) {
     if (services().log) services().log->error(line);
 }
 
-// Collects the bodies a trigger volume touches.
+// A static body: no RigidBody at all (a kinematic one carries Bullet's static flag too).
+bool still(const btCollisionObject& o) { return o.isStaticObject() && !o.isKinematicObject(); }
+
+// Collects the bodies a trigger volume touches. A volume flagged static
+// skips static bodies before the narrow phase: they never trigger it.
 struct TouchCollector : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* self = nullptr;
     std::vector<const btCollisionObject*> hits;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (still(*self) && still(*static_cast<const btCollisionObject*>(proxy->m_clientObject))) return false;
+        return ContactResultCallback::needsCollision(proxy);
+    }
     btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
         const btCollisionObject* other = a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject();
@@ -437,6 +445,8 @@ void BulletWorld::queryTrigger(Proxy& p) {
     for (const SceneObject* a = o; a && !carrier; a = a->parent())
         if (const Proxy* q = proxyFor(*a); q && q->rb) carrier = q;
     bool moves = carrier != nullptr;
+    // As in every game engine: two still things never trigger each other.
+    p.ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | (moves ? 0 : btCollisionObject::CF_STATIC_OBJECT));
 
     TouchCollector hits;
     hits.self = p.ghost.get();
@@ -445,7 +455,6 @@ void BulletWorld::queryTrigger(Proxy& p) {
     for (const btCollisionObject* h : hits.hits) {
         auto* q = static_cast<const Proxy*>(h->getUserPointer());
         if (!q || q == carrier || q == &p || !q->object) continue;
-        // As in every game engine: two still things never trigger each other.
         if (!moves && !q->rb) continue;
         now.push_back(q);
     }

@@ -174,6 +174,14 @@ void Component::setEnabled(bool on) {
         rt_.enabled = on;
 }
 
+Component* Scene::firstComponent(std::type_index, bool (*is)(const Component*)) const {
+    std::vector<Component*> all;
+    allComponents(all, false);
+    for (Component* c : all)
+        if (c->enabled() && is(c)) return c;
+    return nullptr;
+}
+
 bool Component::isActiveAndEnabled() const { return rt_.enabled && rt_.object && rt_.object->activeInHierarchy(); }
 
 void Component::invoke(std::string_view method, float delaySeconds) {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "platform/component.h"
@@ -128,12 +129,13 @@ public:
     // The enabled component of type T on an active object, or null.
     template <class T>
     T* findObjectOfType() const {
-        std::vector<Component*> all;
-        allComponents(all, false);
-        for (Component* c : all)
-            if (auto* t = dynamic_cast<T*>(c); t && c->enabled()) return t;
-        return nullptr;
+        Component* c = firstComponent(typeid(T), [](const Component* x) { return dynamic_cast<const T*>(x) != nullptr; });
+        return c ? dynamic_cast<T*>(c) : nullptr;
     }
+    // The first enabled component on an active object, in hierarchy order, that `is`
+    // accepts, or null. `is` must test for `type` alone: a scene may keep the answer
+    // for that type until its objects or components change.
+    virtual Component* firstComponent(std::type_index type, bool (*is)(const Component*)) const;
     template <class T>
     std::vector<T*> findObjectsOfType() const {
         std::vector<Component*> all;
