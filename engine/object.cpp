@@ -34,13 +34,22 @@ void Object::setActive(bool active) {
 
 Vector3 Object::position() const {
     if (!parent_) return localPos_;
-    Vector3 s = parent_->localScale_;
-    Vector3 scaled{localPos_.x * s.x, localPos_.y * s.y, localPos_.z * s.z};
-    return parent_->position() + parent_->rotation() * scaled;
+    if (!worldPosKnown_) {
+        Vector3 s = parent_->localScale_;
+        Vector3 scaled{localPos_.x * s.x, localPos_.y * s.y, localPos_.z * s.z};
+        worldPos_ = parent_->position() + parent_->rotation() * scaled;
+        worldPosKnown_ = true;
+    }
+    return worldPos_;
 }
 
 Quaternion Object::rotation() const {
-    return parent_ ? parent_->rotation() * localRot_ : localRot_;
+    if (!parent_) return localRot_;
+    if (!worldRotKnown_) {
+        worldRot_ = parent_->rotation() * localRot_;
+        worldRotKnown_ = true;
+    }
+    return worldRot_;
 }
 
 void Object::setPosition(Vector3 p) {
@@ -88,6 +97,7 @@ void Object::setPoseFromPhysics(Vector3 p, Quaternion q) {
 
 void Object::markMoved(bool byCode) {
     changed_ = true;
+    worldPosKnown_ = worldRotKnown_ = false;
     if (byCode) {
         ++codeMoves_;
         if (world_.onCodeMove) world_.onCodeMove(*this);

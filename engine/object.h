@@ -80,6 +80,10 @@ private:
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     std::uint64_t codeMoves_ = 0;
+    // The world pose as last computed; markMoved, which reaches every child, forgets it.
+    mutable Vector3 worldPos_;
+    mutable Quaternion worldRot_;
+    mutable bool worldPosKnown_ = false, worldRotKnown_ = false;
 };
 
 }  // namespace engine
