@@ -518,6 +518,18 @@ BareRun runBare(const Recording& rec) {
         triggers.back()->setCollisionFlags(t.collisionFlags);
     }
     Touches touches;
+    // A still volume only meets bodies that move: it is tested when the broadphase volume of one overlaps it.
+    std::vector<const btDbvtProxy*> moving;
+    for (auto& b : bodies)
+        if (!still(*b)) moving.push_back(static_cast<const btDbvtProxy*>(b->getBroadphaseHandle()));
+    auto nearMoving = [&](const btCollisionObject& t) {
+        btVector3 lo, hi;
+        t.getCollisionShape()->getAabb(t.getWorldTransform(), lo, hi);
+        const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+        for (const btDbvtProxy* m : moving)
+            if (Intersect(m->leaf->volume, bounds)) return true;
+        return false;
+    };
 
     auto apply = [&](const std::vector<Override>& list) {
         for (const Override& o : list) {
@@ -556,10 +568,12 @@ BareRun runBare(const Recording& rec) {
         apply(step.after);
         world.stepSimulation(kStep, 0);
         for (std::size_t i = 0; i < triggers.size() && i < step.triggers.size(); ++i) {
-            triggers[i]->setWorldTransform(step.triggers[i]);
-            touches.self = triggers[i].get();
+            btGhostObject& t = *triggers[i];
+            t.setWorldTransform(step.triggers[i]);
+            if (still(t) && !nearMoving(t)) continue;
+            touches.self = &t;
             touches.hits.clear();
-            world.contactTest(triggers[i].get(), touches);
+            world.contactTest(&t, touches);
         }
         ++out.steps;
     }

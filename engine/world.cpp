@@ -235,13 +235,13 @@ const std::vector<Component*>& World::runningComponents(Hook hook) {
 }
 
 std::uint8_t World::hooksOf(const Component& c) {
-    auto it = hookFlags_.find(typeid(c));
+    auto it = hookFlags_.find(&typeid(c));
     if (it != hookFlags_.end()) return it->second;
     std::uint8_t flags = 7;  // an unregistered class: call everything
     if (const ClassInfo* info = ClassRegistry::instance().of(c))
         flags = static_cast<std::uint8_t>((info->runsStep ? 1 : 0) | (info->runsFrame ? 2 : 0) |
                                           (info->runsLateFrame ? 4 : 0));
-    hookFlags_.emplace(typeid(c), flags);
+    hookFlags_.emplace(&typeid(c), flags);
     return flags;
 }
 
@@ -288,7 +288,9 @@ void World::physicsStep(PhysicsHost* physics) {
             SceneObject* other = tc.other.get();
             if (!trigger || !other) continue;
             auto deliver = [&](SceneObject& to, SceneObject& from) {
-                std::vector<Ref<Component>> targets;
+                // Held by handle: a callback may destroy a component the walk has not reached.
+                std::vector<Ref<Component>>& targets = deliverScratch_;
+                targets.clear();
                 for (int i = 0; i < to.componentCount(); ++i) targets.emplace_back(to.component(i));
                 for (auto& r : targets) {
                     Component* c = r.get();

@@ -96,7 +96,8 @@ private:
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<Ref<SceneObject>> pendingDestroys_;
     std::vector<Component*> scratch_, running_[3];
-    std::unordered_map<std::type_index, std::uint8_t> hookFlags_;
+    // By the address of the class's type_info: hashing a type_index hashes the class's name.
+    std::unordered_map<const std::type_info*, std::uint8_t> hookFlags_;
     std::uint64_t structureEpoch_ = 1, runningEpoch_ = 0;
     struct FirstOfType {
         std::uint64_t epoch = 0;
@@ -104,6 +105,7 @@ private:
     };
     mutable std::unordered_map<std::type_index, FirstOfType> firstOfType_;
     std::vector<TriggerContact> contacts_;
+    std::vector<Ref<Component>> deliverScratch_;  // the components a trigger contact is handed to
 };
 
 }  // namespace engine

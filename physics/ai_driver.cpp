@@ -124,13 +124,14 @@ void AIDriver::onPhysicsStep() {
     // Never charge at a waypoint that is behind.
     goal *= 1.0f - 0.6f * std::min(1.0f, std::abs(angle) / 90.0f);
 
-    float v = Vector3::dot(body ? body->velocity() : Vector3{}, self.forward());
+    Vector3 velocity = body ? body->velocity() : Vector3{};
+    float v = Vector3::dot(velocity, self.forward());
     float throttle = mathf::clamp01((goal - v) * 0.3f);
     float brake = v > goal + 2.0f ? mathf::clamp01((v - goal) * 0.15f) : 0.0f;
     car->setInputs(throttle, steer, brake);
 
     float dt = services().clock ? services().clock->fixedDeltaTime() : 0.02f;
-    bool crawling = body && body->velocity().length() < 1.0f;
+    bool crawling = body && velocity.length() < 1.0f;
     stuckFor_ = crawling ? stuckFor_ + dt : 0.0f;
     flippedFor_ = self.up().y < 0.3f ? flippedFor_ + dt : 0.0f;
     if (stuckFor_ > stuckSeconds || flippedFor_ > flippedSeconds) Recover();

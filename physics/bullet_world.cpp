@@ -52,6 +52,9 @@ struct BulletWorld::Proxy {
         Ref<SceneObject> object;
     };
     std::vector<Inside> inside;
+    // The body the volume rides on, as found when the volume's code moves and the body lists were last seen.
+    const Proxy* carrier = nullptr;
+    std::uint64_t triggerSeenMoves = 0, triggerSeenLists = 0;
 };
 
 namespace {
@@ -99,8 +102,9 @@ bool still(const btCollisionObject& o) { return o.isStaticObject() && !o.isKinem
 // Collects the bodies a trigger volume touches. A volume flagged static
 // skips static bodies before the narrow phase: they never trigger it.
 struct TouchCollector : btCollisionWorld::ContactResultCallback {
-    const btCollisionObject* self = nullptr;
-    std::vector<const btCollisionObject*> hits;
+    TouchCollector(const btCollisionObject* volume, std::vector<const btCollisionObject*>& into) : self(volume), hits(into) {}
+    const btCollisionObject* self;
+    std::vector<const btCollisionObject*>& hits;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (still(*self) && still(*static_cast<const btCollisionObject*>(proxy->m_clientObject))) return false;
         return ContactResultCallback::needsCollision(proxy);
@@ -438,26 +442,38 @@ void BulletWorld::writeBack(Proxy& p) {
 void BulletWorld::queryTrigger(Proxy& p) {
     SceneObject* o = p.object.get();
     if (!o || !p.ghost) return;
-    p.ghost->setWorldTransform(toBt(o->position(), o->rotation()));
 
-    // The body this volume rides on, if any: touching it is not an entry.
-    const Proxy* carrier = nullptr;
-    for (const SceneObject* a = o; a && !carrier; a = a->parent())
-        if (const Proxy* q = proxyFor(*a); q && q->rb) carrier = q;
+    // The body this volume rides on, if any: touching it is not an entry. It
+    // changes only when bodies change or the volume is reparented (a code move).
+    bool known = p.engineObj && p.triggerSeenMoves == codeMoves(p) && p.triggerSeenLists == listsEpoch_;
+    if (!known) {
+        p.carrier = nullptr;
+        for (const SceneObject* a = o; a && !p.carrier; a = a->parent())
+            if (const Proxy* q = proxyFor(*a); q && q->rb) p.carrier = q;
+        p.triggerSeenMoves = codeMoves(p);
+        p.triggerSeenLists = listsEpoch_;
+    }
+    const Proxy* carrier = p.carrier;
     bool moves = carrier != nullptr;
+    // A still volume stands where it stood until code moves it.
+    if (moves || !known) p.ghost->setWorldTransform(toBt(o->position(), o->rotation()));
     // As in every game engine: two still things never trigger each other.
     p.ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | (moves ? 0 : btCollisionObject::CF_STATIC_OBJECT));
 
-    TouchCollector hits;
-    hits.self = p.ghost.get();
-    bt_->world.contactTest(p.ghost.get(), hits);
-    std::vector<const Proxy*> now;
-    for (const btCollisionObject* h : hits.hits) {
+    touchScratch_.clear();
+    if (moves || nearSomethingMoving(*p.ghost)) {
+        TouchCollector hits(p.ghost.get(), touchScratch_);
+        bt_->world.contactTest(p.ghost.get(), hits);
+    }
+    std::vector<const Proxy*>& now = nowScratch_;
+    now.clear();
+    for (const btCollisionObject* h : touchScratch_) {
         auto* q = static_cast<const Proxy*>(h->getUserPointer());
         if (!q || q == carrier || q == &p || !q->object) continue;
         if (!moves && !q->rb) continue;
         now.push_back(q);
     }
+    if (now.empty() && p.inside.empty()) return;
     std::sort(now.begin(), now.end(), [](const Proxy* a, const Proxy* b) { return a->serial < b->serial; });
     now.erase(std::unique(now.begin(), now.end()), now.end());
 
@@ -480,14 +496,29 @@ void BulletWorld::queryTrigger(Proxy& p) {
     p.inside.swap(next);
 }
 
+bool BulletWorld::nearSomethingMoving(const btCollisionObject& volume) const {
+    // The broadphase volumes the contact test would walk; only moving bodies can touch a still volume.
+    btVector3 lo, hi;
+    volume.getCollisionShape()->getAabb(volume.getWorldTransform(), lo, hi);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+    for (const Proxy* q : unstill_) {
+        auto* handle = static_cast<const btDbvtProxy*>(q->body->getBroadphaseHandle());
+        if (!handle || !handle->leaf || Intersect(handle->leaf->volume, bounds)) return true;
+    }
+    return false;
+}
+
 void BulletWorld::refreshLists() {
     if (!listsDirty_) return;
     listsDirty_ = false;
+    ++listsEpoch_;
     moving_.clear();
     triggers_.clear();
     bodies_.clear();
+    unstill_.clear();
     for (auto& p : proxies_) {
         if (p->body) bodies_.push_back(p.get());
+        if (p->body && p->rb) unstill_.push_back(p.get());
         if (p->body && p->dynamic) moving_.push_back(p.get());
         if (p->ghost) triggers_.push_back(p.get());
     }
@@ -529,6 +560,11 @@ std::vector<const btCollisionObject*> BulletWorld::triggerVolumes() {
 }
 
 void BulletWorld::takeContacts(std::vector<TriggerContact>& out) {
+    if (out.empty()) {
+        out.swap(contacts_);
+        contacts_.clear();
+        return;
+    }
     out.insert(out.end(), contacts_.begin(), contacts_.end());
     contacts_.clear();
 }

@@ -108,6 +108,8 @@ private:
     void followCode(Proxy& p);
     void writeBack(Proxy& p);
     void queryTrigger(Proxy& p);
+    // Whether the broadphase volume of a dynamic or kinematic body overlaps the volume's bounds.
+    bool nearSomethingMoving(const btCollisionObject& volume) const;
     void dropProxy(Proxy& p);
     void refreshLists();
 
@@ -121,9 +123,15 @@ private:
     std::vector<Proxy*> dirty_;
     // Bodies, dynamic bodies and trigger volumes, in creation order; rebuilt when bodies change.
     std::vector<Proxy*> bodies_, moving_, triggers_;
+    // Bodies with a RigidBody (dynamic or kinematic): the only ones a still volume can meet.
+    std::vector<Proxy*> unstill_;
     bool listsDirty_ = true;
+    std::uint64_t listsEpoch_ = 1;  // bumped whenever the lists are rebuilt
     std::vector<StepListener*> listeners_, listenerScratch_;
     std::vector<TriggerContact> contacts_;
+    // Reused by each trigger query.
+    std::vector<const btCollisionObject*> touchScratch_;
+    std::vector<const Proxy*> nowScratch_;
 };
 
 }  // namespace physics_impl
