@@ -522,12 +522,20 @@ BareRun runBare(const Recording& rec) {
     std::vector<const btDbvtProxy*> moving;
     for (auto& b : bodies)
         if (!still(*b)) moving.push_back(static_cast<const btDbvtProxy*>(b->getBroadphaseHandle()));
-    auto nearMoving = [&](const btCollisionObject& t) {
-        btVector3 lo, hi;
-        t.getCollisionShape()->getAabb(t.getWorldTransform(), lo, hi);
-        const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+    // Its bounds are worked out again only when it has moved.
+    std::vector<btDbvtVolume> bounds(triggers.size());
+    std::vector<bool> placed(triggers.size(), false);
+    auto nearMoving = [&](std::size_t i, const btTransform& at) {
+        btGhostObject& t = *triggers[i];
+        if (!placed[i] || !same(at, t.getWorldTransform())) {
+            t.setWorldTransform(at);
+            btVector3 lo, hi;
+            t.getCollisionShape()->getAabb(at, lo, hi);
+            bounds[i] = btDbvtVolume::FromMM(lo, hi);
+            placed[i] = true;
+        }
         for (const btDbvtProxy* m : moving)
-            if (Intersect(m->leaf->volume, bounds)) return true;
+            if (Intersect(m->leaf->volume, bounds[i])) return true;
         return false;
     };
 
@@ -569,8 +577,11 @@ BareRun runBare(const Recording& rec) {
         world.stepSimulation(kStep, 0);
         for (std::size_t i = 0; i < triggers.size() && i < step.triggers.size(); ++i) {
             btGhostObject& t = *triggers[i];
-            t.setWorldTransform(step.triggers[i]);
-            if (still(t) && !nearMoving(t)) continue;
+            if (still(t)) {
+                if (!nearMoving(i, step.triggers[i])) continue;
+            } else {
+                t.setWorldTransform(step.triggers[i]);
+            }
             touches.self = &t;
             touches.hits.clear();
             world.contactTest(&t, touches);

@@ -237,10 +237,10 @@ const std::vector<Component*>& World::runningComponents(Hook hook) {
 std::uint8_t World::hooksOf(const Component& c) {
     auto it = hookFlags_.find(&typeid(c));
     if (it != hookFlags_.end()) return it->second;
-    std::uint8_t flags = 7;  // an unregistered class: call everything
+    std::uint8_t flags = 15;  // an unregistered class: call everything
     if (const ClassInfo* info = ClassRegistry::instance().of(c))
         flags = static_cast<std::uint8_t>((info->runsStep ? 1 : 0) | (info->runsFrame ? 2 : 0) |
-                                          (info->runsLateFrame ? 4 : 0));
+                                          (info->runsLateFrame ? 4 : 0) | (info->runsTrigger ? 8 : 0));
     hookFlags_.emplace(&typeid(c), flags);
     return flags;
 }
@@ -291,7 +291,8 @@ void World::physicsStep(PhysicsHost* physics) {
                 // Held by handle: a callback may destroy a component the walk has not reached.
                 std::vector<Ref<Component>>& targets = deliverScratch_;
                 targets.clear();
-                for (int i = 0; i < to.componentCount(); ++i) targets.emplace_back(to.component(i));
+                for (int i = 0; i < to.componentCount(); ++i)
+                    if (Component* c = to.component(i); hooksOf(*c) & kTriggerHooks) targets.emplace_back(c);
                 for (auto& r : targets) {
                     Component* c = r.get();
                     if (!c || !c->isActiveAndEnabled() || !from.alive()) continue;

@@ -55,6 +55,7 @@ struct BulletWorld::Proxy {
     // The body the volume rides on, as found when the volume's code moves and the body lists were last seen.
     const Proxy* carrier = nullptr;
     std::uint64_t triggerSeenMoves = 0, triggerSeenLists = 0;
+    btDbvtVolume bounds;  // the volume's bounds where it was last placed, as the contact test computes them
 };
 
 namespace {
@@ -456,12 +457,17 @@ void BulletWorld::queryTrigger(Proxy& p) {
     const Proxy* carrier = p.carrier;
     bool moves = carrier != nullptr;
     // A still volume stands where it stood until code moves it.
-    if (moves || !known) p.ghost->setWorldTransform(toBt(o->position(), o->rotation()));
+    if (moves || !known) {
+        p.ghost->setWorldTransform(toBt(o->position(), o->rotation()));
+        btVector3 lo, hi;
+        p.ghost->getCollisionShape()->getAabb(p.ghost->getWorldTransform(), lo, hi);
+        p.bounds = btDbvtVolume::FromMM(lo, hi);
+    }
     // As in every game engine: two still things never trigger each other.
     p.ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | (moves ? 0 : btCollisionObject::CF_STATIC_OBJECT));
 
     touchScratch_.clear();
-    if (moves || nearSomethingMoving(*p.ghost)) {
+    if (moves || nearSomethingMoving(p.bounds)) {
         TouchCollector hits(p.ghost.get(), touchScratch_);
         bt_->world.contactTest(p.ghost.get(), hits);
     }
@@ -496,11 +502,8 @@ void BulletWorld::queryTrigger(Proxy& p) {
     p.inside.swap(next);
 }
 
-bool BulletWorld::nearSomethingMoving(const btCollisionObject& volume) const {
+bool BulletWorld::nearSomethingMoving(const btDbvtVolume& bounds) const {
     // The broadphase volumes the contact test would walk; only moving bodies can touch a still volume.
-    btVector3 lo, hi;
-    volume.getCollisionShape()->getAabb(volume.getWorldTransform(), lo, hi);
-    const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
     for (const Proxy* q : unstill_) {
         auto* handle = static_cast<const btDbvtProxy*>(q->body->getBroadphaseHandle());
         if (!handle || !handle->leaf || Intersect(handle->leaf->volume, bounds)) return true;

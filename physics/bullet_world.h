@@ -24,6 +24,7 @@
 
 class btActionInterface;
 class btCollisionObject;
+struct btDbvtAabbMm;
 class btDiscreteDynamicsWorld;
 class btRigidBody;
 
@@ -108,8 +109,8 @@ private:
     void followCode(Proxy& p);
     void writeBack(Proxy& p);
     void queryTrigger(Proxy& p);
-    // Whether the broadphase volume of a dynamic or kinematic body overlaps the volume's bounds.
-    bool nearSomethingMoving(const btCollisionObject& volume) const;
+    // Whether the broadphase volume of a dynamic or kinematic body overlaps these bounds.
+    bool nearSomethingMoving(const btDbvtAabbMm& bounds) const;
     void dropProxy(Proxy& p);
     void refreshLists();
 

@@ -168,6 +168,10 @@ bool registerComponent(const char* name) {
     info->runsStep = !std::is_same_v<decltype(&T::onPhysicsStep), Hook>;
     info->runsFrame = !std::is_same_v<decltype(&T::onFrame), Hook>;
     info->runsLateFrame = !std::is_same_v<decltype(&T::onLateFrame), Hook>;
+    using TriggerHook = void (Component::*)(SceneObject&);
+    info->runsTrigger = !std::is_same_v<decltype(&T::onTriggerEnter), TriggerHook> ||
+                        !std::is_same_v<decltype(&T::onTriggerStay), TriggerHook> ||
+                        !std::is_same_v<decltype(&T::onTriggerExit), TriggerHook>;
     ClassDecl<T> d(*info);
     if constexpr (requires { T::declare(d); }) T::declare(d);
     ClassRegistry::instance().add(std::move(info));

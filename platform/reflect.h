@@ -137,9 +137,9 @@ struct ClassInfo : RecordInfo {
     // Load-time checks beyond the field kinds (a list that must have three
     // entries); may be empty. Run by the screen reader and check-content.
     std::function<void(const Component&, DataProblems&)> validate;
-    // Whether the class has its own onPhysicsStep, onFrame, onLateFrame: the
-    // runtime calls only those that do.
-    bool runsStep = true, runsFrame = true, runsLateFrame = true;
+    // Whether the class has its own onPhysicsStep, onFrame, onLateFrame, any of
+    // the trigger calls: the runtime calls only those that do.
+    bool runsStep = true, runsFrame = true, runsLateFrame = true, runsTrigger = true;
 
     const ClassInfo* base() const;
     // Field or method of this class or of a base class.
