@@ -12,8 +12,8 @@ namespace engine {
 class InputState final : public TouchInput {
 public:
     float axis(std::string_view name) const override;
-    bool key(std::string_view name) const override { return held_.count(std::string(name)) > 0; }
-    bool keyDown(std::string_view name) const override { return down_.count(std::string(name)) > 0; }
+    bool key(std::string_view name) const override { return !held_.empty() && held_.find(name) != held_.end(); }
+    bool keyDown(std::string_view name) const override { return !down_.empty() && down_.find(name) != down_.end(); }
     bool pointerHeld(int button) const override { return button >= 0 && button < 3 && pointer_[button]; }
     Vector2 pointerPosition() const override { return pointerPos_; }
     Vector3 acceleration() const override { return accel_; }

@@ -234,15 +234,17 @@ const std::vector<Component*>& World::runningComponents(Hook hook) {
     return scratch_;
 }
 
-std::uint8_t World::hooksOf(const Component& c) {
+std::uint8_t World::hooksOf(Component& c) {
+    std::uint8_t& known = c.runtimeState().hooks;
+    if (known != 0xFF) return known;
     auto it = hookFlags_.find(&typeid(c));
-    if (it != hookFlags_.end()) return it->second;
+    if (it != hookFlags_.end()) return known = it->second;
     std::uint8_t flags = 15;  // an unregistered class: call everything
     if (const ClassInfo* info = ClassRegistry::instance().of(c))
         flags = static_cast<std::uint8_t>((info->runsStep ? 1 : 0) | (info->runsFrame ? 2 : 0) |
                                           (info->runsLateFrame ? 4 : 0) | (info->runsTrigger ? 8 : 0));
     hookFlags_.emplace(&typeid(c), flags);
-    return flags;
+    return known = flags;
 }
 
 void World::allComponents(std::vector<Component*>& out, bool includeInactive) const {

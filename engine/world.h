@@ -82,7 +82,7 @@ private:
     const std::vector<Component*>& runningComponents(Hook hook);
     // Bit 0 step, 1 frame, 2 late frame, 3 the trigger calls: the hooks the component's class has.
     static constexpr std::uint8_t kTriggerHooks = 8;
-    std::uint8_t hooksOf(const Component& c);
+    std::uint8_t hooksOf(Component& c);
     void structureChanged() { ++structureEpoch_; }
     void collect(std::vector<Component*>& out, bool includeInactive, bool startedOnly) const;
     void activate(Object& root);

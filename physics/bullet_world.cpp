@@ -47,10 +47,6 @@ struct BulletWorld::Proxy {
     std::vector<BuiltShape> triggerParts;
     std::unique_ptr<btCompoundShape> triggerShape;
     std::unique_ptr<btGhostObject> ghost;
-    struct Inside {
-        std::uint64_t serial;
-        Ref<SceneObject> object;
-    };
     std::vector<Inside> inside;
     // The body the volume rides on, as found when the volume's code moves and the body lists were last seen.
     const Proxy* carrier = nullptr;
@@ -484,8 +480,8 @@ void BulletWorld::queryTrigger(Proxy& p) {
     now.erase(std::unique(now.begin(), now.end()), now.end());
 
     Ref<SceneObject> self(o);
-    std::vector<Proxy::Inside> next;
-    next.reserve(now.size());
+    std::vector<Inside>& next = insideScratch_;
+    next.clear();
     auto was = p.inside.begin();
     for (const Proxy* q : now) {
         while (was != p.inside.end() && was->serial < q->serial) {

@@ -100,6 +100,11 @@ public:
     std::vector<const btCollisionObject*> triggerVolumes();
 
     struct Proxy;
+    // An object inside a trigger volume, by its body's creation number.
+    struct Inside {
+        std::uint64_t serial;
+        Ref<SceneObject> object;
+    };
 
 private:
     Proxy* proxyFor(const SceneObject& o) const;
@@ -133,6 +138,7 @@ private:
     // Reused by each trigger query.
     std::vector<const btCollisionObject*> touchScratch_;
     std::vector<const Proxy*> nowScratch_;
+    std::vector<Inside> insideScratch_;
 };
 
 }  // namespace physics_impl

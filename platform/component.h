@@ -13,6 +13,8 @@
 // objects, never from inside the solver.
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -75,6 +77,7 @@ public:
         bool created = false;
         bool started = false;
         bool enableSent = false;  // onEnable delivered and onDisable not yet
+        std::uint8_t hooks = 0xFF;  // which calls the class has, as the runtime found them; 0xFF: not looked up
     };
     RuntimeState& runtimeState() { return rt_; }
 
