@@ -26,6 +26,9 @@ public:
     }
 };
 THROTTLE_COMPONENT(TriggerProbe)
+// The probe's calls come from its base class.
+class InheritedProbe : public TriggerProbe {};
+THROTTLE_COMPONENT(InheritedProbe)
 
 class BodiesTest : public PhysicsTest {};
 
@@ -188,6 +191,38 @@ TEST_F(TriggerTest, AVolumeRidingOnACarSeesObstaclesButNotTheCarItself) {
     steps(200);
     ASSERT_FALSE(probe->log.empty());
     EXPECT_EQ(probe->log.front(), "enter TrafficLight");
+}
+
+TEST_F(TriggerTest, AStillVolumeSeesAKinematicBodyMovedByCodeAndMovesByCodeItself) {
+    auto* g = object("Gate");
+    g->setPosition({0, 0, 10});
+    auto* box = add<physics_impl::BoxCollider>(g);
+    box->isTrigger = true;
+    box->size = {4, 4, 2};
+    auto* probe = add<InheritedProbe>(g);
+    auto* lift = object("Lift");
+    lift->setTag("Lift");
+    add<physics_impl::BoxCollider>(lift);
+    add<Body>(lift)->setKinematic(true);
+    auto* b = ball("Ball", {0, 0, 40}, 0.5f, false);
+    b->setTag("Player");
+    start();
+    steps(2);
+    EXPECT_EQ(probe->enters, 0);
+
+    lift->setPosition({0, 0, 10});
+    steps(2);
+    EXPECT_EQ(probe->log, (std::vector<std::string>{"enter Lift", "stay Lift"})) << "kinematic, moved by code";
+    lift->setPosition({0, 0, 100});
+    steps(1);
+    EXPECT_EQ(probe->exits, 1);
+
+    g->setPosition({0, 0, 40});
+    steps(2);
+    EXPECT_EQ(probe->log.back(), "stay Player") << "the volume moved by code onto a body at rest";
+    g->setParent(b);
+    steps(1);
+    EXPECT_EQ(probe->log.back(), "exit Player") << "riding on that body now, the body is no longer an entry";
 }
 
 TEST_F(TriggerTest, ABodyThatDisappearsLeavesTheVolume) {
