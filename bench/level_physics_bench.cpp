@@ -19,10 +19,12 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "bench/goal.h"
 #include "core/SaveData.h"
+#include "engine/input_state.h"
 #include "physics/bullet_world.h"
 #include "physics/raycast_car.h"
 #include "physics/rigid_body.h"
@@ -267,6 +269,7 @@ struct Recording {
     WorldSeed seed;
     std::vector<StepRecord> steps;
     std::vector<btVector3> carsEnd;
+    std::vector<std::pair<float, float>> axes;  // the player's steering and throttle each frame
     double stepSeconds = 0;   // the game's fixed steps: rules' onPhysicsStep, the physics world, trigger events
     double frameSeconds = 0;  // the game's whole frames: the steps, rules, screens, tasks, the store
     bool worldChanged = false;  // bodies, vehicles or volumes came or went while recording
@@ -401,8 +404,10 @@ void collectVehicles(SceneObject& o, std::vector<const btRaycastVehicle*>& out) 
     for (int i = 0; i < o.childCount(); ++i) collectVehicles(*o.child(i), out);
 }
 
-// The level from its first steps to its end, the autoplay driving.
-Recording playLevel(bool record) {
+// The level from its first steps to its end: the autoplay drives the
+// recorded run; the timed runs replay its axes frame by frame, so they play
+// the same level without the bot's lookups between frames.
+Recording playLevel(const Recording* replay) {
     tools::HostOptions o;
     o.contentDirs = {std::string(THROTTLE_SOURCE_DIR) + "/content"};
     o.console = tools::HostOptions::Console::Quiet;
@@ -412,22 +417,37 @@ Recording playLevel(bool record) {
     host.launch();
     SaveData::instance->CurrentLevel = kLevelIndex;
     physics_impl::BulletWorld* world = physics_impl::BulletWorld::current();
-    Recorder rec(*world, record);
+    Recorder rec(*world, replay == nullptr);
     host.load("Gameplay");
     // The cars build their Bullet vehicles in their first step.
     for (int i = 0; i < 3; ++i) host.frame(1.0f / 60.0f);
     std::vector<const btRaycastVehicle*> vehicles;
     for (SceneObject* root : host.runtime().world().roots()) collectVehicles(*root, vehicles);
     rec.arm(vehicles);
-    // The game's own time, without the bot's thinking between frames.
+    // The game's own time: its steps, and its whole frames.
     engine::Runtime& rt = host.runtime();
+    engine::InputState& in = rt.input();
     double stepStart = 0, frameStart = 0;
     rt.beforeStep = [&] { stepStart = now(); };
     rt.afterStep = [&] { rec.out.stepSeconds += now() - stepStart; };
-    rt.beforeFrame = [&] { frameStart = now(); };
     rt.afterFrame = [&] { rec.out.frameSeconds += now() - frameStart; };
-    tools::Autoplay bot(host, {.numbered = 1, .chase = 0, .progress = false});
-    rec.out.result = bot.playLevel(kMode, kLevelIndex);
+    if (!replay) {
+        rt.beforeFrame = [&] {
+            rec.out.axes.push_back({in.axis("Horizontal"), in.axis("Vertical")});
+            frameStart = now();
+        };
+        tools::Autoplay bot(host, {.numbered = 1, .chase = 0, .progress = false});
+        rec.out.result = bot.playLevel(kMode, kLevelIndex);
+    } else {
+        std::size_t frame = 0;
+        rt.beforeFrame = [&] {
+            in.setAxis("Horizontal", replay->axes[frame].first);
+            in.setAxis("Vertical", replay->axes[frame].second);
+            ++frame;
+            frameStart = now();
+        };
+        while (frame < replay->axes.size()) host.frame(1.0f / 60.0f);
+    }
     rt.beforeStep = rt.afterStep = rt.beforeFrame = rt.afterFrame = nullptr;
     for (const btRaycastVehicle* v : vehicles) rec.out.carsEnd.push_back(v->getRigidBody()->getWorldTransform().getOrigin());
     return std::move(rec.out);
@@ -597,14 +617,14 @@ BareRun runBare(const Recording& rec) {
 }  // namespace
 
 THROTTLE_GOAL(physics_shipped_level) {
-    Recording recorded = playLevel(true);
+    Recording recorded = playLevel(nullptr);
     const double steps = static_cast<double>(recorded.steps.size());
     // Best of seven for each side, interleaved, so a busy moment of the shared machine hits both alike.
     double step = 1e9, frame = 1e9, bare = 1e9;
     bool sameRuns = true;
     BareRun replay;
     for (int i = 0; i < 7; ++i) {
-        Recording g = playLevel(false);
+        Recording g = playLevel(&recorded);
         step = std::min(step, g.stepSeconds);
         frame = std::min(frame, g.frameSeconds);
         sameRuns = sameRuns && g.carsEnd.size() == recorded.carsEnd.size();
@@ -626,7 +646,7 @@ THROTTLE_GOAL(physics_shipped_level) {
     if (recorded.worldChanged) faults += "; bodies came or went while recording, so the copy is not that world";
     if (recorded.seed.contactsAtCopy > 0)
         faults += "; " + std::to_string(recorded.seed.contactsAtCopy) + " contacts at the copy (the bare side starts them cold)";
-    if (!sameRuns) faults += "; the game's runs did not end alike";
+    if (!sameRuns) faults += "; the replayed runs did not end where the autoplay's did";
     double ratio = bare / step;
     reportGoal("physics shipped level against bare Bullet",
                fmt(ratio) + " of bare Bullet's speed on " + level + ": the game's step " + fmt(step / steps * 1e6) +

@@ -39,6 +39,7 @@ Vector3 Object::position() const {
         Vector3 scaled{localPos_.x * s.x, localPos_.y * s.y, localPos_.z * s.z};
         worldPos_ = parent_->position() + parent_->rotation() * scaled;
         worldPosKnown_ = true;
+        keptBelow();
     }
     return worldPos_;
 }
@@ -48,6 +49,7 @@ Quaternion Object::rotation() const {
     if (!worldRotKnown_) {
         worldRot_ = parent_->rotation() * localRot_;
         worldRotKnown_ = true;
+        keptBelow();
     }
     return worldRot_;
 }
@@ -96,6 +98,8 @@ void Object::setPoseFromPhysics(Vector3 p, Quaternion q) {
 }
 
 void Object::markMoved(bool byCode) {
+    // Code moves are counted on every object below; a physics move only marks.
+    if (!byCode && subtreeMoved_) return;
     changed_ = true;
     worldPosKnown_ = worldRotKnown_ = false;
     if (byCode) {
@@ -103,6 +107,16 @@ void Object::markMoved(bool byCode) {
         if (world_.onCodeMove) world_.onCodeMove(*this);
     }
     for (Object* c : children_) c->markMoved(byCode);
+    subtreeMoved_ = true;
+}
+
+void Object::keptBelow() const {
+    for (const Object* o = this; o; o = o->parent_) o->subtreeMoved_ = false;
+}
+
+void Object::setHasChanged(bool c) {
+    changed_ = c;
+    if (!c) keptBelow();
 }
 
 void Object::setParent(SceneObject* parent, bool keepWorldPose) {

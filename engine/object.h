@@ -37,7 +37,7 @@ public:
     Vector3 localScale() const override { return localScale_; }
     void setLocalScale(Vector3 s) override;
     bool hasChanged() const override { return changed_; }
-    void setHasChanged(bool c) override { changed_ = c; }
+    void setHasChanged(bool c) override;
 
     SceneObject* parent() const override { return parent_; }
     void setParent(SceneObject* parent, bool keepWorldPose = true) override;
@@ -69,6 +69,8 @@ public:
 private:
     friend class World;
     void markMoved(bool byCode);
+    // This object keeps a pose or lost its changed flag: no subtree above is wholly marked any more.
+    void keptBelow() const;
 
     World& world_;
     std::string name_, tag_ = "Untagged";
@@ -84,6 +86,10 @@ private:
     mutable Vector3 worldPos_;
     mutable Quaternion worldRot_;
     mutable bool worldPosKnown_ = false, worldRotKnown_ = false;
+    // This object and every descendant are marked changed and keep no world
+    // pose: a move by physics has nothing left to mark below. A pose kept or
+    // a changed flag cleared at or below it makes it false again.
+    mutable bool subtreeMoved_ = false;
 };
 
 }  // namespace engine

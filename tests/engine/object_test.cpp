@@ -40,7 +40,9 @@ TEST_F(ObjectPoseTest, EveryWriteToAnAncestorReachesTheGrandchildAtOnce) {
          [&] { return Vector3{5, 0, 0} + quarter * Vector3{0, 0, 2} + quarter * Vector3{0, 1, 0}; }},
         {"root local position", [&] { root->setLocalPosition({-3, 0, 0}); },
          [&] { return Vector3{-3, 0, 0} + quarter * Vector3{0, 0, 2} + quarter * Vector3{0, 1, 0}; }},
-        {"root pose from physics", [&] { root->setPoseFromPhysics({0, 0, 7}, Quaternion::identity()); },
+        {"root pose from physics", [&] { root->setPoseFromPhysics({0, 0, 6}, Quaternion::identity()); },
+         [] { return Vector3{0, 1, 8}; }},
+        {"root pose from physics again", [&] { root->setPoseFromPhysics({0, 0, 7}, Quaternion::identity()); },
          [] { return Vector3{0, 1, 9}; }},
         {"child local rotation", [&] { child->setLocalRotation(Quaternion::euler(90, 0, 0)); },
          [&] { return Vector3{0, 0, 9} + Quaternion::euler(90, 0, 0) * Vector3{0, 1, 0}; }},
@@ -58,6 +60,17 @@ TEST_F(ObjectPoseTest, EveryWriteToAnAncestorReachesTheGrandchildAtOnce) {
     Quaternion r = grandchild->rotation(), want = Quaternion::euler(90, 0, 0);
     EXPECT_NEAR(std::abs(r.x * want.x + r.y * want.y + r.z * want.z + r.w * want.w), 1.0f, 1e-4f)
         << "the rotation follows the writes too";
+
+    // Physics moves mark the whole tree below as changed, however often they come.
+    for (int i = 0; i < 3; ++i) {
+        grandchild->setHasChanged(false);
+        child->setHasChanged(i != 1);
+        elsewhere->setPoseFromPhysics({0, 30.0f + static_cast<float>(i), 0}, Quaternion::identity());
+        EXPECT_TRUE(grandchild->hasChanged()) << i;
+        EXPECT_TRUE(child->hasChanged()) << i;
+    }
+    expectNear(grandchild->position(), Vector3{0, 22, 9} + Quaternion::euler(90, 0, 0) * Vector3{0, 1, 0},
+               "after repeated physics moves");
 }
 
 }  // namespace
