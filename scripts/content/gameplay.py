@@ -79,8 +79,22 @@ def traffic_car_template():
 
 # ------------------------------------------------------------------ numbered levels
 
-def numbered_level(index, data):
-    objective, speed, radius, n_obstacles, limit, reward = data
+def evasion(level):
+    """The enemy driver's evasion fields: none unless the level asks."""
+    fields = {}
+    if level["evade"]:
+        reach, boost, seconds, rest = level["evade"]
+        fields.update(evadeRange=float(reach), evadeBoost=float(boost), evadeSeconds=float(seconds),
+                      evadeRest=float(rest))
+    if level["weave"]:
+        amplitude, period = level["weave"]
+        fields.update(weaveAmplitude=float(amplitude), weavePeriod=float(period))
+    return fields
+
+
+def numbered_level(index, level):
+    objective, speed, radius = level["objective"], level["speed"], level["radius"]
+    n_obstacles, limit, reward = level["obstacles"], level["limit"], level["reward"]
     name = f"Level{index + 1}"
     root = f"Levels/{name}"
     pts = levels.circuit(radius)
@@ -104,11 +118,12 @@ def numbered_level(index, data):
     enemy = obj("Enemy", [
         comp("RigidBody", mass=1400.0, drag=0.05, angularDrag=0.5),
         comp("BoxCollider", center=[0, 0.8, 0], size=[2.0, 1.2, 4.6]),
-        comp("VehicleController", maxSpeed=round(speed / 3.6 + 2, 2), acceleration=7.0, consumeFuel=False,
+        # Its top speed is above the cruising speed: only a spurt reaches it.
+        comp("VehicleController", maxSpeed=round(level["top"] / 3.6, 2), acceleration=level["accel"],
+             consumeFuel=False,
              wheels=[f"{root}/Enemy/Body/Wheel{i}" for i in range(4)], playerInput=False),
-        # Later targets brake less for the corners: contact takes more driving.
         comp("AIDriver", waypoints=[f"{root}/Route/P{i}" for i in range(len(pts))], targetSpeed=round(speed / 3.6, 2),
-             loop=True, cornerSlowdown=round(0.6 + 0.03 * index, 2)),
+             loop=True, cornerSlowdown=level["corner"], **evasion(level)),
     ], [
         obj("Body", [], [
             obj("Chassis", [mesh("Box", "#C0392B")], pos=(0, 0.8, 0), scale=(2.0, 0.9, 4.6)),
@@ -120,7 +135,7 @@ def numbered_level(index, data):
                             comp("EnemyDamage")]),
     ], pos=(start[0], 0.6, start[1]), rot=(0, heading(pts[0], pts[1]), 0), tag="Enemy")
     # The player starts outside the loop, behind the target: the first chase is part of the level.
-    spawn = pose_marker("Spawn", -radius[0] * 1.5, -radius[1], 45)
+    spawn = pose_marker("Spawn", -radius[0] * level["start"], -radius[1], 45)
     record = {
         "LevelObject": root, "SpawnPoint": f"{root}/Spawn", "Objectives": objective,
         "isTimeBased": limit is not None, "Minutes": limit[0] if limit else 0, "Seconds": limit[1] if limit else 0,

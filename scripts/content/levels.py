@@ -6,19 +6,50 @@ Difficulty rises through the list: faster, more evasive enemies, tighter
 limits, more obstacles. Rewards rise from about 100 coins to about 1000."""
 import math
 
-# objective, enemy speed (km/h), circuit radius x/z, obstacles, time limit (min, s) or None, reward
+
+def takedown(objective, speed, top, radius, obstacles, limit, reward, corner, evade, weave=None, start=1.9,
+             accel=12.0):
+    """A numbered level.
+
+    speed: the enemy's cruising speed (km/h), a little under the first car's 120.
+    top: the enemy car's top speed (km/h), which only its spurts reach.
+    radius: the circuit's half-widths x/z (m). obstacles: traffic lights by the road.
+    limit: (min, s) or None. corner: the share of its speed the enemy takes off
+    for a right-angle corner. evade: (range m, boost share, spurt s, rest s) for
+    when the player is on its tail; weave: (amplitude m, period s) while pursued.
+    start: how far out the player starts, in circuit radii. accel: the enemy's
+    acceleration (m/s2; the first car has 6), so a spurt opens a gap at once."""
+    return dict(objective=objective, speed=speed, top=top, radius=radius, obstacles=obstacles, limit=limit,
+                reward=reward, corner=corner, evade=evade, weave=weave, start=start, accel=accel)
+
+
+# Tuned with the autoplay bot (scripts/content/tune.py): a level takes it from
+# about 45 s to about 2 min, and a timed limit leaves it 20-30 % in hand. Every
+# step up makes the enemy cruise and spurt faster, brake less for corners, rest
+# less between spurts and weave wider, with more lights by the road.
 NUMBERED = [
-    ("Catch the red pickup and stay on its bumper until it gives up.", 80, (60, 40), 0, None, 100),
-    ("Same trick, quicker target. Keep the pressure on.", 86, (66, 44), 2, None, 180),
-    ("Take it down before the clock runs out.", 90, (70, 46), 3, (1, 30), 260),
-    ("Watch the traffic lights: every hit costs you.", 94, (74, 48), 5, None, 340),
-    ("A faster target on a wider loop.", 98, (84, 52), 5, (1, 30), 420),
-    ("It weaves. Stay with it.", 102, (78, 58), 6, None, 520),
-    ("Tight corners, short clock.", 106, (72, 54), 7, (1, 20), 620),
-    ("The quickest target yet.", 110, (92, 56), 7, None, 740),
-    ("A crowded yard and little time.", 114, (84, 62), 9, (1, 20), 860),
-    ("The final takedown. Everything you have.", 118, (96, 66), 10, (1, 30), 1000),
+    takedown("Catch the red pickup and stay on its bumper until it gives up.",
+             100, 125, (88, 62), 0, None, 100, 0.30, (30, 0.5, 3, 3)),
+    takedown("Same trick, quicker target. Keep the pressure on.",
+             102, 125, (85, 60), 2, None, 180, 0.29, (30, 0.5, 3, 3)),
+    takedown("Take it down before the clock runs out.",
+             105, 126, (85, 60), 3, (1, 10), 260, 0.27, (32, 0.5, 3, 3)),
+    takedown("Watch the traffic lights: every hit costs you.",
+             106, 128, (88, 60), 5, None, 340, 0.26, (33, 0.5, 3.5, 3)),
+    takedown("A faster target on a wider loop.",
+             107, 130, (95, 60), 5, (1, 25), 420, 0.25, (34, 0.5, 4, 3), weave=(1.5, 4), start=1.7),
+    takedown("It weaves. Stay with it.",
+             108, 131, (85, 62), 6, None, 520, 0.24, (35, 0.5, 4, 3), weave=(3.5, 3.5), start=2.0),
+    takedown("Tight corners, short clock.",
+             109, 132, (72, 52), 7, (1, 40), 620, 0.22, (36, 0.5, 4, 2.5), weave=(2.5, 3.5), start=2.1),
+    takedown("The quickest target yet.",
+             111, 134, (90, 62), 7, None, 740, 0.21, (38, 0.5, 4, 3), weave=(2, 4)),
+    takedown("A crowded yard and little time.",
+             112, 135, (90, 62), 9, (2, 5), 860, 0.20, (38, 0.5, 4, 3), weave=(2, 4), start=1.8),
+    takedown("The final takedown. Everything you have.",
+             113, 137, (90, 62), 10, (2, 50), 1000, 0.20, (38, 0.5, 4, 3), weave=(2, 4), start=1.85),
 ]
+
 
 # objective, route control points (x, z), ramps at point indices, time limit or None, reward
 CHASE = [
@@ -39,12 +70,15 @@ def circuit(radius, points=12):
     return [(rx * math.cos(2 * math.pi * i / points), rz * math.sin(2 * math.pi * i / points)) for i in range(points)]
 
 
+SPOT_IN, SPOT_OUT = 0.78, 1.3
+
+
 def obstacle_spots(radius, count):
     rx, rz = radius
     spots = []
     for i in range(count):
         a = 2 * math.pi * (i + 0.5) / max(count, 1)
         # Alternate just inside and just outside the enemy's line.
-        f = 0.82 if i % 2 == 0 else 1.18
+        f = SPOT_IN if i % 2 == 0 else SPOT_OUT
         spots.append((rx * f * math.cos(a), rz * f * math.sin(a)))
     return spots
