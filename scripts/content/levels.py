@@ -51,17 +51,63 @@ NUMBERED = [
 ]
 
 
-# objective, route control points (x, z), ramps at point indices, time limit or None, reward
+def course(*legs, start=(0, 0), heading=0):
+    """Route control points from legs of (turn in degrees, positive to the right;
+    length in metres), driven from `start` facing `heading` (0: +z)."""
+    x, z = start
+    points = [(x, z)]
+    for turn, length in legs:
+        heading += turn
+        x += length * math.sin(math.radians(heading))
+        z += length * math.cos(math.radians(heading))
+        points.append((round(x, 1), round(z, 1)))
+    return points
+
+
+def chase(objective, route, ramps, limit, reward):
+    """A chase level. route: control points (x, z), or (points, lane legs) from
+    serpentine(); ramps: the legs (by the index of the point they start from, or
+    by lane for a serpentine) with a jump 45 % along; limit: (min, s) or None.
+    Respawn checkpoints come every RESPAWN_EVERY metres of road (gameplay.py)."""
+    if isinstance(route, tuple):
+        route, lanes = route
+        ramps = [lanes[i] for i in ramps]
+    return dict(objective=objective, route=route, ramps=ramps, limit=limit, reward=reward)
+
+
+def serpentine(lanes, gap, start, heading=0, rounded=False):
+    """A route of long lanes side by side, each joined to the next by a turn to
+    alternate sides `gap` metres across: two right angles, or when rounded three
+    bends. Keeps a long route inside the yard. Gives the points and the index of
+    each lane's leg."""
+    legs, side, starts = [(0, lanes[0])], 1, [0]
+    for lane in lanes[1:]:
+        if rounded:
+            legs += [(45 * side, gap * 0.6), (90 * side, gap * 0.6), (45 * side, lane)]
+        else:
+            legs += [(90 * side, gap), (90 * side, lane)]
+        starts.append(len(legs) - 1)
+        side = -side
+    return course(*legs, start=start, heading=heading), starts
+
+
+# About 20-30 s of the first car's driving between respawn points.
+RESPAWN_EVERY = 600
+
+# The autoplay bot drives these at 25-30 m/s: from about 50 s for the first
+# to about 2 min for the last, with a timed limit a quarter above its time.
 CHASE = [
-    ("Follow the route to the helipad.", [(0, 0), (0, 80), (40, 120), (90, 120), (120, 160)], [1], None, 150),
-    ("A longer route with a jump. Find the helipad.", [(0, 0), (0, 70), (-40, 110), (-40, 170), (10, 210),
-                                                     (70, 210)], [1, 3], None, 250),
-    ("Beat the clock to the helipad.", [(0, 0), (30, 60), (80, 60), (110, 110), (80, 170), (20, 190)], [2],
-     (2, 30), 350),
-    ("Two jumps, many turns.", [(0, 0), (0, 60), (60, 90), (60, 150), (0, 190), (-60, 230), (-20, 290)], [1, 4],
-     None, 450),
-    ("The long way round, against the clock.", [(0, 0), (-50, 50), (-50, 130), (10, 170), (90, 170), (130, 230),
-                                                (90, 300), (20, 320)], [2, 5], (3, 0), 600),
+    chase("Follow the route to the helipad.",
+          serpentine([320, 300, 320], 120, (-120, -160), rounded=True), [0, 2], None, 150),
+    chase("A longer route with a jump. Find the helipad.",
+          serpentine([330, 300, 330, 300], 90, (-150, -165)), [0, 1, 3], None, 250),
+    chase("Beat the clock to the helipad.",
+          serpentine([330, 320, 330, 320, 300], 80, (-170, -165), rounded=True), [0, 2, 3], (2, 10), 350),
+    chase("Two jumps, many turns.",
+          serpentine([320, 300, 300, 300, 300, 300, 300], 60, (-180, -160)), [0, 3, 5], None, 450),
+    chase("The long way round, against the clock.",
+          serpentine([330] * 6, 50, (-185, -165), rounded=True),
+          [0, 1, 2, 4, 5], (2, 35), 600),
 ]
 
 
