@@ -24,9 +24,10 @@ def takedown(objective, speed, top, radius, obstacles, limit, reward, corner, ev
 
 
 # Tuned with the autoplay bot (scripts/content/tune.py): a level takes it from
-# about 45 s to about 2 min, and a timed limit leaves it 20-30 % in hand. Every
-# step up makes the enemy cruise and spurt faster, brake less for corners, rest
-# less between spurts and weave wider, with more lights by the road.
+# about 45 s to about 2 min, and a timed limit leaves it 20-30 % in hand. Up the
+# list the enemy cruises and spurts faster, brakes less for corners, notices the
+# player from further away and spurts for longer; from level 5 it weaves, and
+# there are more lights by the road.
 NUMBERED = [
     takedown("Catch the red pickup and stay on its bumper until it gives up.",
              100, 125, (88, 62), 0, None, 100, 0.30, (30, 0.5, 3, 3)),
@@ -124,7 +125,8 @@ def obstacle_spots(radius, count):
     spots = []
     for i in range(count):
         a = 2 * math.pi * (i + 0.5) / max(count, 1)
-        # Alternate just inside and just outside the enemy's line.
+        # Alternate inside and outside the road, clear of the enemy's line: a car
+        # cutting a corner or running wide hits a light, not one on the target's bumper.
         f = SPOT_IN if i % 2 == 0 else SPOT_OUT
         spots.append((rx * f * math.cos(a), rz * f * math.sin(a)))
     return spots
