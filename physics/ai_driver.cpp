@@ -23,14 +23,6 @@ float turnAngle(Vector3 from, Vector3 to) {
     return a * mathf::radToDeg;
 }
 
-SceneObject* firstTagged(SceneObject& o, const std::string& tag) {
-    if (!o.activeInHierarchy()) return nullptr;
-    if (o.tag() == tag) return &o;
-    for (int i = 0; i < o.childCount(); ++i)
-        if (SceneObject* hit = firstTagged(*o.child(i), tag)) return hit;
-    return nullptr;
-}
-
 // A car length: a pursuer this far ahead still counts as on the tail (side by side, in contact).
 constexpr float kAlongside = 4.0f;
 // How often a driver with no player in sight looks for one again, seconds.
@@ -163,7 +155,7 @@ SceneObject* AIDriver::pursuer() {
         p = nullptr;
         if (services().scene)
             for (SceneObject* root : services().scene->roots())
-                if ((p = firstTagged(*root, "Player")) && p != &gameObject()) break;
+                if ((p = root->findTagged("Player")) && p != &gameObject()) break;
         if (p == &gameObject()) p = nullptr;
         player_ = Ref<SceneObject>(p);
     }
