@@ -403,10 +403,7 @@ private:
                 }
                 // A lenient parser keeps the last of two equal keys; an
                 // author who wrote both meant one of them, so say so instead of guessing.
-                if (twice) {
-                    at_ = keyAt;
-                    throw SyntaxError{keyAt, "the key \"" + std::string(key) + "\" is given twice in one object"};
-                }
+                if (twice) throw SyntaxError{keyAt, "the key \"" + std::string(key) + "\" is given twice in one object"};
                 if (!take(':')) fail("expected ':' after the key \"" + std::string(key) + "\", got " + seen());
                 JsonValue v = value(depth);
                 members_.push_back({key, v});

@@ -141,7 +141,8 @@ def numbered_level(index, level):
         "isTimeBased": limit is not None, "Minutes": limit[0] if limit else 0, "Seconds": limit[1] if limit else 0,
         "isRewardBase": True, "coinReward": reward, "gemReward": 0,
     }
-    content = obj(name, [], [spawn, obj("Route", [], waypoints), obj("Road", [], road),
+    content = obj(name, [comp("ShownWhileActive", objects=[f"{HUD}/EnemyHealth"])],
+                  [spawn, obj("Route", [], waypoints), obj("Road", [], road),
                              obj("Obstacles", [], obstacles), enemy], active=False)
     return content, record
 
@@ -260,7 +261,9 @@ def hud():
         image("Health", PANEL, anchor=(0, 1), size=(300, 34), pos=(170, -40), children=[
             obj("Fill", [rect(size=(296, 30)), comp("Image", color=BAD, fillAmount=1.0, raycastTarget=False)]),
             text("Label", "HEALTH", size=(300, 34), font=20, color=WHITE)]),
-        image("EnemyHealth", PANEL, anchor=(0.5, 1), size=(420, 34), pos=(0, -40), children=[
+        # Shown by the numbered level that is played (ShownWhileActive there): chase levels and a
+        # visit without a level have no enemy to wear down.
+        image("EnemyHealth", PANEL, anchor=(0.5, 1), size=(420, 34), pos=(0, -40), active=False, children=[
             obj("Fill", [rect(size=(416, 30)), comp("Image", color="#C0392B", fillAmount=1.0, raycastTarget=False),
                          comp("DamageBar", _My_Fill=f"{HUD}/EnemyHealth/Fill:Image")]),
             text("Label", "TARGET", size=(420, 34), font=20, color=WHITE)]),
