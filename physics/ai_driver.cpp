@@ -234,7 +234,7 @@ void AIDriver::check(DataProblems& out) const {
     if (evadeRest < 0) out.push_back({"evadeRest", "a rest of 0 seconds or more"});
     if (weaveAmplitude < 0) out.push_back({"weaveAmplitude", "a swing of 0 (no weaving) or more metres"});
     // A swing as wide as the reach radius could carry the car round a waypoint without passing it.
-    if (weaveAmplitude >= reachRadius)
+    if (weaveAmplitude > 0 && weaveAmplitude >= reachRadius)
         out.push_back({"weaveAmplitude", "a swing narrower than reachRadius"});
     if (weaveAmplitude > 0 && weavePeriod <= 0) out.push_back({"weavePeriod", "a period above 0 seconds"});
 }

@@ -48,8 +48,8 @@ public:
     float evadeBoost = 0.15f;
     float evadeSeconds = 3.0f;
     float evadeRest = 4.0f;
-    // While pursued, the line swings this far either side of the route
-    // (metres; 0: no weaving), a full left-right swing every weavePeriod seconds.
+    // While pursued (on its tail as evadeRange says), the line swings this far either
+    // side of the route (metres; 0: no weaving), a full left-right swing every weavePeriod seconds.
     float weaveAmplitude = 0.0f;
     float weavePeriod = 4.0f;
 

@@ -295,6 +295,7 @@ TEST(AIDriverData, EvasionFieldsOutOfRangeAreDataProblems) {
         {"weaveAmplitude", [](AIDriver& d) { d.weaveAmplitude = -1; }},
         {"weaveAmplitude", [](AIDriver& d) { d.weaveAmplitude = 6, d.reachRadius = 6; }},
         {"weavePeriod", [](AIDriver& d) { d.weaveAmplitude = 2, d.weavePeriod = 0; }},
+        {"reachRadius", [](AIDriver& d) { d.reachRadius = 0; }},
     };
     for (const Case& c : cases) {
         AIDriver d;
