@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/goal.h"
+#include "engine/json_file.h"
 #include "platform/prefs_store.h"
 #include "tools/headless_host.h"
 
@@ -63,6 +64,10 @@ THROTTLE_GOAL(gameplay_frame) {
                "< 0.2 ms (1.2 %)", rules < 0.0002);
 }
 
+// The limit is what any loader pays to read the file through a standard JSON
+// library (nlohmann::json, the DOM most C++ tools would use). The reader's
+// own parse is printed beside it, so the share of the load that is building
+// the objects, their lifecycle and the first frame stays visible.
 THROTTLE_GOAL(screen_load) {
     tools::HostOptions o;
     o.contentDirs = {contentDir()};
@@ -71,7 +76,7 @@ THROTTLE_GOAL(screen_load) {
     host.launch();
     for (const char* name : {"Splash", "MainMenu", "PlayerSelection", "LevelSelection", "Gameplay"}) {
         std::string path = contentDir() + "/" + name + ".json";
-        double parse = 1e9, load = 1e9;
+        double parse = 1e9, load = 1e9, document = 1e9;
         for (int round = 0; round < 5; ++round) {
             double t0 = now();
             std::ifstream in(path);
@@ -81,13 +86,20 @@ THROTTLE_GOAL(screen_load) {
             parse = std::min(parse, now() - t0);
             (void)json;
             t0 = now();
+            std::string error;
+            auto own = engine::JsonDocument::readFile(path, error);
+            document = std::min(document, now() - t0);
+            (void)own;
+            t0 = now();
             host.load(name);      // read, build, lifecycle
             host.frame(1.0f / 60.0f);  // the first frame
             load = std::min(load, now() - t0);
         }
         double ratio = load / parse;
-        reportGoal(std::string("load ") + name, fmt(load * 1e3) + " ms, " + fmt(ratio) + "x the bare parse (" +
-                                                    fmt(parse * 1e3) + " ms)",
+        reportGoal(std::string("load ") + name,
+                   fmt(load * 1e3) + " ms, " + fmt(ratio) + "x the bare parse (" + fmt(parse * 1e3) +
+                       " ms with nlohmann::json; the reader's own parse into its document takes " +
+                       fmt(document * 1e3) + " ms of the load)",
                    "<= 2x", ratio <= 2.0);
     }
 }

@@ -1,5 +1,6 @@
 #include "desktop/scene_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -255,10 +256,18 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height) {
         if (auto* mr = dynamic_cast<engine::MeshRenderer*>(c)) {
             drawMesh(shapeOf(mr->mesh), worldMatrix(c->gameObject()), mr->drawColor());
         } else if (dynamic_cast<VehicleController*>(c)) {
-            // A soft blob shadow keeps the car grounded without a shadow pass.
+            // A soft blob shadow keeps the car grounded without a shadow pass:
+            // a little wider than a car, turned with its heading, and fainter
+            // the higher the car flies off a ramp.
             Vector3 p = c->gameObject().position();
+            Vector3 ahead = c->gameObject().rotation() * Vector3::forward();
+            Quaternion heading = Quaternion::lookRotation(Vector3{ahead.x, 0, ahead.z}.length() > 1e-3f
+                                                              ? Vector3{ahead.x, 0, ahead.z}
+                                                              : Vector3::forward());
+            float fade = std::clamp(1.0f - p.y / 8.0f, 0.0f, 1.0f);
             glDepthMask(GL_FALSE);
-            drawMesh(Disc, Mat4::translate({p.x, 0.03f, p.z}) * Mat4::scale({3.2f, 1, 5.0f}), {0, 0, 0, 0.35f});
+            drawMesh(Disc, Mat4::translate({p.x, 0.03f, p.z}) * Mat4::rotate(heading) * Mat4::scale({2.4f, 1, 4.8f}),
+                     {0, 0, 0, 0.35f * fade});
             glDepthMask(GL_TRUE);
         }
     }

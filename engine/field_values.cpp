@@ -13,9 +13,9 @@
 namespace engine {
 namespace {
 
-using json = ContentJson;
+using json = JsonValue;
 
-bool hexColour(const std::string& t, Color& c) {
+bool hexColour(std::string_view t, Color& c) {
     if ((t.size() != 7 && t.size() != 9) || t[0] != '#') return false;
     float parts[4] = {1, 1, 1, 1};
     for (std::size_t i = 1, k = 0; i < t.size(); i += 2, ++k) {
@@ -82,53 +82,53 @@ void FieldValues::runChanged() {
 }
 
 bool FieldValues::readNumbers(const json& v, std::size_t n, float* out, const DataSite& s, const char* shape) {
-    if (!v.is_array() || v.size() != n || !std::all_of(v.begin(), v.end(), [](const json& x) { return x.is_number(); })) {
-        error(s, std::string("expected ") + shape + ", got " + describeJson(v));
+    auto elements = v.elements();
+    if (!v.isArray() || v.size() != n || !std::all_of(elements.begin(), elements.end(), [](const json& x) { return x.isNumber(); })) {
+        error(s, std::string("expected ") + shape + ", got " + v.describe());
         return false;
     }
-    for (std::size_t i = 0; i < n; ++i) out[i] = v[i].get<float>();
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<float>(v[i].number());
     return true;
 }
 
 void FieldValues::read(const json& v, const TypeInfo& t, void* slot, const DataSite& s) {
     switch (t.kind) {
         case ValueKind::Bool:
-            if (v.is_boolean())
-                *static_cast<bool*>(slot) = v.get<bool>();
+            if (v.isBool())
+                *static_cast<bool*>(slot) = v.boolean();
             else
-                error(s, "expected true or false, got " + describeJson(v));
+                error(s, "expected true or false, got " + v.describe());
             return;
         case ValueKind::Int: {
-            bool whole = v.is_number_integer() ||
-                         (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>());
-            double d = v.is_number() ? v.get<double>() : 0;
-            if (!v.is_number() || !whole || d < std::numeric_limits<int>::min() ||
+            double d = v.isNumber() ? v.number() : 0;
+            bool whole = v.isNumber() && std::floor(d) == d;
+            if (!whole || d < std::numeric_limits<int>::min() ||
                 d > std::numeric_limits<int>::max())
-                error(s, "expected a whole number (int), got " + describeJson(v));
+                error(s, "expected a whole number (int), got " + v.describe());
             else
                 *static_cast<int*>(slot) = static_cast<int>(d);
             return;
         }
         case ValueKind::Float:
-            if (v.is_number() && std::isfinite(v.get<float>()))
-                *static_cast<float*>(slot) = v.get<float>();
+            if (v.isNumber() && std::isfinite(static_cast<float>(v.number())))
+                *static_cast<float*>(slot) = static_cast<float>(v.number());
             else
-                error(s, "expected a number, got " + describeJson(v));
+                error(s, "expected a number, got " + v.describe());
             return;
         case ValueKind::Text:
-            if (v.is_string())
-                *static_cast<std::string*>(slot) = v.get<std::string>();
+            if (v.isText())
+                *static_cast<std::string*>(slot) = std::string(v.text());
             else
-                error(s, "expected text in double quotes, got " + describeJson(v));
+                error(s, "expected text in double quotes, got " + v.describe());
             return;
         case ValueKind::Enum: {
             std::vector<std::string> members;
             for (auto& [n, x] : t.enumInfo->members) members.push_back(n);
-            std::optional<int> value = v.is_string() ? t.enumInfo->valueOf(v.get<std::string>()) : std::nullopt;
+            std::optional<int> value = v.isText() ? t.enumInfo->valueOf(std::string(v.text())) : std::nullopt;
             if (value)
                 t.setEnum(slot, *value);
             else
-                error(s, "expected one of " + joinNames(members) + ", got " + describeJson(v));
+                error(s, "expected one of " + joinNames(members) + ", got " + v.describe());
             return;
         }
         case ValueKind::Vector2:
@@ -146,47 +146,48 @@ void FieldValues::read(const json& v, const TypeInfo& t, void* slot, const DataS
         case ValueKind::Color: {
             Color c;
             const char* shape = "a colour: [r, g, b] or [r, g, b, a] from 0 to 1, or \"#RRGGBB\" or \"#RRGGBBAA\"";
-            if (v.is_string()) {
-                if (hexColour(v.get<std::string>(), c))
+            if (v.isText()) {
+                if (hexColour(v.text(), c))
                     *static_cast<Color*>(slot) = c;
                 else
-                    error(s, std::string("expected ") + shape + ", got " + describeJson(v));
+                    error(s, std::string("expected ") + shape + ", got " + v.describe());
                 return;
             }
             float p[4] = {1, 1, 1, 1};
-            std::size_t n = v.is_array() ? v.size() : 0;
-            bool ok = (n == 3 || n == 4) && std::all_of(v.begin(), v.end(), [](const json& x) {
-                          return x.is_number() && x.get<double>() >= 0 && x.get<double>() <= 1;
+            std::size_t n = v.size();
+            auto parts = v.elements();
+            bool ok = (n == 3 || n == 4) && std::all_of(parts.begin(), parts.end(), [](const json& x) {
+                          return x.isNumber() && x.number() >= 0 && x.number() <= 1;
                       });
             if (!ok) {
-                error(s, std::string("expected ") + shape + ", got " + describeJson(v));
+                error(s, std::string("expected ") + shape + ", got " + v.describe());
                 return;
             }
-            for (std::size_t i = 0; i < n; ++i) p[i] = v[i].get<float>();
+            for (std::size_t i = 0; i < n; ++i) p[i] = static_cast<float>(v[i].number());
             *static_cast<Color*>(slot) = {p[0], p[1], p[2], p[3]};
             return;
         }
         case ValueKind::ObjectRef:
         case ValueKind::ComponentRef:
-            if (v.is_null())
+            if (v.isNull())
                 t.setRef(slot, nullptr);
-            else if (v.is_string())
-                refs_.push_back({slot, &t, v.get<std::string>(), s});
+            else if (v.isText())
+                refs_.push_back({slot, &t, std::string(v.text()), s});
             else
                 error(s, std::string("expected a path such as \"Canvas/Panel\"") +
                              (t.kind == ValueKind::ComponentRef ? " or \"Canvas/Panel:Text\"" : "") +
-                             ", or null, got " + describeJson(v));
+                             ", or null, got " + v.describe());
             return;
         case ValueKind::Record: {
-            if (!v.is_object()) {
-                error(s, "expected a " + t.name + " record { \"field\": value, ... }, got " + describeJson(v));
+            if (!v.isObject()) {
+                error(s, "expected a " + t.name + " record { \"field\": value, ... }, got " + v.describe());
                 return;
             }
-            for (auto& [key, fv] : v.items()) {
-                const FieldInfo* f = t.record->ownField(key);
-                DataSite fs{s.object, s.field + "." + key};
+            for (const auto& [key, fv] : v.members()) {
+                const FieldInfo* f = t.record->ownField(std::string(key));
+                DataSite fs{s.object, s.field + "." + std::string(key)};
                 if (!f) {
-                    error(fs, "no such field on " + t.name + didYouMeanOrList(key, fieldNames(*t.record), "its fields"));
+                    error(fs, "no such field on " + t.name + didYouMeanOrList(std::string(key), fieldNames(*t.record), "its fields"));
                     continue;
                 }
                 read(fv, *f->type, f->address(slot), fs);
@@ -195,8 +196,8 @@ void FieldValues::read(const json& v, const TypeInfo& t, void* slot, const DataS
             return;
         }
         case ValueKind::List: {
-            if (!v.is_array()) {
-                error(s, "expected an array (" + t.name + "), got " + describeJson(v));
+            if (!v.isArray()) {
+                error(s, "expected an array (" + t.name + "), got " + v.describe());
                 return;
             }
             t.resize(slot, v.size());
@@ -207,9 +208,9 @@ void FieldValues::read(const json& v, const TypeInfo& t, void* slot, const DataS
         case ValueKind::Event: {
             auto* event = static_cast<SceneEvent*>(slot);
             event->clear();
-            if (!v.is_array()) {
+            if (!v.isArray()) {
                 error(s, "expected an array of calls [{\"target\": \"Canvas/Menu:Type\", \"method\": \"Name\"}], got " +
-                             describeJson(v));
+                             v.describe());
                 return;
             }
             for (std::size_t i = 0; i < v.size(); ++i) readCall(v[i], *event, {s.object, s.field + "[" + std::to_string(i) + "]"});
@@ -219,36 +220,39 @@ void FieldValues::read(const json& v, const TypeInfo& t, void* slot, const DataS
 }
 
 void FieldValues::readCall(const json& c, SceneEvent& event, const DataSite& s) {
-    if (!c.is_object()) {
-        error(s, "expected a call {\"target\": ..., \"method\": ...}, got " + describeJson(c));
+    if (!c.isObject()) {
+        error(s, "expected a call {\"target\": ..., \"method\": ...}, got " + c.describe());
         return;
     }
     bool ok = true;
-    for (auto& [key, v] : c.items())
+    for (const auto& [key, v] : c.members())
         if (key != "target" && key != "method" && key != "arg" && key != "dynamic") {
-            error(s, "unknown key \"" + key + "\" in a call; a call has target, method, arg and dynamic");
+            error(s, "unknown key \"" + std::string(key) + "\" in a call; a call has target, method, arg and dynamic");
             ok = false;
         }
-    if (!c.contains("target") || !c["target"].is_string()) {
+    const json* target = c.find("target");
+    const json* method = c.find("method");
+    const json* dynamicFlag = c.find("dynamic");
+    const json* arg = c.find("arg");
+    if (!target || !target->isText()) {
         error(s, "\"target\": expected a path such as \"Canvas/Menu:MainMenu\", got " +
-                     (c.contains("target") ? describeJson(c["target"]) : std::string("nothing")));
+                     (target ? target->describe() : std::string("nothing")));
         ok = false;
     }
-    if (!c.contains("method") || !c["method"].is_string()) {
-        error(s, "\"method\": expected a method name, got " +
-                     (c.contains("method") ? describeJson(c["method"]) : std::string("nothing")));
+    if (!method || !method->isText()) {
+        error(s, "\"method\": expected a method name, got " + (method ? method->describe() : std::string("nothing")));
         ok = false;
     }
     bool dynamic = false;
-    if (c.contains("dynamic")) {
-        if (c["dynamic"].is_boolean()) {
-            dynamic = c["dynamic"].get<bool>();
+    if (dynamicFlag) {
+        if (dynamicFlag->isBool()) {
+            dynamic = dynamicFlag->boolean();
         } else {
-            error(s, "\"dynamic\": expected true or false, got " + describeJson(c["dynamic"]));
+            error(s, "\"dynamic\": expected true or false, got " + dynamicFlag->describe());
             ok = false;
         }
     }
-    if (dynamic && c.contains("arg")) {
+    if (dynamic && arg) {
         error(s, "a dynamic call takes the invoker's value, so it cannot also give \"arg\"");
         ok = false;
     }
@@ -256,8 +260,8 @@ void FieldValues::readCall(const json& c, SceneEvent& event, const DataSite& s) 
     // A place for the call now, so the event keeps the order written; its
     // target is filled in once the whole tree is built.
     event.add({});
-    calls_.push_back({&event, event.calls().size() - 1, c["target"], c["method"].get<std::string>(),
-                      c.contains("arg") ? c["arg"] : json(), dynamic, s});
+    calls_.push_back({&event, event.calls().size() - 1, *target, std::string(method->text()), arg ? *arg : json(),
+                      dynamic, s});
 }
 
 // Splits "Canvas/Panel:Text" into the object and the named component type.
@@ -321,7 +325,7 @@ void FieldValues::resolveCalls() {
     for (PendingCall& p : calls_) {
         SceneEvent::Call& call = p.event->mutableCalls()[p.index];
         std::string type;
-        std::string text = p.target.get<std::string>();
+        std::string text(p.target.text());
         Object* o = split(text, type, p.site);
         if (!o) continue;
         std::string path = type.empty() ? text : text.substr(0, text.rfind(':'));
@@ -368,35 +372,36 @@ void FieldValues::resolveCalls() {
 
 std::optional<CallArg> FieldValues::readArg(const json& a, ArgKind wants, const DataSite& s, const std::string& callee) {
     auto wrong = [&] {
-        error(s, callee + " takes " + argumentShape(wants) + ", got " + (a.is_null() ? std::string("none") : describeJson(a)));
+        error(s, callee + " takes " + argumentShape(wants) + ", got " + (a.isNull() ? std::string("none") : a.describe()));
         return std::nullopt;
     };
     switch (wants) {
         case ArgKind::None:
-            if (!a.is_null()) return wrong();
+            if (!a.isNull()) return wrong();
             return CallArg::none();
         case ArgKind::Int:
-            if (a.is_number_integer() || (a.is_number_float() && std::floor(a.get<double>()) == a.get<double>()))
-                return CallArg::ofInt(static_cast<int>(a.get<double>()));
+            if (a.isNumber() && std::floor(a.number()) == a.number() && a.number() >= std::numeric_limits<int>::min() &&
+                a.number() <= std::numeric_limits<int>::max())
+                return CallArg::ofInt(static_cast<int>(a.number()));
             return wrong();
         case ArgKind::Float:
-            if (a.is_number()) return CallArg::ofFloat(a.get<float>());
+            if (a.isNumber()) return CallArg::ofFloat(static_cast<float>(a.number()));
             return wrong();
         case ArgKind::Bool:
-            if (a.is_boolean()) return CallArg::ofBool(a.get<bool>());
+            if (a.isBool()) return CallArg::ofBool(a.boolean());
             return wrong();
         case ArgKind::Text:
-            if (a.is_string()) return CallArg::ofText(a.get<std::string>());
+            if (a.isText()) return CallArg::ofText(std::string(a.text()));
             return wrong();
         case ArgKind::Object: {
-            if (a.is_object() && a.size() == 1 && a.contains("object") && a["object"].is_null())
-                return CallArg::ofObject(nullptr);
-            if (!a.is_object() || a.size() != 1 || !a.contains("object") || !a["object"].is_string()) return wrong();
-            std::string type;
-            Object* o = split(a["object"].get<std::string>(), type, s);
+            const json* path = a.size() == 1 ? a.find("object") : nullptr;
+            if (path && path->isNull()) return CallArg::ofObject(nullptr);
+            if (!path || !path->isText()) return wrong();
+            std::string type, text(path->text());
+            Object* o = split(text, type, s);
             if (!o) return std::nullopt;
             if (!type.empty()) {
-                error(s, callee + " takes an object, got the component path \"" + a["object"].get<std::string>() + "\"");
+                error(s, callee + " takes an object, got the component path \"" + text + "\"");
                 return std::nullopt;
             }
             return CallArg::ofObject(o);

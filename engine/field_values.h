@@ -38,9 +38,9 @@ public:
 
     // Writes `v` into the field of type `t` at `slot`, or reports what was
     // expected. References and calls are noted for resolve.
-    void read(const ContentJson& v, const TypeInfo& t, void* slot, const DataSite& s);
+    void read(const JsonValue& v, const TypeInfo& t, void* slot, const DataSite& s);
     // Reads exactly `n` numbers into `out`; `shape` describes them for the message ("[x, y, z]").
-    bool readNumbers(const ContentJson& v, std::size_t n, float* out, const DataSite& s, const char* shape);
+    bool readNumbers(const JsonValue& v, std::size_t n, float* out, const DataSite& s, const char* shape);
     // Notes a field whose owner reacts to writes, for runChanged.
     void noteChanged(std::function<void(void*)> fn, void* owner);
 
@@ -61,20 +61,20 @@ private:
     struct PendingCall {
         SceneEvent* event;
         std::size_t index;  // of the call in the event
-        ContentJson target;
+        JsonValue target;
         std::string method;
-        ContentJson arg;
+        JsonValue arg;  // null when the call gives none
         bool dynamic;
         DataSite site;
     };
 
     void error(const DataSite& s, const std::string& what) { report_(s, what); }
-    void readCall(const ContentJson& c, SceneEvent& event, const DataSite& s);
+    void readCall(const JsonValue& c, SceneEvent& event, const DataSite& s);
     Object* split(const std::string& text, std::string& type, const DataSite& s);
     Component* namedComponent(Object& o, const std::string& type, const std::string& path, const DataSite& s);
     void resolveReferences();
     void resolveCalls();
-    std::optional<CallArg> readArg(const ContentJson& a, ArgKind wants, const DataSite& s, const std::string& callee);
+    std::optional<CallArg> readArg(const JsonValue& a, ArgKind wants, const DataSite& s, const std::string& callee);
 
     Report report_;
     FindObject find_;

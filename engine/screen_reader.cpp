@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <utility>
 
@@ -20,8 +19,11 @@
 namespace engine {
 namespace {
 
-using json = ContentJson;
+using json = JsonValue;
 namespace fs = std::filesystem;
+
+// The key a merged object carries to say which prefab it came from, for messages.
+constexpr std::string_view kPrefabKey = "__prefab";
 
 std::vector<std::string> fieldNames(const ClassInfo& c) {
     std::vector<std::string> out;
@@ -43,12 +45,12 @@ public:
     bool read(std::vector<Object*>& roots) {
         std::size_t before = errors_.size();
         std::string parseError;
-        auto doc = readJsonFile(file_, parseError);
+        auto doc = JsonDocument::readFile(file_, parseError);
         if (!doc) {
             errors_.push_back(parseError);
             return false;
         }
-        buildScreen(*doc);
+        buildScreen(doc->root());
         values_.resolve([this](std::string_view path) { return objectAt(path); }, unreadable_);
         values_.runChanged();
         validate();
@@ -78,22 +80,22 @@ private:
     // ---------------------------------------------------------- objects
 
     void buildScreen(const json& doc) {
-        if (!doc.is_object()) {
-            fileError("expected a screen object { \"screen\": ..., \"objects\": [...] }, got " + describeJson(doc));
+        if (!doc.isObject()) {
+            fileError("expected a screen object { \"screen\": ..., \"objects\": [...] }, got " + doc.describe());
             return;
         }
-        for (auto& [key, v] : doc.items())
+        for (const auto& [key, v] : doc.members())
             if (key != "screen" && key != "objects" && key != "templates")
-                fileError("unknown key \"" + key + "\"; a screen has screen, objects and templates");
-        if (!doc.contains("screen") || !doc["screen"].is_string())
-            fileError("\"screen\": expected the screen's name as text, got " +
-                      (doc.contains("screen") ? describeJson(doc["screen"]) : std::string("nothing")));
-        const json* objects = doc.contains("objects") ? &doc["objects"] : nullptr;
-        if (!objects || !objects->is_array()) {
-            fileError("\"objects\": expected an array of objects, got " + (objects ? describeJson(*objects) : "nothing"));
+                fileError("unknown key \"" + std::string(key) + "\"; a screen has screen, objects and templates");
+        const json* screen = doc.find("screen");
+        if (!screen || !screen->isText())
+            fileError("\"screen\": expected the screen's name as text, got " + (screen ? screen->describe() : std::string("nothing")));
+        const json* objects = doc.find("objects");
+        if (!objects || !objects->isArray()) {
+            fileError("\"objects\": expected an array of objects, got " + (objects ? objects->describe() : "nothing"));
         } else {
             std::set<std::string> names;
-            for (const json& o : *objects) {
+            for (const json& o : objects->elements()) {
                 if (Object* r = buildObject(o, nullptr, "")) {
                     if (!names.insert(r->name()).second)
                         error({r->name(), ""}, "two screen roots share this name, so paths to it are ambiguous");
@@ -103,17 +105,16 @@ private:
                 }
             }
         }
-        if (doc.contains("templates")) {
-            const json& t = doc["templates"];
-            if (!t.is_array()) {
-                fileError("\"templates\": expected an array of objects, got " + describeJson(t));
+        if (const json* t = doc.find("templates")) {
+            if (!t->isArray()) {
+                fileError("\"templates\": expected an array of objects, got " + t->describe());
                 return;
             }
             Object* holder = world_.buildObject("Templates", nullptr);
             world_.setBuiltActive(*holder, false);
             roots_.push_back(holder);
             std::set<std::string> names;
-            for (const json& o : t)
+            for (const json& o : t->elements())
                 if (Object* made = buildObject(o, holder, "Templates"); made && !names.insert(made->name()).second)
                     error({made->path(), ""}, "two templates share this name, so paths to it are ambiguous");
         }
@@ -124,13 +125,13 @@ private:
     // sets fields of the prefab's components of the same type, adds other
     // components and appends children.
     std::optional<json> expandPrefab(const json& o, const std::string& where, std::vector<std::string>& chain) {
-        if (!o.contains("prefab")) return o;
-        const json& p = o["prefab"];
-        if (!p.is_string()) {
-            error({where, ""}, "\"prefab\": expected a file path such as \"prefabs/car.json\", got " + describeJson(p));
+        const json* p = o.find("prefab");
+        if (!p) return o;
+        if (!p->isText()) {
+            error({where, ""}, "\"prefab\": expected a file path such as \"prefabs/car.json\", got " + p->describe());
             return std::nullopt;
         }
-        std::string rel = p.get<std::string>();
+        std::string rel(p->text());
         fs::path relPath(rel);
         if (relPath.is_absolute() || std::any_of(relPath.begin(), relPath.end(), [](const fs::path& part) { return part == ".."; })) {
             error({where, ""}, "\"prefab\": expected a path inside the content folder, got \"" + rel + "\"");
@@ -144,90 +145,113 @@ private:
         auto it = prefabs_.find(rel);
         if (it == prefabs_.end()) {
             std::string parseError;
-            auto doc = readJsonFile((fs::path(contentDir_) / rel).string(), parseError);
+            auto doc = JsonDocument::readFile((fs::path(contentDir_) / rel).string(), parseError);
             if (!doc) {
                 error({where, ""}, "prefab " + parseError);
                 return std::nullopt;
             }
-            if (!doc->is_object()) {
-                error({where, ""}, "prefab " + rel + ": expected one object, got " + describeJson(*doc));
+            if (!doc->root().isObject()) {
+                error({where, ""}, "prefab " + rel + ": expected one object, got " + doc->root().describe());
                 return std::nullopt;
             }
             it = prefabs_.emplace(rel, std::move(*doc)).first;
         }
         // Kept on the chain: the object's children are inside this prefab too.
         chain.push_back(rel);
-        auto base = expandPrefab(it->second, where, chain);
+        auto base = expandPrefab(it->second.root(), where, chain);
         if (!base) return std::nullopt;
-        json merged = *base;
-        merged.erase("prefab");
-        for (auto& [key, v] : o.items()) {
-            if (key == "prefab") continue;
-            if (key == "components" && v.is_array() && merged.contains("components") &&
-                merged["components"].is_array()) {
-                for (const json& c : v) {
-                    json* same = nullptr;
-                    if (c.is_object() && c.contains("type"))
-                        for (json& m : merged["components"])
-                            if (m.is_object() && m.value("type", json()) == c["type"]) {
-                                same = &m;
-                                break;
-                            }
-                    if (same)
-                        for (auto& [f, fv] : c.items()) (*same)[f] = fv;
-                    else
-                        merged["components"].push_back(c);
+        std::vector<JsonMember> merged;
+        for (const JsonMember& m : base->members())
+            if (m.key != "prefab" && m.key != kPrefabKey) merged.push_back(m);
+        auto slot = [&merged](std::string_view key) -> JsonMember* {
+            for (JsonMember& m : merged)
+                if (m.key == key) return &m;
+            return nullptr;
+        };
+        for (const JsonMember& m : o.members()) {
+            if (m.key == "prefab") continue;
+            JsonMember* mine = slot(m.key);
+            if (m.key == "components" && m.value.isArray() && mine && mine->value.isArray()) {
+                std::vector<json> components(mine->value.elements().begin(), mine->value.elements().end());
+                for (const json& c : m.value.elements()) {
+                    const json* type = c.find("type");
+                    auto same = std::find_if(components.begin(), components.end(), [&](const json& k) {
+                        const json* t = k.find("type");
+                        return type && type->isText() && t && t->isText() && t->text() == type->text();
+                    });
+                    if (same == components.end()) {
+                        components.push_back(c);
+                        continue;
+                    }
+                    std::vector<JsonMember> fields(same->members().begin(), same->members().end());
+                    for (const JsonMember& f : c.members()) {
+                        auto had = std::find_if(fields.begin(), fields.end(), [&](const JsonMember& x) { return x.key == f.key; });
+                        if (had != fields.end())
+                            had->value = f.value;
+                        else
+                            fields.push_back(f);
+                    }
+                    *same = merges_.object(fields);
                 }
-            } else if (key == "children" && v.is_array() && merged.contains("children") &&
-                       merged["children"].is_array()) {
-                for (const json& c : v) merged["children"].push_back(c);
+                mine->value = merges_.array(components);
+            } else if (m.key == "children" && m.value.isArray() && mine && mine->value.isArray()) {
+                std::vector<json> children(mine->value.elements().begin(), mine->value.elements().end());
+                children.insert(children.end(), m.value.elements().begin(), m.value.elements().end());
+                mine->value = merges_.array(children);
+            } else if (mine) {
+                mine->value = m.value;
             } else {
-                merged[key] = v;
+                merged.push_back(m);
             }
         }
-        merged["__prefab"] = rel;
-        return merged;
+        merged.push_back({kPrefabKey, merges_.text(rel)});
+        return merges_.object(merged);
     }
 
     Object* buildObject(const json& raw, Object* parent, const std::string& parentPath) {
         std::string guess = parentPath.empty() ? "" : parentPath + "/";
-        if (!raw.is_object()) {
-            error({guess + "?", ""}, "expected an object { \"name\": ... }, got " + describeJson(raw));
+        if (!raw.isObject()) {
+            error({guess + "?", ""}, "expected an object { \"name\": ... }, got " + raw.describe());
             return nullptr;
         }
-        std::string name = raw.contains("name") && raw["name"].is_string() ? raw["name"].get<std::string>() : "";
+        const json* given = raw.find("name");
+        std::string name = given && given->isText() ? std::string(given->text()) : "";
         std::vector<std::string> chain = openPrefabs_;
         auto data = expandPrefab(raw, guess + (name.empty() ? "?" : name), chain);
         if (!data) return nullptr;
         const json& o = *data;
-        if (!o.contains("name") || !o["name"].is_string() || o["name"].get<std::string>().empty()) {
+        const json* named = o.find("name");
+        if (!named || !named->isText() || named->text().empty()) {
             error({guess + "?", ""}, "\"name\": expected the object's name as text, got " +
-                                         (o.contains("name") ? describeJson(o["name"]) : std::string("nothing")));
+                                         (named ? named->describe() : std::string("nothing")));
             return nullptr;
         }
-        name = o["name"].get<std::string>();
+        name = std::string(named->text());
         if (name.find('/') != std::string::npos || name.find(':') != std::string::npos) {
             error({guess + name, ""}, "an object name cannot hold '/' or ':', which separate paths");
             return nullptr;
         }
         std::string path = guess + name;
         std::string where = path;
-        if (o.contains("__prefab")) where += " (prefab " + o["__prefab"].get<std::string>() + ")";
+        if (const json* from = o.find(kPrefabKey)) where += " (prefab " + std::string(from->text()) + ")";
 
         Object* obj = world_.buildObject(name, parent);
-        for (auto& [key, v] : o.items()) {
+        const json* components = nullptr;
+        const json* children = nullptr;
+        for (const auto& [k, v] : o.members()) {
+            if (k == "name" || k == kPrefabKey) continue;
+            std::string key(k);
             DataSite s{where, key};
-            if (key == "name" || key == "__prefab") {
-            } else if (key == "tag") {
-                if (v.is_string())
-                    obj->setTag(v.get<std::string>());
+            if (key == "tag") {
+                if (v.isText())
+                    obj->setTag(std::string(v.text()));
                 else
-                    error(s, "expected a tag as text, got " + describeJson(v));
+                    error(s, "expected a tag as text, got " + v.describe());
             } else if (key == "active") {
-                if (v.is_boolean())
-                    world_.setBuiltActive(*obj, v.get<bool>());
+                if (v.isBool())
+                    world_.setBuiltActive(*obj, v.boolean());
                 else
-                    error(s, "expected true or false, got " + describeJson(v));
+                    error(s, "expected true or false, got " + v.describe());
             } else if (key == "position" || key == "rotation" || key == "scale") {
                 Vector3 p;
                 if (!values_.readNumbers(v, 3, &p.x, s, key == "rotation" ? "[pitch, yaw, roll] in degrees" : "[x, y, z]"))
@@ -239,7 +263,10 @@ private:
                 else
                     obj->setLocalScale(p);
             } else if (key == "components" || key == "children") {
-                if (!v.is_array()) error(s, "expected an array, got " + describeJson(v));
+                if (!v.isArray())
+                    error(s, "expected an array, got " + v.describe());
+                else
+                    (key == "components" ? components : children) = &v;
             } else {
                 error({where, ""}, "unknown key \"" + key + "\"" +
                                        didYouMeanOrList(key, {"name", "tag", "active", "position", "rotation", "scale",
@@ -247,12 +274,12 @@ private:
                                                   "an object has"));
             }
         }
-        if (o.contains("components") && o["components"].is_array())
-            for (const json& c : o["components"]) buildComponent(c, *obj, where);
-        if (o.contains("children") && o["children"].is_array()) {
+        if (components)
+            for (const json& c : components->elements()) buildComponent(c, *obj, where);
+        if (children) {
             std::vector<std::string> outer = std::exchange(openPrefabs_, chain);
             std::set<std::string> names;
-            for (const json& c : o["children"])
+            for (const json& c : children->elements())
                 if (Object* child = buildObject(c, obj, path))
                     if (!names.insert(child->name()).second)
                         error({path + "/" + child->name(), ""},
@@ -263,11 +290,12 @@ private:
     }
 
     void buildComponent(const json& c, Object& obj, const std::string& where) {
-        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-            error({where, ""}, "expected a component { \"type\": \"Image\", ... }, got " + describeJson(c));
+        const json* given = c.find("type");
+        if (!given || !given->isText()) {
+            error({where, ""}, "expected a component { \"type\": \"Image\", ... }, got " + c.describe());
             return;
         }
-        std::string type = c["type"].get<std::string>();
+        std::string type(given->text());
         const ClassInfo* cls = ClassRegistry::instance().byName(type);
         if (!cls) {
             std::vector<std::string> known;
@@ -283,20 +311,21 @@ private:
         }
         Component* comp = obj.attach(cls->create());
         built_.push_back({comp, cls, where});
-        for (auto& [key, v] : c.items()) {
-            if (key == "type") continue;
+        for (const auto& [k, v] : c.members()) {
+            if (k == "type") continue;
+            std::string key(k);
             DataSite s{where, type + "." + key};
             if (key == "enabled" && !cls->findField(key)) {
-                if (v.is_boolean())
-                    comp->runtimeState().enabled = v.get<bool>();
+                if (v.isBool())
+                    comp->runtimeState().enabled = v.boolean();
                 else
-                    error(s, "expected true or false, got " + describeJson(v));
+                    error(s, "expected true or false, got " + v.describe());
                 continue;
             }
             const ClassInfo* declaredIn = nullptr;
             const FieldInfo* f = cls->findField(key, &declaredIn);
             if (!f) {
-                error({where, type + "." + key}, "no such field on " + type + didYouMeanOrList(key, fieldNames(*cls), "its fields"));
+                error(s, "no such field on " + type + didYouMeanOrList(key, fieldNames(*cls), "its fields"));
                 continue;
             }
             void* owner = declaredIn->self(*comp);
@@ -338,7 +367,9 @@ private:
     FieldValues values_;
     std::vector<Object*> roots_;
     std::vector<Built> built_;
-    std::map<std::string, json> prefabs_;
+    std::map<std::string, JsonDocument> prefabs_;
+    // Objects merged with their prefabs; they point into the prefab documents too.
+    JsonArena merges_;
     // The prefabs the object being built is inside, so that one holding
     // itself further down is refused instead of built without end.
     std::vector<std::string> openPrefabs_;
@@ -368,16 +399,17 @@ std::vector<std::pair<std::string, std::string>> screensOf(const std::string& co
     std::map<std::string, std::string> seen;
     for (const fs::path& p : screenFiles(contentDir, errors)) {
         std::string file = p.string(), error;
-        auto doc = readJsonFile(file, error);
+        auto doc = JsonDocument::readFile(file, error);
         if (!doc) {
             errors.push_back(error);
             continue;
         }
-        if (!doc->is_object() || !doc->contains("screen") || !(*doc)["screen"].is_string()) {
+        const json* screen = doc->root().find("screen");
+        if (!screen || !screen->isText()) {
             errors.push_back(file + ": \"screen\": expected the screen's name as text");
             continue;
         }
-        std::string name = (*doc)["screen"].get<std::string>();
+        std::string name(screen->text());
         if (auto it = seen.find(name); it != seen.end()) {
             errors.push_back(file + ": the screen " + name + " is already defined by " + it->second);
             continue;
@@ -433,11 +465,11 @@ std::vector<std::string> checkContent(const std::string& contentDir) {
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files) {
         std::string error;
-        auto doc = readJsonFile(f.string(), error);
+        auto doc = JsonDocument::readFile(f.string(), error);
         if (!doc)
             errors.push_back(error);
-        else if (!doc->is_object())
-            errors.push_back(f.string() + ": expected one object, got " + describeJson(*doc));
+        else if (!doc->root().isObject())
+            errors.push_back(f.string() + ": expected one object, got " + doc->root().describe());
     }
     return errors;
 }

@@ -23,6 +23,15 @@ float turnAngle(Vector3 from, Vector3 to) {
     return a * mathf::radToDeg;
 }
 
+// A car length: a pursuer this far ahead still counts as on the tail (side by side, in contact).
+constexpr float kAlongside = 4.0f;
+// How often a driver with no player in sight looks for one again, seconds.
+constexpr float kPlayerSearchInterval = 1.0f;
+// The weave fades in and out over this many seconds, so the line never jumps.
+constexpr float kWeaveFade = 1.0f;
+// How far ahead on its leg a weaving driver aims, metres.
+constexpr float kWeaveLookAhead = 12.0f;
+
 }  // namespace
 
 void AIDriver::collectPoints() {
@@ -84,6 +93,8 @@ void AIDriver::onPhysicsStep() {
     RigidBody* body = body_.get();
     int n = static_cast<int>(points_.size());
     if (n == 0 || finished_ || (body && body->drag() >= giveUpDrag)) {
+        // A beaten or finished driver stops evading for good.
+        spurtLeft_ = weaveGain_ = 0;
         halt(*car);
         return;
     }
@@ -103,20 +114,21 @@ void AIDriver::onPhysicsStep() {
         }
     }
 
+    float dt = services().clock ? services().clock->fixedDeltaTime() : 0.02f;
     Vector3 target = point(index_);
     Vector3 forward = flat(self.forward());
     Vector3 toTarget = flat(target - pos);
-    float angle = turnAngle(forward, toTarget);
+    float goal = evade(targetSpeed, dt);
+    float angle = turnAngle(forward, flat(aimPoint(target) - pos));
     float steer = mathf::clamp(angle / 25.0f, -1, 1);
 
     // Slow for the corner at the waypoint ahead, more the closer it comes.
-    float goal = targetSpeed;
     bool hasNext = index_ + 1 < n || loop;
     if (hasNext) {
         Vector3 after = point((index_ + 1) % n);
         float corner = std::abs(turnAngle(toTarget, flat(after - target)));
         float distance = toTarget.length();
-        float nearness = mathf::clamp01(1.0f - (distance - reachRadius) / (targetSpeed * 1.5f));
+        float nearness = mathf::clamp01(1.0f - (distance - reachRadius) / (goal * 1.5f));
         goal *= 1.0f - cornerSlowdown * std::min(1.0f, corner / 90.0f) * nearness;
     } else {
         goal = std::min(goal, 2.0f + toTarget.length() * 0.8f);
@@ -130,11 +142,67 @@ void AIDriver::onPhysicsStep() {
     float brake = v > goal + 2.0f ? mathf::clamp01((v - goal) * 0.15f) : 0.0f;
     car->setInputs(throttle, steer, brake);
 
-    float dt = services().clock ? services().clock->fixedDeltaTime() : 0.02f;
     bool crawling = body && velocity.length() < 1.0f;
     stuckFor_ = crawling ? stuckFor_ + dt : 0.0f;
     flippedFor_ = self.up().y < 0.3f ? flippedFor_ + dt : 0.0f;
     if (stuckFor_ > stuckSeconds || flippedFor_ > flippedSeconds) Recover();
+}
+
+SceneObject* AIDriver::pursuer() {
+    SceneObject* p = player_.get();
+    if ((!p || !p->activeInHierarchy()) && (playerSearchIn_ -= 1) <= 0) {
+        // The chosen car is only known once the level has set up: look again now and then.
+        playerSearchIn_ = kPlayerSearchInterval / (services().clock ? services().clock->fixedDeltaTime() : 0.02f);
+        p = nullptr;
+        if (services().scene)
+            for (SceneObject* root : services().scene->roots())
+                if ((p = root->findTagged("Player")) && p != &gameObject()) break;
+        if (p == &gameObject()) p = nullptr;
+        player_ = Ref<SceneObject>(p);
+    }
+    if (!p || !p->activeInHierarchy()) return nullptr;
+    SceneObject& self = gameObject();
+    Vector3 d = flat(p->position() - self.position());
+    bool close = d.length() < evadeRange && Vector3::dot(d, flat(self.forward()).normalized()) < kAlongside;
+    return close ? p : nullptr;
+}
+
+float AIDriver::evade(float goal, float dt) {
+    if (evadeRange <= 0) return goal;
+    bool chased = pursuer() != nullptr;
+    if (spurtLeft_ > 0) {
+        spurtLeft_ = std::max(0.0f, spurtLeft_ - dt);
+    } else if (restLeft_ > 0) {
+        restLeft_ = std::max(0.0f, restLeft_ - dt);
+    } else if (chased && evadeBoost > 0) {
+        spurtLeft_ = evadeSeconds;
+        restLeft_ = evadeRest;
+        ++spurts_;
+    }
+    float fade = dt / kWeaveFade;
+    weaveGain_ = chased ? std::min(1.0f, weaveGain_ + fade) : std::max(0.0f, weaveGain_ - fade);
+    // The swing's clock runs only while it shows, so every weave starts from the middle of the lane.
+    weaveClock_ = weaveGain_ > 0 ? weaveClock_ + dt : 0.0f;
+    return spurtLeft_ > 0 ? goal * (1.0f + evadeBoost) : goal;
+}
+
+Vector3 AIDriver::aimPoint(Vector3 target) const {
+    // A driver that can weave always tracks its leg, so after a swing it comes back onto the line itself.
+    if (weaveAmplitude <= 0 || weavePeriod <= 0) return target;
+    int n = static_cast<int>(points_.size());
+    Vector3 pos = gameObject().position();
+    Vector3 from = index_ > 0 ? point(index_ - 1) : (loop && n > 1 ? point(n - 1) : pos);
+    Vector3 leg = flat(target - from);
+    float length = leg.length();
+    if (length < 1e-3f) return target;
+    Vector3 along = leg * (1.0f / length);
+    Vector3 side{along.z, 0, -along.x};
+    // A point some way ahead on the leg, never past its waypoint, swung to the side:
+    // chasing it keeps the car within the swing of the route.
+    float t = std::min(length, Vector3::dot(flat(pos - from), along) + kWeaveLookAhead);
+    float swing = weaveAmplitude * weaveGain_ * std::sin(6.2831853f * weaveClock_ / weavePeriod);
+    Vector3 aim = from + along * t + side * swing;
+    return {aim.x, target.y, aim.z};
 }
 
 void AIDriver::Recover() {
@@ -161,6 +229,15 @@ void AIDriver::Recover() {
 void AIDriver::check(DataProblems& out) const {
     if (targetSpeed <= 0) out.push_back({"targetSpeed", "a speed above 0"});
     if (reachRadius <= 0) out.push_back({"reachRadius", "a radius above 0"});
+    if (evadeRange < 0) out.push_back({"evadeRange", "a distance of 0 (no evasion) or more"});
+    if (evadeBoost < 0 || evadeBoost > 1) out.push_back({"evadeBoost", "a share of the speed from 0 to 1"});
+    if (evadeRange > 0 && evadeSeconds <= 0) out.push_back({"evadeSeconds", "a spurt of more than 0 seconds"});
+    if (evadeRest < 0) out.push_back({"evadeRest", "a rest of 0 seconds or more"});
+    if (weaveAmplitude < 0) out.push_back({"weaveAmplitude", "a swing of 0 (no weaving) or more metres"});
+    // A swing as wide as the reach radius could carry the car round a waypoint without passing it.
+    if (weaveAmplitude > 0 && weaveAmplitude >= reachRadius)
+        out.push_back({"weaveAmplitude", "a swing narrower than reachRadius"});
+    if (weaveAmplitude > 0 && weavePeriod <= 0) out.push_back({"weavePeriod", "a period above 0 seconds"});
 }
 
 void AIDriver::declare(ClassDecl<AIDriver>& d) {
@@ -173,6 +250,12 @@ void AIDriver::declare(ClassDecl<AIDriver>& d) {
         .field("stuckSeconds", &AIDriver::stuckSeconds)
         .field("flippedSeconds", &AIDriver::flippedSeconds)
         .field("giveUpDrag", &AIDriver::giveUpDrag)
+        .field("evadeRange", &AIDriver::evadeRange)
+        .field("evadeBoost", &AIDriver::evadeBoost)
+        .field("evadeSeconds", &AIDriver::evadeSeconds)
+        .field("evadeRest", &AIDriver::evadeRest)
+        .field("weaveAmplitude", &AIDriver::weaveAmplitude)
+        .field("weavePeriod", &AIDriver::weavePeriod)
         .method("Recover", &AIDriver::Recover)
         .validate(&AIDriver::check);
 }

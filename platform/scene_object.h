@@ -102,6 +102,14 @@ public:
     T* addComponent() {
         return static_cast<T*>(addComponent(classInfo<T>().name));
     }
+    // The first active object with this tag, depth first, this object first; null when none.
+    SceneObject* findTagged(std::string_view tag) {
+        if (!activeInHierarchy()) return nullptr;
+        if (this->tag() == tag) return this;
+        for (int i = 0, n = childCount(); i < n; ++i)
+            if (SceneObject* hit = child(i)->findTagged(tag)) return hit;
+        return nullptr;
+    }
 };
 
 template <class T>

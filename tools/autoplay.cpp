@@ -21,14 +21,6 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr double kLevelCap = 360.0;
 constexpr int kAttempts = 3;
 
-SceneObject* firstTagged(SceneObject& o, const std::string& tag) {
-    if (!o.activeInHierarchy()) return nullptr;
-    if (o.tag() == tag) return &o;
-    for (int i = 0; i < o.childCount(); ++i)
-        if (SceneObject* hit = firstTagged(*o.child(i), tag)) return hit;
-    return nullptr;
-}
-
 // Signed angle in degrees from `forward` to `to` about the vertical axis (positive: to the right).
 float steerAngle(Vector3 forward, Vector3 to) {
     float a = std::atan2(to.x, to.z) - std::atan2(forward.x, forward.z);
@@ -195,7 +187,7 @@ LevelResult Autoplay::playLevel(int mode, int index) {
             Vector3 target = car->position() + car->forward() * 10.0f;
             float limit = 60.0f;
             if (mode == 1) {
-                if (SceneObject* enemy = firstTagged(*find("Levels"), "Enemy")) {
+                if (SceneObject* enemy = find("Levels")->findTagged("Enemy")) {
                     // Aim a little ahead of the target so the bumper meets it.
                     target = enemy->position() + enemy->forward() * 3.0f;
                     auto* evc = enemy->getComponent<VehicleController>();

@@ -79,8 +79,22 @@ def traffic_car_template():
 
 # ------------------------------------------------------------------ numbered levels
 
-def numbered_level(index, data):
-    objective, speed, radius, n_obstacles, limit, reward = data
+def evasion(level):
+    """The enemy driver's evasion fields: none unless the level asks."""
+    fields = {}
+    if level["evade"]:
+        reach, boost, seconds, rest = level["evade"]
+        fields.update(evadeRange=float(reach), evadeBoost=float(boost), evadeSeconds=float(seconds),
+                      evadeRest=float(rest))
+    if level["weave"]:
+        amplitude, period = level["weave"]
+        fields.update(weaveAmplitude=float(amplitude), weavePeriod=float(period))
+    return fields
+
+
+def numbered_level(index, level):
+    objective, speed, radius = level["objective"], level["speed"], level["radius"]
+    n_obstacles, limit, reward = level["obstacles"], level["limit"], level["reward"]
     name = f"Level{index + 1}"
     root = f"Levels/{name}"
     pts = levels.circuit(radius)
@@ -104,11 +118,12 @@ def numbered_level(index, data):
     enemy = obj("Enemy", [
         comp("RigidBody", mass=1400.0, drag=0.05, angularDrag=0.5),
         comp("BoxCollider", center=[0, 0.8, 0], size=[2.0, 1.2, 4.6]),
-        comp("VehicleController", maxSpeed=round(speed / 3.6 + 2, 2), acceleration=7.0, consumeFuel=False,
+        # Its top speed is above the cruising speed: only a spurt reaches it.
+        comp("VehicleController", maxSpeed=round(level["top"] / 3.6, 2), acceleration=level["accel"],
+             consumeFuel=False,
              wheels=[f"{root}/Enemy/Body/Wheel{i}" for i in range(4)], playerInput=False),
-        # Later targets brake less for the corners: contact takes more driving.
         comp("AIDriver", waypoints=[f"{root}/Route/P{i}" for i in range(len(pts))], targetSpeed=round(speed / 3.6, 2),
-             loop=True, cornerSlowdown=round(0.6 + 0.03 * index, 2)),
+             loop=True, cornerSlowdown=level["corner"], **evasion(level)),
     ], [
         obj("Body", [], [
             obj("Chassis", [mesh("Box", "#C0392B")], pos=(0, 0.8, 0), scale=(2.0, 0.9, 4.6)),
@@ -120,21 +135,47 @@ def numbered_level(index, data):
                             comp("EnemyDamage")]),
     ], pos=(start[0], 0.6, start[1]), rot=(0, heading(pts[0], pts[1]), 0), tag="Enemy")
     # The player starts outside the loop, behind the target: the first chase is part of the level.
-    spawn = pose_marker("Spawn", -radius[0] * 1.5, -radius[1], 45)
+    spawn = pose_marker("Spawn", -radius[0] * level["start"], -radius[1], 45)
     record = {
         "LevelObject": root, "SpawnPoint": f"{root}/Spawn", "Objectives": objective,
         "isTimeBased": limit is not None, "Minutes": limit[0] if limit else 0, "Seconds": limit[1] if limit else 0,
         "isRewardBase": True, "coinReward": reward, "gemReward": 0,
     }
-    content = obj(name, [], [spawn, obj("Route", [], waypoints), obj("Road", [], road),
+    content = obj(name, [comp("ShownWhileActive", objects=[f"{HUD}/EnemyHealth"])],
+                  [spawn, obj("Route", [], waypoints), obj("Road", [], road),
                              obj("Obstacles", [], obstacles), enemy], active=False)
     return content, record
 
 
 # ------------------------------------------------------------------ chase levels
 
-def chase_level(index, data):
-    objective, route, ramps, limit, reward = data
+def checkpoints(route, root, every):
+    """Respawn gates every `every` metres of road, each facing along its leg and
+    kept clear of the corners so a car driving the leg passes through it."""
+    gates, travelled, due = [], 0.0, every
+    for i in range(len(route) - 1):
+        a, b = route[i], route[i + 1]
+        length = math.dist(a, b)
+        while travelled + length > due:
+            t = min(max((due - travelled) / length, 15 / length), 1 - 15 / length)
+            x, z = a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t
+            n = len(gates)
+            gates.append(obj(f"Checkpoint{n}", [
+                comp("BoxCollider", isTrigger=True, center=[0, 2, 0], size=[16, 4, 6]),
+                comp("Checkpoint", respawner=f"{root}/Respawn", order=n + 1)], [
+                obj("PostLeft", [mesh("Box", ACCENT)], pos=(-7.5, 2.5, 0), scale=(0.5, 5, 0.5)),
+                obj("PostRight", [mesh("Box", ACCENT)], pos=(7.5, 2.5, 0), scale=(0.5, 5, 0.5)),
+                obj("Banner", [mesh("Box", ACCENT_DARK)], pos=(0, 5.2, 0), scale=(15.5, 0.8, 0.3)),
+            ], pos=(round(x, 2), 0.6, round(z, 2)), rot=(0, round(heading(a, b), 2), 0)))
+            due += every
+        travelled += length
+    # A gate within a stretch of the finish would only respawn the player at it.
+    total = travelled
+    return [g for k, g in enumerate(gates) if (k + 1) * every < total - every / 3]
+
+
+def chase_level(index, level):
+    objective, route, ramps, limit, reward = (level[k] for k in ("objective", "route", "ramps", "limit", "reward"))
     name = f"Chase{index + 1}"
     root = f"ParkourLevels/{name}"
     road, markers = [], []
@@ -151,8 +192,13 @@ def chase_level(index, data):
         a, b = route[r], route[r + 1]
         t = 0.45
         x, z = a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t
-        jumps.append(obj(f"Ramp{r}", [mesh("Box", ACCENT), comp("BoxCollider")], pos=(x, 0.8, z),
-                         rot=(-12, heading(a, b), 0), scale=(10, 0.4, 10)))
+        # A wedge that starts flush with the road, so a car meets a slope and never a lip;
+        # the slab drawn over it is only the look.
+        yaw = heading(a, b)
+        entry = (x - 5 * math.sin(math.radians(yaw)), z - 5 * math.cos(math.radians(yaw)))
+        jumps.append(obj(f"Ramp{r}", [comp("MeshCollider", kind="Ramp", width=10.0, length=10.0, height=2.1)], [
+            obj("Slab", [mesh("Box", ACCENT)], pos=(0, 0.85, 5.04), rot=(-12, 0, 0), scale=(10, 0.4, 10.2)),
+        ], pos=(round(entry[0], 2), 0.1, round(entry[1], 2)), rot=(0, yaw, 0)))
     end = route[-1]
     before = route[-2]
     yaw = heading(before, end)
@@ -185,14 +231,17 @@ def chase_level(index, data):
                    pos=(before[0] + (end[0] - before[0]) * 0.7, 1, before[1] + (end[1] - before[1]) * 0.7),
                    rot=(0, yaw, 0))
     respawn = obj("Respawn", [comp("Respawner", Sp=f"{root}/Spawn")])
-    spawn = pose_marker("Spawn", route[0][0], route[0][1] - 6, heading(route[0], route[1]))
+    first = heading(route[0], route[1])
+    spawn = pose_marker("Spawn", route[0][0] - 6 * math.sin(math.radians(first)),
+                        route[0][1] - 6 * math.cos(math.radians(first)), first)
     record = {
         "LevelObject": root, "SpawnPoint": f"{root}/Spawn", "Objectives": objective,
         "isTimeBased": limit is not None, "Minutes": limit[0] if limit else 0, "Seconds": limit[1] if limit else 0,
         "isRewardBase": True, "coinReward": reward, "gemReward": 0,
     }
+    gates = obj("Checkpoints", [], checkpoints(route, root, levels.RESPAWN_EVERY))
     content = obj(name, [], [spawn, respawn, obj("Route", [], markers), obj("Road", [], road),
-                             obj("Ramps", [], jumps), cam_zone, finish], active=False)
+                             obj("Ramps", [], jumps), gates, cam_zone, finish], active=False)
     return content, record
 
 
@@ -212,7 +261,9 @@ def hud():
         image("Health", PANEL, anchor=(0, 1), size=(300, 34), pos=(170, -40), children=[
             obj("Fill", [rect(size=(296, 30)), comp("Image", color=BAD, fillAmount=1.0, raycastTarget=False)]),
             text("Label", "HEALTH", size=(300, 34), font=20, color=WHITE)]),
-        image("EnemyHealth", PANEL, anchor=(0.5, 1), size=(420, 34), pos=(0, -40), children=[
+        # Shown by the numbered level that is played (ShownWhileActive there): chase levels and a
+        # visit without a level have no enemy to wear down.
+        image("EnemyHealth", PANEL, anchor=(0.5, 1), size=(420, 34), pos=(0, -40), active=False, children=[
             obj("Fill", [rect(size=(416, 30)), comp("Image", color="#C0392B", fillAmount=1.0, raycastTarget=False),
                          comp("DamageBar", _My_Fill=f"{HUD}/EnemyHealth/Fill:Image")]),
             text("Label", "TARGET", size=(420, 34), font=20, color=WHITE)]),

@@ -1,8 +1,10 @@
 // The components placed in levels: finish, camera switch, respawn, mover,
 // progress panel and self-hiding objects.
+#include "gameplay/Checkpoint.h"
 #include "gameplay/DisableAfterTime.h"
 #include "gameplay/Movement.h"
 #include "gameplay/PanelControler.h"
+#include "gameplay/Respawner.h"
 #include "tests/gameplay/gameplay_screen.h"
 
 namespace {
@@ -75,6 +77,56 @@ TEST_F(TriggersTest, FinishHidesTheStaticCameraOfTheScreensCameraSwitch) {
     EXPECT_FALSE(shown("Cameras/CamStatic"));
     seconds(4);
     EXPECT_EQ(events().completed, 1) << "doors, helicopter and camera missing: the sequence still completes";
+}
+
+TEST_F(TriggersTest, CheckpointsMoveTheRespawnForwardOnly) {
+    // Three checkpoints along the route: the first two with a pose of their own, the third its own pose.
+    struct Case {
+        const char* what;
+        std::vector<int> entered;  // checkpoint numbers the player drives through, in order
+        float respawnX;            // where the respawn button then brings the vehicle
+    };
+    const Case cases[] = {
+        {"none reached: the level's start", {}, 33},
+        {"the first", {1}, 110},
+        {"the furthest of those passed", {1, 2}, 120},
+        {"one without a pose of its own is the pose", {1, 2, 3}, 300},
+        {"driving back through an earlier one changes nothing", {1, 3, 2, 1}, 300},
+        {"one skipped and taken later changes nothing", {2, 1}, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        setup.mode = 2;
+        launch();
+        auto* respawner = world().findObjectOfType<Respawner>();
+        ASSERT_NE(respawner, nullptr);
+        for (int i = 1; i <= 3; ++i) {
+            auto* gate = world().createObject("Gate" + std::to_string(i));
+            gate->setPosition({i == 3 ? 300.0f : 0.0f, 0, 0});
+            auto* cp = gate->addComponent<Checkpoint>();
+            cp->respawner = Ref<Respawner>(respawner);
+            cp->order = i;
+            if (i < 3) {
+                auto* pose = world().createObject("Pose", gate);
+                pose->setPosition({100.0f + 10.0f * static_cast<float>(i), 1, 0});
+                cp->point = Ref<SceneObject>(pose);
+            }
+        }
+        frames(1);
+        for (int i : c.entered) enter("Gate" + std::to_string(i), vehicleObject());
+        enter("Gate1", stranger());
+        gc().Respawn();
+        EXPECT_FLOAT_EQ(vehicleObject().position().x, c.respawnX);
+    }
+}
+
+TEST_F(TriggersTest, ACheckpointWithoutARespawnerIsADataProblem) {
+    Checkpoint cp;
+    DataProblems problems;
+    cp.check(problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].field, "respawner");
 }
 
 TEST_F(TriggersTest, CameraSwitchFiresForTheFirstObjectOnly) {
