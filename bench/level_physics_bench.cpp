@@ -9,7 +9,15 @@
 // drag, poses and velocities set by code (nitro, respawns), moved static
 // and kinematic bodies, each vehicle's wheel commands and chassis force, and
 // where each trigger volume stands when it is tested. The timed bare loop
-// is Bullet alone: no game code, no lookups, the same step size.
+// is Bullet alone: no game code, no lookups, the same step size; a still
+// volume is tested, as in the game, only while a moving body's broadphase
+// volume reaches it.
+//
+// The game side is the runtime's fixed step (the rules' onPhysicsStep, the
+// physics world with the vehicles, trigger events), timed by the runtime's
+// step hooks; its whole frames are reported beside it. The autoplay drives
+// the recorded run; the seven timed runs replay its axes frame by frame, as
+// a player's input arrives, without the bot's scene lookups between frames.
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <btBulletDynamicsCommon.h>
@@ -637,7 +645,7 @@ THROTTLE_GOAL(physics_shipped_level) {
         apart = std::max(apart, static_cast<double>((replay.carsEnd[i] - recorded.carsEnd[i]).length()));
     const tools::LevelResult& r = recorded.result;
     std::string level = r.name + (r.completed ? " played to its end by the autoplay in " : " not finished by the autoplay in ") +
-                        fmt(r.seconds) + " s of game time (" + fmt(steps, 4) + " steps; " +
+                        fmt(r.seconds) + " s of game time, its axes replayed in the timed runs (" + fmt(steps, 4) + " steps; " +
                         std::to_string(recorded.seed.bodies.size()) + " bodies, " +
                         std::to_string(recorded.seed.vehicles.size()) + " vehicles, " +
                         std::to_string(recorded.seed.triggers.size()) + " trigger volumes)";

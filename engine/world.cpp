@@ -193,9 +193,11 @@ std::vector<SceneObject*> World::roots() const {
     return out;
 }
 
-void World::collect(std::vector<Component*>& out, bool includeInactive, bool startedOnly) const {
+template <class Visit>
+bool World::walk(bool includeInactive, Visit visit) const {
     // Iterative depth-first walk in hierarchy order; inactive branches are skipped whole.
-    std::vector<Object*> stack;
+    std::vector<Object*>& stack = walkStack_;
+    stack.clear();
     for (const auto* list : {&persistentRoots_, &roots_})
         for (auto it = list->rbegin(); it != list->rend(); ++it) stack.push_back(*it);
     while (!stack.empty()) {
@@ -204,13 +206,19 @@ void World::collect(std::vector<Component*>& out, bool includeInactive, bool sta
         if (!includeInactive && !o->active_) continue;
         // A destroyed object gets no more calls and is found by no lookup, though it lives to the frame's end.
         if (o->destroyQueued_) continue;
-        for (auto& c : o->components_) {
-            auto& st = c->runtimeState();
-            if (startedOnly && (!st.started || !st.enabled)) continue;
-            out.push_back(c.get());
-        }
+        for (auto& c : o->components_)
+            if (visit(c.get())) return true;
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
     }
+    return false;
+}
+
+void World::collect(std::vector<Component*>& out, bool includeInactive, bool startedOnly) const {
+    walk(includeInactive, [&](Component* c) {
+        auto& st = c->runtimeState();
+        if (!startedOnly || (st.started && st.enabled)) out.push_back(c);
+        return false;
+    });
 }
 
 const std::vector<Component*>& World::runningComponents(Hook hook) {
@@ -218,7 +226,8 @@ const std::vector<Component*>& World::runningComponents(Hook hook) {
     // a start changes; every such change bumps the epoch. Components whose
     // class does not have the hook are left out of its list.
     if (runningEpoch_ != structureEpoch_) {
-        std::vector<Component*> all;
+        std::vector<Component*>& all = runningScratch_;
+        all.clear();
         collect(all, false, true);
         for (auto& list : running_) list.clear();
         for (Component* c : all) {
@@ -254,7 +263,14 @@ void World::allComponents(std::vector<Component*>& out, bool includeInactive) co
 Component* World::firstComponent(std::type_index type, bool (*is)(const Component*)) const {
     // Every change that can alter the answer bumps the epoch (see runningComponents).
     FirstOfType& hit = firstOfType_[type];
-    if (hit.epoch != structureEpoch_) hit = {structureEpoch_, Scene::firstComponent(type, is)};
+    if (hit.epoch != structureEpoch_) {
+        hit = {structureEpoch_, nullptr};
+        walk(false, [&](Component* c) {
+            if (!c->enabled() || !is(c)) return false;
+            hit.component = c;
+            return true;
+        });
+    }
     return hit.component;
 }
 

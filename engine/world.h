@@ -85,6 +85,9 @@ private:
     std::uint8_t hooksOf(Component& c);
     void structureChanged() { ++structureEpoch_; }
     void collect(std::vector<Component*>& out, bool includeInactive, bool startedOnly) const;
+    // Every component in hierarchy order until `visit` returns true (then true).
+    template <class Visit>
+    bool walk(bool includeInactive, Visit visit) const;
     void activate(Object& root);
     void deactivate(Object& root);
     void destroyNow(Object& o);
@@ -107,6 +110,8 @@ private:
     mutable std::unordered_map<std::type_index, FirstOfType> firstOfType_;
     std::vector<TriggerContact> contacts_;
     std::vector<Ref<Component>> deliverScratch_;  // the components a trigger contact is handed to
+    mutable std::vector<Object*> walkStack_;
+    std::vector<Component*> runningScratch_;  // every running component, while the lists are rebuilt
 };
 
 }  // namespace engine

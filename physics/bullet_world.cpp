@@ -437,12 +437,14 @@ void BulletWorld::writeBack(Proxy& p) {
 }
 
 void BulletWorld::queryTrigger(Proxy& p) {
-    SceneObject* o = p.object.get();
-    if (!o || !p.ghost) return;
-
+    if (!p.ghost) return;
     // The body this volume rides on, if any: touching it is not an entry. It
     // changes only when bodies change or the volume is reparented (a code move).
     bool known = p.engineObj && p.triggerSeenMoves == codeMoves(p) && p.triggerSeenLists == listsEpoch_;
+    // A still volume that holds nobody and that no moving body reaches has nothing to report.
+    if (known && !p.carrier && p.inside.empty() && !nearSomethingMoving(p.bounds)) return;
+    SceneObject* o = p.object.get();
+    if (!o) return;
     if (!known) {
         p.carrier = nullptr;
         for (const SceneObject* a = o; a && !p.carrier; a = a->parent())
