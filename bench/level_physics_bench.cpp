@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -288,7 +289,7 @@ struct Recording {
 // they run, the last what they asked for; after the step both know the end state.
 class Recorder {
 public:
-    Recorder(physics_impl::BulletWorld& world, bool record) : world_(world), record_(record), first_(*this), last_(*this) {
+    Recorder(physics_impl::BulletWorld& world, Recording& into) : out(into), world_(world), first_(*this), last_(*this) {
         world_.addListener(&first_);
     }
     ~Recorder() {
@@ -301,7 +302,7 @@ public:
         world_.addListener(&last_);
         armed_ = true;
     }
-    Recording out;
+    Recording& out;
 
 private:
     struct First final : physics_impl::StepListener {
@@ -317,7 +318,7 @@ private:
     };
 
     void before(float dt) {
-        if (!armed_ || !record_) return;
+        if (!armed_) return;
         btDiscreteDynamicsWorld& w = world_.dynamics();
         const btCollisionObjectArray& objects = w.getCollisionObjectArray();
         if (objects_.empty()) {
@@ -352,7 +353,7 @@ private:
     }
 
     void commands() {
-        if (!armed_ || !record_ || out.steps.empty()) return;
+        if (!armed_ || out.steps.empty()) return;
         StepRecord& step = out.steps.back();
         for (std::size_t i = 0; i < objects_.size(); ++i) {
             auto* b = btRigidBody::upcast(const_cast<btCollisionObject*>(objects_[i]));
@@ -381,7 +382,7 @@ private:
     }
 
     void after() {
-        if (!armed_ || !record_ || objects_.empty()) return;
+        if (!armed_ || objects_.empty()) return;
         for (std::size_t i = 0; i < objects_.size(); ++i)
             if (auto* b = btRigidBody::upcast(const_cast<btCollisionObject*>(objects_[i]))) ends_[i] = stateOf(*b);
         for (const btCollisionObject* t : triggers_) out.steps.back().triggers.push_back(t->getWorldTransform());
@@ -396,7 +397,6 @@ private:
     }
 
     physics_impl::BulletWorld& world_;
-    bool record_;
     bool armed_ = false;
     First first_;
     Last last_;
@@ -425,27 +425,30 @@ Recording playLevel(const Recording* replay) {
     host.launch();
     SaveData::instance->CurrentLevel = kLevelIndex;
     physics_impl::BulletWorld* world = physics_impl::BulletWorld::current();
-    Recorder rec(*world, replay == nullptr);
+    // Only the autoplay's run is recorded: the timed runs carry no listener of the bench.
+    Recording out;
+    std::optional<Recorder> rec;
+    if (!replay) rec.emplace(*world, out);
     host.load("Gameplay");
     // The cars build their Bullet vehicles in their first step.
     for (int i = 0; i < 3; ++i) host.frame(1.0f / 60.0f);
     std::vector<const btRaycastVehicle*> vehicles;
     for (SceneObject* root : host.runtime().world().roots()) collectVehicles(*root, vehicles);
-    rec.arm(vehicles);
+    if (rec) rec->arm(vehicles);
     // The game's own time: its steps, and its whole frames.
     engine::Runtime& rt = host.runtime();
     engine::InputState& in = rt.input();
     double stepStart = 0, frameStart = 0;
     rt.beforeStep = [&] { stepStart = now(); };
-    rt.afterStep = [&] { rec.out.stepSeconds += now() - stepStart; };
-    rt.afterFrame = [&] { rec.out.frameSeconds += now() - frameStart; };
+    rt.afterStep = [&] { out.stepSeconds += now() - stepStart; };
+    rt.afterFrame = [&] { out.frameSeconds += now() - frameStart; };
     if (!replay) {
         rt.beforeFrame = [&] {
-            rec.out.axes.push_back({in.axis("Horizontal"), in.axis("Vertical")});
+            out.axes.push_back({in.axis("Horizontal"), in.axis("Vertical")});
             frameStart = now();
         };
         tools::Autoplay bot(host, {.numbered = 1, .chase = 0, .progress = false});
-        rec.out.result = bot.playLevel(kMode, kLevelIndex);
+        out.result = bot.playLevel(kMode, kLevelIndex);
     } else {
         std::size_t frame = 0;
         rt.beforeFrame = [&] {
@@ -457,8 +460,9 @@ Recording playLevel(const Recording* replay) {
         while (frame < replay->axes.size()) host.frame(1.0f / 60.0f);
     }
     rt.beforeStep = rt.afterStep = rt.beforeFrame = rt.afterFrame = nullptr;
-    for (const btRaycastVehicle* v : vehicles) rec.out.carsEnd.push_back(v->getRigidBody()->getWorldTransform().getOrigin());
-    return std::move(rec.out);
+    for (const btRaycastVehicle* v : vehicles) out.carsEnd.push_back(v->getRigidBody()->getWorldTransform().getOrigin());
+    rec.reset();
+    return out;
 }
 
 // ------------------------------------------------------------------ bare Bullet
