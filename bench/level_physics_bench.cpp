@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/car_command.h"
 #include "bench/goal.h"
 #include "core/SaveData.h"
 #include "engine/input_state.h"
@@ -261,10 +262,7 @@ struct Moved {
     int body;
     btTransform at;
 };
-struct CarCommand {
-    float engine[4], brake[4], steering[4], grip[4];
-    btVector3 force;
-};
+using bench::CarCommand;
 struct StepRecord {
     std::vector<Drag> drag;
     // Set by code before the vehicles run (teleports, nitro), and by the vehicles' own code after (righting).
@@ -367,18 +365,7 @@ private:
                 step.after.push_back({static_cast<int>(i), stateOf(*b)});
             }
         }
-        for (const btRaycastVehicle* v : vehicles_) {
-            CarCommand cmd{};
-            for (int i = 0; i < v->getNumWheels() && i < 4; ++i) {
-                const btWheelInfo& wi = v->getWheelInfo(i);
-                cmd.engine[i] = wi.m_engineForce;
-                cmd.brake[i] = wi.m_brake;
-                cmd.steering[i] = wi.m_steering;
-                cmd.grip[i] = wi.m_frictionSlip;
-            }
-            cmd.force = v->getRigidBody()->getTotalForce();
-            step.cars.push_back(cmd);
-        }
+        for (const btRaycastVehicle* v : vehicles_) step.cars.push_back(bench::readCommand(*v));
     }
 
     void after() {
@@ -592,19 +579,8 @@ BareRun runBare(const Recording& rec) {
             b.setWorldTransform(m.at);
             world.updateSingleAabb(&b);
         }
-        for (std::size_t c = 0; c < cars.size() && c < step.cars.size(); ++c) {
-            btRaycastVehicle& v = *cars[c];
-            const CarCommand& cmd = step.cars[c];
-            for (int i = 0; i < v.getNumWheels() && i < 4; ++i) {
-                v.applyEngineForce(cmd.engine[i], i);
-                v.setBrake(cmd.brake[i], i);
-                v.setSteeringValue(cmd.steering[i], i);
-                v.getWheelInfo(i).m_frictionSlip = cmd.grip[i];
-            }
-            v.getRigidBody()->applyCentralForce(cmd.force);
-            rays[c]->grounds.clear();
-            v.updateVehicle(kStep);
-        }
+        for (std::size_t c = 0; c < cars.size() && c < step.cars.size(); ++c)
+            bench::replayCommand(*cars[c], *rays[c], step.cars[c], kStep);
         apply(step.after);
         world.stepSimulation(kStep, 0);
         for (std::size_t i = 0; i < triggers.size() && i < step.triggers.size(); ++i) {

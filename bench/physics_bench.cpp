@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/car_command.h"
 #include "bench/goal.h"
 #include "bench/physics_scene.h"
 #include "engine/runtime.h"
@@ -30,10 +31,7 @@ constexpr float kGameSeconds = 60.0f;
 constexpr float kStep = 0.02f;
 
 // What one car's wheels were told in one step, and the chassis force beside them.
-struct CarCommand {
-    float engine[4], brake[4], steering[4], grip[4];
-    btVector3 force;
-};
+using bench::CarCommand;
 using StepCommands = std::vector<CarCommand>;
 
 // Reads every car's wheel commands after the cars have set them, before Bullet steps.
@@ -44,18 +42,8 @@ public:
     void beforeStep(float) override {
         StepCommands now;
         for (auto* c : cars) {
-            CarCommand cmd{};
-            if (const btRaycastVehicle* v = c->bullet()) {
-                for (int i = 0; i < 4; ++i) {
-                    const btWheelInfo& w = v->getWheelInfo(i);
-                    cmd.engine[i] = w.m_engineForce;
-                    cmd.brake[i] = w.m_brake;
-                    cmd.steering[i] = w.m_steering;
-                    cmd.grip[i] = w.m_frictionSlip;
-                }
-                cmd.force = v->getRigidBody()->getTotalForce();
-            }
-            now.push_back(cmd);
+            const btRaycastVehicle* v = c->bullet();
+            now.push_back(v ? bench::readCommand(*v) : CarCommand{});
         }
         steps.push_back(std::move(now));
     }
@@ -196,19 +184,8 @@ double runBare(const GameRun& game, std::vector<btVector3>* endPoses = nullptr) 
     auto t0 = Clock::now();
     for (const StepCommands& step : game.commands) {
         for (auto& car : cars) car->getRigidBody()->setAngularVelocity(car->getRigidBody()->getAngularVelocity() * angularDrag);
-        for (std::size_t c = 0; c < cars.size() && c < step.size(); ++c) {
-            btRaycastVehicle& v = *cars[c];
-            const CarCommand& cmd = step[c];
-            for (int i = 0; i < v.getNumWheels(); ++i) {
-                v.applyEngineForce(cmd.engine[i], i);
-                v.setBrake(cmd.brake[i], i);
-                v.setSteeringValue(cmd.steering[i], i);
-                v.getWheelInfo(i).m_frictionSlip = cmd.grip[i];
-            }
-            v.getRigidBody()->applyCentralForce(cmd.force);
-            rays[c]->grounds.clear();
-            v.updateVehicle(kStep);
-        }
+        for (std::size_t c = 0; c < cars.size() && c < step.size(); ++c)
+            bench::replayCommand(*cars[c], *rays[c], step[c], kStep);
         world.stepSimulation(kStep, 0);
     }
     double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
