@@ -47,7 +47,7 @@ public:
     std::int64_t integer() const { return u_.i; }
     // Any number as a double.
     double number() const { return kind_ == Kind::Integer ? static_cast<double>(u_.i) : u_.d; }
-    std::string_view text() const { return {u_.s, size_}; }
+    std::string_view text() const { return isText() ? std::string_view(u_.s, size_) : std::string_view(); }
 
     // Elements of an array or members of an object; empty for any other kind.
     std::size_t size() const { return isArray() || isObject() ? size_ : 0; }

@@ -22,9 +22,6 @@ namespace {
 using json = JsonValue;
 namespace fs = std::filesystem;
 
-// The key a merged object carries to say which prefab it came from, for messages.
-constexpr std::string_view kPrefabKey = "__prefab";
-
 std::vector<std::string> fieldNames(const ClassInfo& c) {
     std::vector<std::string> out;
     for (auto& [cls, f] : c.allFields()) out.push_back(f->name);
@@ -162,7 +159,7 @@ private:
         if (!base) return std::nullopt;
         std::vector<JsonMember> merged;
         for (const JsonMember& m : base->members())
-            if (m.key != "prefab" && m.key != kPrefabKey) merged.push_back(m);
+            if (m.key != "prefab") merged.push_back(m);
         auto slot = [&merged](std::string_view key) -> JsonMember* {
             for (JsonMember& m : merged)
                 if (m.key == key) return &m;
@@ -204,7 +201,6 @@ private:
                 merged.push_back(m);
             }
         }
-        merged.push_back({kPrefabKey, merges_.text(rel)});
         return merges_.object(merged);
     }
 
@@ -233,13 +229,14 @@ private:
         }
         std::string path = guess + name;
         std::string where = path;
-        if (const json* from = o.find(kPrefabKey)) where += " (prefab " + std::string(from->text()) + ")";
+        // Messages name the prefab an object came from; `raw` is the object as the author wrote it.
+        if (const json* from = raw.find("prefab"); from && from->isText()) where += " (prefab " + std::string(from->text()) + ")";
 
         Object* obj = world_.buildObject(name, parent);
         const json* components = nullptr;
         const json* children = nullptr;
         for (const auto& [k, v] : o.members()) {
-            if (k == "name" || k == kPrefabKey) continue;
+            if (k == "name") continue;
             std::string key(k);
             DataSite s{where, key};
             if (key == "tag") {

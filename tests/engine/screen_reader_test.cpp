@@ -358,6 +358,9 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
          "Canvas: TestReaderTriple.items: expected three entries, got 2"},
         {"object key misspelt", R"({"screen": "Bad", "objects": [{"name": "A", "childs": []}]})",
          "A: unknown key \"childs\"; did you mean children?"},
+        // A key the reader once used for itself is an author's unknown key like any other.
+        {"reader's own marker written by hand", R"({"screen": "Bad", "objects": [{"name": "A", "__prefab": 5}]})",
+         "A: unknown key \"__prefab\""},
         {"object without a name", R"({"screen": "Bad", "objects": [{"name": "A", "children": [{"active": true}]}]})",
          "A/?: \"name\": expected the object's name as text, got nothing"},
         {"pose of the wrong shape", R"({"screen": "Bad", "objects": [{"name": "A", "position": [1, 2]}]})",
