@@ -261,9 +261,8 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height) {
             // the higher the car flies off a ramp.
             Vector3 p = c->gameObject().position();
             Vector3 ahead = c->gameObject().rotation() * Vector3::forward();
-            Quaternion heading = Quaternion::lookRotation(Vector3{ahead.x, 0, ahead.z}.length() > 1e-3f
-                                                              ? Vector3{ahead.x, 0, ahead.z}
-                                                              : Vector3::forward());
+            ahead.y = 0;  // a car on its nose still casts its shadow along the ground
+            Quaternion heading = Quaternion::lookRotation(ahead.length() > 1e-3f ? ahead : Vector3::forward());
             float fade = std::clamp(1.0f - p.y / 8.0f, 0.0f, 1.0f);
             glDepthMask(GL_FALSE);
             drawMesh(Disc, Mat4::translate({p.x, 0.03f, p.z}) * Mat4::rotate(heading) * Mat4::scale({2.4f, 1, 4.8f}),
