@@ -70,6 +70,20 @@ void Object::setRotation(Quaternion q) {
     markMoved(true);
 }
 
+void Object::setPositionAndRotation(Vector3 p, Quaternion q) {
+    if (!parent_) {
+        localPos_ = p;
+        localRot_ = q.normalized();
+    } else {
+        Quaternion inverse = parent_->rotation().inverse();
+        Vector3 l = inverse * (p - parent_->position());
+        Vector3 s = parent_->localScale_;
+        localPos_ = {s.x != 0 ? l.x / s.x : 0, s.y != 0 ? l.y / s.y : 0, s.z != 0 ? l.z / s.z : 0};
+        localRot_ = (inverse * q).normalized();
+    }
+    markMoved(true);
+}
+
 void Object::setLocalPosition(Vector3 p) {
     localPos_ = p;
     markMoved(true);

@@ -30,6 +30,7 @@ public:
     void setPosition(Vector3 p) override;
     Quaternion rotation() const override;
     void setRotation(Quaternion q) override;
+    void setPositionAndRotation(Vector3 p, Quaternion q) override;
     Vector3 localPosition() const override { return localPos_; }
     void setLocalPosition(Vector3 p) override;
     Quaternion localRotation() const override { return localRot_; }
@@ -72,24 +73,27 @@ private:
     // This object keeps a pose or lost its changed flag: no subtree above is wholly marked any more.
     void keptBelow() const;
 
+    // What a pose write and a world-pose read touch comes first, together:
+    // a frame moves hundreds of objects, and each should cost few cache lines.
     World& world_;
-    std::string name_, tag_ = "Untagged";
-    bool active_ = true, persistent_ = false, destroyQueued_ = false, changed_ = true;
-    Vector3 localPos_;
-    Quaternion localRot_;
-    Vector3 localScale_{1, 1, 1};
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
-    std::vector<std::unique_ptr<Component>> components_;
     std::uint64_t codeMoves_ = 0;
-    // The world pose as last computed; markMoved, which reaches every child, forgets it.
-    mutable Vector3 worldPos_;
-    mutable Quaternion worldRot_;
+    bool active_ = true, changed_ = true;
     mutable bool worldPosKnown_ = false, worldRotKnown_ = false;
     // This object and every descendant are marked changed and keep no world
     // pose: a move by physics has nothing left to mark below. A pose kept or
     // a changed flag cleared at or below it makes it false again.
     mutable bool subtreeMoved_ = false;
+    bool persistent_ = false, destroyQueued_ = false;
+    Vector3 localPos_;
+    Quaternion localRot_;
+    // The world pose as last computed; markMoved, which reaches every child, forgets it.
+    mutable Vector3 worldPos_;
+    mutable Quaternion worldRot_;
+    Vector3 localScale_{1, 1, 1};
+    std::vector<std::unique_ptr<Component>> components_;
+    std::string name_, tag_ = "Untagged";
 };
 
 }  // namespace engine

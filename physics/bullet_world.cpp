@@ -500,12 +500,24 @@ void BulletWorld::queryTrigger(Proxy& p) {
     p.inside.swap(next);
 }
 
-bool BulletWorld::nearSomethingMoving(const btDbvtVolume& bounds) const {
-    // The broadphase volumes the contact test would walk; only moving bodies can touch a still volume.
+void BulletWorld::gatherUnstillBounds() {
+    unstillBounds_.clear();
+    unstillBoundsKnown_ = true;
     for (const Proxy* q : unstill_) {
         auto* handle = static_cast<const btDbvtProxy*>(q->body->getBroadphaseHandle());
-        if (!handle || !handle->leaf || Intersect(handle->leaf->volume, bounds)) return true;
+        if (!handle || !handle->leaf) {
+            unstillBoundsKnown_ = false;
+            return;
+        }
+        unstillBounds_.push_back(handle->leaf->volume);
     }
+}
+
+bool BulletWorld::nearSomethingMoving(const btDbvtVolume& bounds) const {
+    // The broadphase volumes the contact test would walk; only moving bodies can touch a still volume.
+    if (!unstillBoundsKnown_) return true;
+    for (const btDbvtVolume& v : unstillBounds_)
+        if (Intersect(v, bounds)) return true;
     return false;
 }
 
@@ -547,6 +559,7 @@ void BulletWorld::step(float dt) {
     bt_->world.stepSimulation(dt, 0);
     ++steps_;
     for (Proxy* p : moving_) writeBack(*p);
+    if (!triggers_.empty()) gatherUnstillBounds();
     for (Proxy* p : triggers_) queryTrigger(*p);
     listenerScratch_.assign(listeners_.begin(), listeners_.end());
     for (StepListener* l : listenerScratch_)

@@ -116,6 +116,7 @@ private:
     void queryTrigger(Proxy& p);
     // Whether the broadphase volume of a dynamic or kinematic body overlaps these bounds.
     bool nearSomethingMoving(const btDbvtAabbMm& bounds) const;
+    void gatherUnstillBounds();
     void dropProxy(Proxy& p);
     void refreshLists();
 
@@ -131,6 +132,10 @@ private:
     std::vector<Proxy*> bodies_, moving_, triggers_;
     // Bodies with a RigidBody (dynamic or kinematic): the only ones a still volume can meet.
     std::vector<Proxy*> unstill_;
+    // Their broadphase volumes after this step, side by side for the still volumes to test
+    // (false when one is not in the broadphase, which counts as near everything).
+    std::vector<btDbvtAabbMm> unstillBounds_;
+    bool unstillBoundsKnown_ = false;
     bool listsDirty_ = true;
     std::uint64_t listsEpoch_ = 1;  // bumped whenever the lists are rebuilt
     std::vector<StepListener*> listeners_, listenerScratch_;

@@ -33,6 +33,8 @@ public:
     virtual void setPosition(Vector3 p) = 0;
     virtual Quaternion rotation() const = 0;
     virtual void setRotation(Quaternion q) = 0;
+    // Both at once: the same pose as setPosition then setRotation, marked moved once.
+    virtual void setPositionAndRotation(Vector3 p, Quaternion q) = 0;
     virtual Vector3 localPosition() const = 0;
     virtual void setLocalPosition(Vector3 p) = 0;
     virtual Quaternion localRotation() const = 0;

@@ -84,13 +84,13 @@ void Spline::Init() {
             // The last sample is the node itself, so segments join without a seam.
             Vector3 q = k == kLinesPerSegment ? p3 : bezier(p0, c1, c2, p3, static_cast<float>(k) / kLinesPerSegment);
             float len = (q - prev).length();
-            _lines.push_back({prev, q, len});
+            _lines.push_back({prev, q, len, Quaternion::lookRotation(q - prev)});
             total += len;
             _ends.push_back(total);
             prev = q;
         }
-        _controls.push_back({p0, c1, 0});
-        _controls.push_back({p3, c2, 0});
+        _controls.push_back({p0, c1, 0, {}});
+        _controls.push_back({p3, c2, 0, {}});
 
         clearLinks(h1);
         clearLinks(h2);
@@ -181,6 +181,19 @@ int Spline::lineAt(float s) const {
     return static_cast<int>(lo + firstEndAbove(_ends.data() + lo, hi - lo, x));
 }
 
+int Spline::lineFrom(int hint, float s) const {
+    constexpr std::size_t kNearby = 8;
+    const std::size_t n = _ends.size();
+    const double x = s;
+    const auto h = static_cast<std::size_t>(hint);
+    // Every line before the hint must end at or before x, or the answer lies behind it.
+    if (hint < 0 || h >= n || !(s < _totalLen) || x < 0 || x >= _ends.back() || (h > 0 && _ends[h - 1] > x))
+        return lineAt(s);
+    for (std::size_t i = h; i < n && i < h + kNearby; ++i)
+        if (x < _ends[i]) return static_cast<int>(i);
+    return lineAt(s);
+}
+
 int Spline::lineAtByWalk(float s) const {
     // Compares s with the running sum instead of subtracting from s, the same
     // sums the search uses, so both always pick the same line. At the total
@@ -207,12 +220,12 @@ void Spline::DrawDraggable(SplineDraggableContext& ctx, float delta) {
         s = std::fmod(s, _totalLen);
         ctx.Time = std::fmod(ctx.Time, _totalLen / MoveSpeed);
     }
-    int i = lineAt(s);
+    int i = lineFrom(ctx.LineHint, s);
     SceneObject* mover = ctx.Dragable.get();
     if (i < 0 || !mover) return;  // exactly at the end: the mover stays where it was
+    ctx.LineHint = i;
     const Line& line = _lines[static_cast<std::size_t>(i)];
-    mover->setPosition(line.From);
-    mover->lookAt(line.To);
+    mover->setPositionAndRotation(line.From, line.Facing);
 }
 
 void Spline::spawnOne() {

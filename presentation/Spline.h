@@ -26,6 +26,7 @@ struct SplineDraggableContext {
     float Time = 0;                    // seconds travelled
     bool Invalid = false;              // finished: removed at the end of the step
     Ref<SceneObject> DependentObject;  // the copy's first particle-effect object; the mover ends with it
+    int LineHint = -1;                 // the line it stood on last: where the next search starts
 
     static void declare(RecordDecl<SplineDraggableContext>& d);
 };
@@ -36,6 +37,9 @@ public:
         Vector3 From;
         Vector3 To;
         float Length = 0;
+        // Which way a mover on the line looks (along it): worked out when the
+        // path is built, and kept beside From so that placing a mover reads one place.
+        Quaternion Facing;
 
         static void declare(RecordDecl<Line>& d);
     };
@@ -80,6 +84,9 @@ public:
     // The same answer found by walking the lines from the start; the
     // reference the search is measured and checked against.
     int lineAtByWalk(float s) const;
+    // The same answer again, looked for first on the few lines from `hint` on:
+    // a mover goes forward a line or a few each frame.
+    int lineFrom(int hint, float s) const;
 
     // The built path, the editor's node-to-handle lines, the live movers, the
     // path's length and the spawns so far (which only grow).

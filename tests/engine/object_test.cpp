@@ -50,6 +50,8 @@ TEST_F(ObjectPoseTest, EveryWriteToAnAncestorReachesTheGrandchildAtOnce) {
          [&] { return Vector3{0, 0, 9} + Quaternion::euler(90, 0, 0) * Vector3{0, 1, 0}; }},
         {"new parent moved", [&] { elsewhere->setPosition({0, 20, 0}); },
          [&] { return Vector3{0, 10, 9} + Quaternion::euler(90, 0, 0) * Vector3{0, 1, 0}; }},
+        {"new parent posed at once", [&] { elsewhere->setPositionAndRotation({0, 10, 0}, quarter); },
+         [&] { return Vector3{0, 10, 0} + quarter * (Vector3{0, -10, 9} + Quaternion::euler(90, 0, 0) * Vector3{0, 1, 0}); }},
     };
     for (const Case& c : cases) {
         (void)grandchild->position();  // read, so the pose is kept
@@ -57,7 +59,7 @@ TEST_F(ObjectPoseTest, EveryWriteToAnAncestorReachesTheGrandchildAtOnce) {
         c.apply();
         expectNear(grandchild->position(), c.expected(), c.write);
     }
-    Quaternion r = grandchild->rotation(), want = Quaternion::euler(90, 0, 0);
+    Quaternion r = grandchild->rotation(), want = quarter * Quaternion::euler(90, 0, 0);
     EXPECT_NEAR(std::abs(r.x * want.x + r.y * want.y + r.z * want.z + r.w * want.w), 1.0f, 1e-4f)
         << "the rotation follows the writes too";
 
@@ -71,6 +73,29 @@ TEST_F(ObjectPoseTest, EveryWriteToAnAncestorReachesTheGrandchildAtOnce) {
     }
     expectNear(grandchild->position(), Vector3{0, 22, 9} + Quaternion::euler(90, 0, 0) * Vector3{0, 1, 0},
                "after repeated physics moves");
+}
+
+TEST_F(ObjectPoseTest, PositionAndRotationAtOnceIsBothWritesCountedAsOneMove) {
+    auto* parent = object("Parent");
+    parent->setPosition({3, -2, 7});
+    parent->setRotation(Quaternion::euler(10, 35, -20));
+    parent->setLocalScale({2, 0.5f, 3});
+    auto* apart = object("Apart", parent);
+    auto* once = object("Once", parent);
+    auto* below = object("Below", once);
+    start();
+    const Vector3 at{1.25f, 4.5f, -6};
+    const Quaternion facing = Quaternion::euler(-15, 80, 5);
+    apart->setPosition(at);
+    apart->setRotation(facing);
+    const std::uint64_t movesBefore = once->codeMoves(), belowBefore = below->codeMoves();
+    once->setPositionAndRotation(at, facing);
+    // The same local pose to the bit: content that switches between the two writes places alike.
+    EXPECT_EQ(once->localPosition(), apart->localPosition());
+    EXPECT_EQ(once->localRotation(), apart->localRotation());
+    EXPECT_EQ(once->codeMoves(), movesBefore + 1);
+    EXPECT_EQ(below->codeMoves(), belowBefore + 1) << "the move reaches what hangs below";
+    expectNear(once->position(), at, "world position");
 }
 
 }  // namespace

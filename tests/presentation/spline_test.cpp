@@ -325,7 +325,13 @@ TEST_F(SplineTest, SearchPicksTheSameLineAsTheWalkEverywhere) {
         probes.push_back(edge);
         probes.push_back(std::nextafter(edge, 1e9f));
     }
-    for (float s : probes) ASSERT_EQ(spline->lineAt(s), spline->lineAtByWalk(s)) << "s = " << s;
+    for (float s : probes) {
+        const int walk = spline->lineAtByWalk(s);
+        ASSERT_EQ(spline->lineAt(s), walk) << "s = " << s;
+        // A mover's last line as the starting point: right, just behind, far behind, ahead, stale.
+        for (int hint : {walk, walk - 1, walk - 3, walk - 8, walk - 9, walk + 1, walk + 5, 0, n - 1, n + 5, -1})
+            ASSERT_EQ(spline->lineFrom(hint, s), walk) << "s = " << s << ", from line " << hint;
+    }
     EXPECT_EQ(spline->lineAt(spline->totalLength() + 1), -1);
     EXPECT_EQ(spline->lineAt(0), 0);
 }
