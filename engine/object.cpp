@@ -112,16 +112,19 @@ void Object::setPoseFromPhysics(Vector3 p, Quaternion q) {
 }
 
 void Object::markMoved(bool byCode) {
-    // Code moves are counted on every object below; a physics move only marks.
-    if (!byCode && subtreeMoved_) return;
+    if (byCode) lastCodeMove_ = ++world_.lastCodeMove_;
+    // Marked all the way down already, and not read since: nothing below to forget.
+    if (subtreeMoved_) return;
     changed_ = true;
     worldPosKnown_ = worldRotKnown_ = false;
-    if (byCode) {
-        ++codeMoves_;
-        if (world_.onCodeMove) world_.onCodeMove(*this);
-    }
-    for (Object* c : children_) c->markMoved(byCode);
+    for (Object* c : children_) c->markMoved(false);
     subtreeMoved_ = true;
+}
+
+std::uint64_t Object::codeMoves() const {
+    std::uint64_t last = 0;
+    for (const Object* o = this; o; o = o->parent_) last = std::max(last, o->lastCodeMove_);
+    return last;
 }
 
 void Object::keptBelow() const {

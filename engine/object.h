@@ -64,8 +64,9 @@ public:
     bool destroyQueued() const { return destroyQueued_; }
     // Called by physics: set the pose it simulated without marking it as moved by code.
     void setPoseFromPhysics(Vector3 p, Quaternion q);
-    // Incremented when code (not physics) writes the pose of this object or a parent.
-    std::uint64_t codeMoves() const { return codeMoves_; }
+    // Changes (only ever grows) when code, not physics, writes the pose of this
+    // object or a parent, or moves it to another parent.
+    std::uint64_t codeMoves() const;
 
 private:
     friend class World;
@@ -78,11 +79,13 @@ private:
     World& world_;
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
-    std::uint64_t codeMoves_ = 0;
+    // The number of the last pose write code made on this object itself: a
+    // move of a parent is read from the parent, so a move never walks the tree for it.
+    std::uint64_t lastCodeMove_ = 0;
     bool active_ = true, changed_ = true;
     mutable bool worldPosKnown_ = false, worldRotKnown_ = false;
     // This object and every descendant are marked changed and keep no world
-    // pose: a move by physics has nothing left to mark below. A pose kept or
+    // pose: a move has nothing left to mark below. A pose kept or
     // a changed flag cleared at or below it makes it false again.
     mutable bool subtreeMoved_ = false;
     bool persistent_ = false, destroyQueued_ = false;

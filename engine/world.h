@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <typeindex>
 #include <memory>
 #include <string>
@@ -71,8 +70,6 @@ public:
     void queueDestroy(Object& o);
     void makePersistent(Object& o);
     void reparent(Object& o, Object* newParent);
-    // Observers of pose writes made by code (the physics world moves bodies).
-    std::function<void(Object&)> onCodeMove;
 
 private:
     friend class Object;
@@ -103,6 +100,8 @@ private:
     // By the address of the class's type_info: hashing a type_index hashes the class's name.
     std::unordered_map<const std::type_info*, std::uint8_t> hookFlags_;
     std::uint64_t structureEpoch_ = 1, runningEpoch_ = 0;
+    // Numbers every pose write made by code, across the world (see Object::codeMoves).
+    std::uint64_t lastCodeMove_ = 0;
     struct FirstOfType {
         std::uint64_t epoch = 0;
         Component* component = nullptr;

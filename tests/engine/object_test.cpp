@@ -75,6 +75,45 @@ TEST_F(ObjectPoseTest, EveryWriteToAnAncestorReachesTheGrandchildAtOnce) {
                "after repeated physics moves");
 }
 
+// The physics world re-places a body whenever code moved it or anything above
+// it, and only then: whatever was read or left unread in between.
+TEST_F(ObjectPoseTest, CodeMovesReachEverythingBelowAndPhysicsMovesNone) {
+    auto* root = object("Root");
+    auto* child = object("Child", root);
+    auto* grandchild = object("Grandchild", child);
+    auto* other = object("Other");
+    other->setPosition({0, 0, 50});  // an early move: the lowest number of all
+    grandchild->setLocalPosition({0, 1, 0});
+    start();
+    struct Case {
+        const char* write;
+        std::function<void()> apply;
+        bool byCode;
+        bool readFirst;  // read the grandchild's pose before the write
+    };
+    const std::vector<Case> cases = {
+        {"root moved, nothing read since the last move", [&] { root->setPosition({1, 0, 0}); }, true, false},
+        {"root moved again, still unread", [&] { root->setPosition({2, 0, 0}); }, true, false},
+        {"child turned after a read", [&] { child->setRotation(Quaternion::euler(0, 90, 0)); }, true, true},
+        {"root from physics", [&] { root->setPoseFromPhysics({3, 0, 0}, Quaternion::identity()); }, false, true},
+        {"root from physics, unread", [&] { root->setPoseFromPhysics({4, 0, 0}, Quaternion::identity()); }, false, false},
+        {"root scaled", [&] { root->setLocalScale({2, 2, 2}); }, true, false},
+        {"child posed at once", [&] { child->setPositionAndRotation({0, 5, 0}, Quaternion::identity()); }, true, true},
+        {"child moved under a parent moved long ago", [&] { child->setParent(other); }, true, false},
+        {"the new parent moved", [&] { other->setLocalPosition({0, 0, 60}); }, true, true},
+    };
+    for (const Case& c : cases) {
+        if (c.readFirst) (void)grandchild->position();
+        const std::uint64_t before = grandchild->codeMoves();
+        c.apply();
+        if (c.byCode)
+            EXPECT_GT(grandchild->codeMoves(), before) << c.write;
+        else
+            EXPECT_EQ(grandchild->codeMoves(), before) << c.write;
+    }
+    expectNear(grandchild->position(), Vector3{0, 6, 10}, "where the last writes put it (the world pose kept across the new parent)");
+}
+
 TEST_F(ObjectPoseTest, PositionAndRotationAtOnceIsBothWritesCountedAsOneMove) {
     auto* parent = object("Parent");
     parent->setPosition({3, -2, 7});
@@ -93,8 +132,8 @@ TEST_F(ObjectPoseTest, PositionAndRotationAtOnceIsBothWritesCountedAsOneMove) {
     // The same local pose to the bit: content that switches between the two writes places alike.
     EXPECT_EQ(once->localPosition(), apart->localPosition());
     EXPECT_EQ(once->localRotation(), apart->localRotation());
-    EXPECT_EQ(once->codeMoves(), movesBefore + 1);
-    EXPECT_EQ(below->codeMoves(), belowBefore + 1) << "the move reaches what hangs below";
+    EXPECT_GT(once->codeMoves(), movesBefore);
+    EXPECT_GT(below->codeMoves(), belowBefore) << "the move reaches what hangs below";
     expectNear(once->position(), at, "world position");
 }
 
