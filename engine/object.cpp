@@ -187,6 +187,7 @@ Component* Object::component(int index) const {
 Component* Object::attach(std::unique_ptr<Component> c) {
     c->runtimeState().object = this;
     components_.push_back(std::move(c));
+    hooks_ |= world_.hooksOf(*components_.back());
     world_.structureChanged();
     return components_.back().get();
 }

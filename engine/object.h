@@ -89,6 +89,9 @@ private:
     // a changed flag cleared at or below it makes it false again.
     mutable bool subtreeMoved_ = false;
     bool persistent_ = false, destroyQueued_ = false;
+    // The hooks any of its components' classes have (World's hook bits): a
+    // trigger contact skips an object none of whose components take it.
+    std::uint8_t hooks_ = 0;
     Vector3 localPos_;
     Quaternion localRot_;
     // The world pose as last computed; markMoved, which reaches every child, forgets it.

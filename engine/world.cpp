@@ -285,7 +285,9 @@ void World::flushStarts() {
             if (!c || c->runtimeState().started || !c->isActiveAndEnabled()) continue;
             if (static_cast<Object&>(c->gameObject()).destroyQueued()) continue;
             c->runtimeState().started = true;
-            structureChanged();
+            // A start adds the component to the lists of the hooks its class has, and
+            // to nothing else: one with none (a mesh, a particle effect) changes no list.
+            if (hooksOf(*c) & kRunningHooks) structureChanged();
             c->onStart();
         }
     }
@@ -306,11 +308,15 @@ void World::physicsStep(PhysicsHost* physics) {
             SceneObject* other = tc.other.get();
             if (!trigger || !other) continue;
             auto deliver = [&](SceneObject& to, SceneObject& from) {
+                // Every object of the scene is one of ours; most that a volume
+                // reports (the cars) have no component that takes the call.
+                auto& target = static_cast<Object&>(to);
+                if (!(target.hooks_ & kTriggerHooks)) return;
                 // Held by handle: a callback may destroy a component the walk has not reached.
                 std::vector<Ref<Component>>& targets = deliverScratch_;
                 targets.clear();
-                for (int i = 0; i < to.componentCount(); ++i)
-                    if (Component* c = to.component(i); hooksOf(*c) & kTriggerHooks) targets.emplace_back(c);
+                for (auto& owned : target.components_)
+                    if (Component* c = owned.get(); hooksOf(*c) & kTriggerHooks) targets.emplace_back(c);
                 for (auto& r : targets) {
                     Component* c = r.get();
                     if (!c || !c->isActiveAndEnabled() || !from.alive()) continue;

@@ -78,7 +78,7 @@ private:
     enum class Hook { Step, Frame, LateFrame };
     const std::vector<Component*>& runningComponents(Hook hook);
     // Bit 0 step, 1 frame, 2 late frame, 3 the trigger calls: the hooks the component's class has.
-    static constexpr std::uint8_t kTriggerHooks = 8;
+    static constexpr std::uint8_t kRunningHooks = 7, kTriggerHooks = 8;
     std::uint8_t hooksOf(Component& c);
     void structureChanged() { ++structureEpoch_; }
     void collect(std::vector<Component*>& out, bool includeInactive, bool startedOnly) const;

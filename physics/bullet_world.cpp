@@ -24,34 +24,35 @@ struct BulletWorld::Bullet {
 };
 
 struct BulletWorld::Proxy {
-    Ref<SceneObject> object;
-    const SceneObject* key = nullptr;
-    // The runtime's object behind `object`, for its code-move counter and physics poses.
-    engine::Object* engineObj = nullptr;
-    std::uint64_t serial = 0;
-    std::uint64_t generation = 0;
-    std::uint64_t seenCodeMoves = 0;
-    std::vector<Ref<Component>> members;
-    bool dirty = false;
-
-    // The solid body.
+    // The shapes first, so that they outlive the body and the volume built on them.
     std::vector<BuiltShape> parts;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btCollisionShape> fallback;
-    std::unique_ptr<btRigidBody> body;
-    Ref<Body> rb;
-    bool dynamic = false;
-    Vector3 com;
-
-    // The trigger volume.
     std::vector<BuiltShape> triggerParts;
     std::unique_ptr<btCompoundShape> triggerShape;
+
+    // What every step reads, together: a level has a few dozen proxies, and each step visits them all.
+    // The runtime's object behind `object`, for its code-move counter and physics poses.
+    engine::Object* engineObj = nullptr;
+    std::uint64_t seenCodeMoves = 0;
+    std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btGhostObject> ghost;
-    std::vector<Inside> inside;
-    // The body the volume rides on, as found when the volume's code moves and the body lists were last seen.
+    bool dynamic = false;
+    Vector3 com;
+    // The trigger volume between steps: the body it rides on, as found when
+    // its code moves and the body lists were last seen; who is inside; where it stands.
     const Proxy* carrier = nullptr;
     std::uint64_t triggerSeenMoves = 0, triggerSeenLists = 0;
+    std::vector<Inside> inside;
     btDbvtVolume bounds;  // the volume's bounds where it was last placed, as the contact test computes them
+    Ref<Body> rb;
+    Ref<SceneObject> object;
+
+    const SceneObject* key = nullptr;
+    std::uint64_t serial = 0;
+    std::uint64_t generation = 0;
+    std::vector<Ref<Component>> members;
+    bool dirty = false;
 };
 
 namespace {

@@ -173,6 +173,20 @@ TEST_F(TriggerTest, TheBodiesOwnComponentsHearToo_AndStillThingsNeverTriggerEach
     EXPECT_EQ(carProbe->enters, 1) << "contacts go to the components of both objects";
 }
 
+TEST_F(TriggerTest, AComponentAddedWhileInsideHearsTheNextSteps) {
+    auto* probe = gate({0, 0, 0});
+    auto* b = ball("Car", {0, 0, 0}, 0.5f, false);
+    start();
+    steps(3);
+    ASSERT_EQ(probe->stays, 3);
+    // Until now nothing on the car took trigger calls.
+    auto* late = dynamic_cast<TriggerProbe*>(b->addComponent("TriggerProbe"));
+    ASSERT_NE(late, nullptr);
+    steps(2);
+    EXPECT_EQ(late->stays, 2) << "the car's new component hears the contact it is in";
+    EXPECT_EQ(probe->stays, 5);
+}
+
 TEST_F(TriggerTest, AVolumeRidingOnACarSeesObstaclesButNotTheCarItself) {
     ground();
     auto* c = car("Car", {0, 0.3f, 0});
