@@ -1,7 +1,7 @@
 // Opening the save file, and what happens when it cannot be used.
 //
-// A file that fails to open, fails SQLite's quick check or lacks a readable
-// table is never written to: it is renamed aside together with its
+// A file that fails to open, fails SQLite's quick check, lacks a readable
+// table or refuses a write is never written to: it is renamed aside together with its
 // write-ahead log (a log left beside another file would be replayed into it),
 // and the copy kept at the last good launch takes its place. Only another
 // process holding the file is not damage: that session runs in memory.
@@ -133,6 +133,18 @@ bool SqlitePrefs::load(const std::string& path, std::string& problem, bool& busy
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) return fail(sqlite3_errmsg(db));
+    // A file can pass every check and still refuse all writes (its header asks
+    // for a later format, say): every commit would then fail for the whole
+    // session. A write undone at once finds it out while the file can still
+    // be set aside.
+    if ((rc = sqlite3_exec(db,
+                           "BEGIN IMMEDIATE; INSERT INTO prefs(key, value) VALUES ('', 0) "
+                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value; ROLLBACK",
+                           nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        std::string why = std::string("cannot be written: ") + sqlite3_errmsg(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return fail(why);
+    }
     db_ = db;
     path_ = path;
     return true;

@@ -492,6 +492,12 @@ TEST_F(SqlitePrefsTest, ADamagedFileIsKeptAsideAndTheLastGoodBackupTakesItsPlace
              bytes.replace(1024, 1024, junk);
              writeFile(f, bytes);
          }},
+        {"a header that forbids writing (a later file format)",
+         [](const std::string& f) {
+             std::string bytes = readFile(f);
+             bytes[18] = 3;  // the format version a writer needs: the file passes its checks, yet takes no write
+             writeFile(f, bytes);
+         }},
         {"a folder where the file should be (unreadable)",
          [](const std::string& f) {
              fs::remove(f);
