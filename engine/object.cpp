@@ -112,7 +112,10 @@ void Object::setPoseFromPhysics(Vector3 p, Quaternion q) {
 }
 
 void Object::markMoved(bool byCode) {
-    if (byCode) lastCodeMove_ = ++world_.lastCodeMove_;
+    if (byCode) {
+        lastCodeMove_ = ++world_.lastCodeMove_;
+        if (watched_) world_.lastWatchedCodeMove_ = lastCodeMove_;
+    }
     // Marked all the way down already, and not read since: nothing below to forget.
     if (subtreeMoved_) return;
     changed_ = true;
@@ -125,6 +128,10 @@ std::uint64_t Object::codeMoves() const {
     std::uint64_t last = 0;
     for (const Object* o = this; o; o = o->parent_) last = std::max(last, o->lastCodeMove_);
     return last;
+}
+
+void Object::watchCodeMoves() {
+    for (Object* o = this; o && !o->watched_; o = o->parent_) o->watched_ = true;
 }
 
 void Object::keptBelow() const {
@@ -148,6 +155,8 @@ void Object::setParent(SceneObject* parent, bool keepWorldPose) {
     Quaternion wr = rotation();
     bool was = activeInHierarchy();
     world_.reparent(*this, p);
+    // What is watched here now depends on the new parents' moves too.
+    if (watched_ && p) p->watchCodeMoves();
     if (keepWorldPose) {
         setPosition(wp);
         setRotation(wr);

@@ -67,6 +67,9 @@ public:
     // Changes (only ever grows) when code, not physics, writes the pose of this
     // object or a parent, or moves it to another parent.
     std::uint64_t codeMoves() const;
+    // Physics reads this object's pose: from now on a code move of it or of a
+    // parent, wherever it is later put, also advances World::watchedCodeMoves.
+    void watchCodeMoves();
 
 private:
     friend class World;
@@ -89,6 +92,9 @@ private:
     // a changed flag cleared at or below it makes it false again.
     mutable bool subtreeMoved_ = false;
     bool persistent_ = false, destroyQueued_ = false;
+    // This object or one below it has its code moves watched (watchCodeMoves).
+    // Never cleared: a stale mark only costs the watcher a look.
+    bool watched_ = false;
     // The hooks any of its components' classes have (World's hook bits): a
     // trigger contact skips an object none of whose components take it.
     std::uint8_t hooks_ = 0;

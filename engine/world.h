@@ -43,6 +43,11 @@ public:
     // Creates, then enables, every component of the built roots that is on an active object.
     void activateBuilt(const std::vector<Object*>& builtRoots);
 
+    // The number of the last code move of an object whose pose physics reads
+    // (Object::watchCodeMoves) or of one of its parents: while it stays put,
+    // no watched object's codeMoves has changed, and a step need not ask each one.
+    std::uint64_t watchedCodeMoves() const { return lastWatchedCodeMove_; }
+
     // One physics step: onPhysicsStep, the physics world, then trigger contacts.
     void physicsStep(PhysicsHost* physics);
     void frame();
@@ -102,6 +107,8 @@ private:
     std::uint64_t structureEpoch_ = 1, runningEpoch_ = 0;
     // Numbers every pose write made by code, across the world (see Object::codeMoves).
     std::uint64_t lastCodeMove_ = 0;
+    // The number of the last of those that moved a watched object (see watchedCodeMoves).
+    std::uint64_t lastWatchedCodeMove_ = 0;
     struct FirstOfType {
         std::uint64_t epoch = 0;
         Component* component = nullptr;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/object.h"
+#include "engine/world.h"
 #include "physics/bullet_math.h"
 #include "physics/colliders.h"
 #include "physics/rigid_body.h"
@@ -184,6 +185,11 @@ void BulletWorld::attach(Component& c) {
         p->object = Ref<SceneObject>(&o);
         p->key = &o;
         p->engineObj = engineObject(&o);
+        if (p->engineObj) {
+            p->engineObj->watchCodeMoves();
+            if (engineWorld_ && engineWorld_ != &p->engineObj->world()) mixedWorlds_ = true;
+            engineWorld_ = &p->engineObj->world();
+        }
         p->serial = nextSerial_++;
         proxies_.push_back(std::move(owned));
         byObject_[&o] = p;
@@ -434,14 +440,15 @@ void BulletWorld::writeBack(Proxy& p) {
         p.engineObj->setPoseFromPhysics(at, q);
     else
         setObjectPose(*o, at, q);
-    p.seenCodeMoves = codeMoves(p);
+    // Code moved it during the step: the simulated pose stands, the move is spent.
+    if (watchedCodeMoves() != bodiesWatch_.seen) p.seenCodeMoves = codeMoves(p);
 }
 
 void BulletWorld::queryTrigger(Proxy& p) {
     if (!p.ghost) return;
     // The body this volume rides on, if any: touching it is not an entry. It
     // changes only when bodies change or the volume is reparented (a code move).
-    bool known = p.engineObj && p.triggerSeenMoves == codeMoves(p) && p.triggerSeenLists == listsEpoch_;
+    bool known = p.engineObj && p.triggerSeenLists == listsEpoch_ && (!triggerCodeMoved_ || p.triggerSeenMoves == codeMoves(p));
     // A still volume that holds nobody and that no moving body reaches has nothing to report.
     if (known && !p.carrier && p.inside.empty() && !nearSomethingMoving(p.bounds)) return;
     SceneObject* o = p.object.get();
@@ -522,6 +529,11 @@ bool BulletWorld::nearSomethingMoving(const btDbvtVolume& bounds) const {
     return false;
 }
 
+std::uint64_t BulletWorld::watchedCodeMoves() const {
+    if (mixedWorlds_) return ++mixedLooks_;
+    return engineWorld_ ? engineWorld_->watchedCodeMoves() : 0;
+}
+
 void BulletWorld::refreshLists() {
     if (!listsDirty_) return;
     listsDirty_ = false;
@@ -541,8 +553,10 @@ void BulletWorld::refreshLists() {
 void BulletWorld::step(float dt) {
     flush();
     refreshLists();
-    for (Proxy* p : bodies_)
-        if (codeMoves(*p) != p->seenCodeMoves) followCode(*p);
+    // Most steps nothing physics reads was moved by code: no object needs a look.
+    if (bodiesWatch_.changed(watchedCodeMoves()))
+        for (Proxy* p : bodies_)
+            if (codeMoves(*p) != p->seenCodeMoves) followCode(*p);
     for (Proxy* p : moving_) {
         Body* rb = p->rb.get();
         if (!rb) continue;
@@ -560,7 +574,10 @@ void BulletWorld::step(float dt) {
     bt_->world.stepSimulation(dt, 0);
     ++steps_;
     for (Proxy* p : moving_) writeBack(*p);
-    if (!triggers_.empty()) gatherUnstillBounds();
+    if (!triggers_.empty()) {
+        gatherUnstillBounds();
+        triggerCodeMoved_ = triggersWatch_.changed(watchedCodeMoves());
+    }
     for (Proxy* p : triggers_) queryTrigger(*p);
     listenerScratch_.assign(listeners_.begin(), listeners_.end());
     for (StepListener* l : listenerScratch_)

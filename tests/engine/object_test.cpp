@@ -77,13 +77,17 @@ TEST_F(ObjectPoseTest, EveryWriteToAnAncestorReachesTheGrandchildAtOnce) {
 
 // The physics world re-places a body whenever code moved it or anything above
 // it, and only then: whatever was read or left unread in between.
+// Physics watches the grandchild alone: the world's watched count must move
+// whenever the grandchild's code moves do, and a stranger's move leaves both.
 TEST_F(ObjectPoseTest, CodeMovesReachEverythingBelowAndPhysicsMovesNone) {
     auto* root = object("Root");
     auto* child = object("Child", root);
     auto* grandchild = object("Grandchild", child);
     auto* other = object("Other");
+    auto* stranger = object("Stranger");
     other->setPosition({0, 0, 50});  // an early move: the lowest number of all
     grandchild->setLocalPosition({0, 1, 0});
+    grandchild->watchCodeMoves();
     start();
     struct Case {
         const char* write;
@@ -98,18 +102,22 @@ TEST_F(ObjectPoseTest, CodeMovesReachEverythingBelowAndPhysicsMovesNone) {
         {"root from physics", [&] { root->setPoseFromPhysics({3, 0, 0}, Quaternion::identity()); }, false, true},
         {"root from physics, unread", [&] { root->setPoseFromPhysics({4, 0, 0}, Quaternion::identity()); }, false, false},
         {"root scaled", [&] { root->setLocalScale({2, 2, 2}); }, true, false},
+        {"an unrelated object moved", [&] { stranger->setPosition({9, 9, 9}); }, false, false},
         {"child posed at once", [&] { child->setPositionAndRotation({0, 5, 0}, Quaternion::identity()); }, true, true},
         {"child moved under a parent moved long ago", [&] { child->setParent(other); }, true, false},
         {"the new parent moved", [&] { other->setLocalPosition({0, 0, 60}); }, true, true},
     };
     for (const Case& c : cases) {
         if (c.readFirst) (void)grandchild->position();
-        const std::uint64_t before = grandchild->codeMoves();
+        const std::uint64_t before = grandchild->codeMoves(), watchedBefore = world().watchedCodeMoves();
         c.apply();
-        if (c.byCode)
+        if (c.byCode) {
             EXPECT_GT(grandchild->codeMoves(), before) << c.write;
-        else
+            EXPECT_GT(world().watchedCodeMoves(), watchedBefore) << c.write;
+        } else {
             EXPECT_EQ(grandchild->codeMoves(), before) << c.write;
+            EXPECT_EQ(world().watchedCodeMoves(), watchedBefore) << c.write;
+        }
     }
     expectNear(grandchild->position(), Vector3{0, 6, 10}, "where the last writes put it (the world pose kept across the new parent)");
 }

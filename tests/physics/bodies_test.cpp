@@ -109,6 +109,18 @@ TEST_F(BodiesTest, ObjectsMovedByCodeMoveTheirBodies) {
     steps(1);
     EXPECT_NEAR(crate->position().x, 50, 0.1f);
     EXPECT_LT(crate->position().y, 3.0f) << "and falls from there";
+
+    // Handed to a holder with no physics of its own, the shelf goes where the holder goes.
+    auto* holder = object("Holder");
+    start();
+    steps(1);
+    shelf->setParent(holder, true);
+    steps(1);
+    holder->setPosition({0, 0, -30});
+    auto* dropped = ball("Dropped", {20, 4, -30});
+    start();
+    steps(100);
+    EXPECT_NEAR(dropped->position().y, 2.6f, 0.05f) << "the ball rests on the shelf where its new holder took it";
 }
 
 TEST_F(BodiesTest, DisablingAColliderTakesItOutOfTheWorld) {
