@@ -24,36 +24,42 @@ struct BulletWorld::Bullet {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 };
 
-struct BulletWorld::Proxy {
-    // The shapes first, so that they outlive the body and the volume built on them.
+// Each step visits every proxy from a cold cache: what it reads sits at the
+// start, on cache lines of its own, all a still volume's question on the first.
+struct alignas(64) BulletWorld::Proxy {
+    // The trigger volume between steps: the body it rides on, as found when
+    // its code moves and the body lists were last seen; who is inside; where it stands.
+    std::unique_ptr<btGhostObject> ghost;
+    // The runtime's object behind `object`, for its code-move counter and physics poses.
+    engine::Object* engineObj = nullptr;
+    std::uint64_t triggerSeenLists = 0, triggerSeenMoves = 0;
+    const Proxy* carrier = nullptr;
+    std::vector<Inside> inside;
+    btDbvtVolume bounds;  // the volume's bounds where it was last placed, as the contact test computes them
+    std::unique_ptr<btRigidBody> body;
+    std::uint64_t seenCodeMoves = 0;
+    Vector3 com;
+    bool dynamic = false;
+    Ref<Body> rb;
+    Ref<SceneObject> object;
+
+    // The shapes the body and the volume are built on: ~Proxy lets those two go first.
     std::vector<BuiltShape> parts;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btCollisionShape> fallback;
     std::vector<BuiltShape> triggerParts;
     std::unique_ptr<btCompoundShape> triggerShape;
 
-    // What every step reads, together: a level has a few dozen proxies, and each step visits them all.
-    // The runtime's object behind `object`, for its code-move counter and physics poses.
-    engine::Object* engineObj = nullptr;
-    std::uint64_t seenCodeMoves = 0;
-    std::unique_ptr<btRigidBody> body;
-    std::unique_ptr<btGhostObject> ghost;
-    bool dynamic = false;
-    Vector3 com;
-    // The trigger volume between steps: the body it rides on, as found when
-    // its code moves and the body lists were last seen; who is inside; where it stands.
-    const Proxy* carrier = nullptr;
-    std::uint64_t triggerSeenMoves = 0, triggerSeenLists = 0;
-    std::vector<Inside> inside;
-    btDbvtVolume bounds;  // the volume's bounds where it was last placed, as the contact test computes them
-    Ref<Body> rb;
-    Ref<SceneObject> object;
-
     const SceneObject* key = nullptr;
     std::uint64_t serial = 0;
     std::uint64_t generation = 0;
     std::vector<Ref<Component>> members;
     bool dirty = false;
+
+    ~Proxy() {
+        body.reset();
+        ghost.reset();
+    }
 };
 
 namespace {
