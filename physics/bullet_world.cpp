@@ -191,11 +191,7 @@ void BulletWorld::attach(Component& c) {
         p->object = Ref<SceneObject>(&o);
         p->key = &o;
         p->engineObj = engineObject(&o);
-        if (p->engineObj) {
-            p->engineObj->watchCodeMoves();
-            if (engineWorld_ && engineWorld_ != &p->engineObj->world()) mixedWorlds_ = true;
-            engineWorld_ = &p->engineObj->world();
-        }
+        if (p->engineObj) p->engineObj->watchCodeMoves();
         p->serial = nextSerial_++;
         proxies_.push_back(std::move(owned));
         byObject_[&o] = p;
@@ -548,7 +544,16 @@ void BulletWorld::refreshLists() {
     triggers_.clear();
     bodies_.clear();
     unstill_.clear();
+    // The runtime whose count is watched, from the objects there are now; a
+    // count from before the change may be another runtime's.
+    engineWorld_ = nullptr;
+    mixedWorlds_ = false;
+    bodiesWatch_ = triggersWatch_ = WatchMark{};
     for (auto& p : proxies_) {
+        if (const engine::World* w = p->engineObj ? &p->engineObj->world() : nullptr) {
+            mixedWorlds_ = mixedWorlds_ || (engineWorld_ && engineWorld_ != w);
+            engineWorld_ = w;
+        }
         if (p->body) bodies_.push_back(p.get());
         if (p->body && p->rb) unstill_.push_back(p.get());
         if (p->body && p->dynamic) moving_.push_back(p.get());
