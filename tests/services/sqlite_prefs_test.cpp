@@ -579,6 +579,31 @@ TEST_F(SqlitePrefsTest, WithNoGoodBackupADamagedFileMakesWayForAnEmptyStore) {
     }
 }
 
+// The check that a file takes writes must not mistake a file another
+// process is writing for a damaged one: that file is left where it is.
+TEST_F(SqlitePrefsTest, AFileAnotherProcessIsWritingIsLeftAloneAndTheSessionRunsInMemory) {
+    {
+        auto s = open();
+        s->setInt("coins", 900);
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file().c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    auto s = open();
+    EXPECT_TRUE(s->path().empty()) << "this session saves nothing";
+    EXPECT_TRUE(keptAside().empty());
+    auto errs = errors();
+    ASSERT_EQ(errs.size(), 1u);
+    EXPECT_NE(errs[0].find("held by another process"), std::string::npos) << errs[0];
+    s->setInt("coins", 1);
+    s.reset();
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(open()->getInt("coins"), 900) << "the other process's file is untouched";
+}
+
 TEST_F(SqlitePrefsTest, AnUnusableDataDirectoryLeavesAWorkingStoreInMemory) {
     const std::string notADir = dir + "/taken";
     writeFile(notADir, "a file, not a folder");
