@@ -54,33 +54,30 @@ Quaternion Object::rotation() const {
     return worldRot_;
 }
 
+Vector3 Object::localPositionFor(Vector3 p) const {
+    if (!parent_) return p;
+    Vector3 l = parent_->rotation().inverse() * (p - parent_->position());
+    Vector3 s = parent_->localScale_;
+    return {s.x != 0 ? l.x / s.x : 0, s.y != 0 ? l.y / s.y : 0, s.z != 0 ? l.z / s.z : 0};
+}
+
+Quaternion Object::localRotationFor(Quaternion q) const {
+    return parent_ ? (parent_->rotation().inverse() * q).normalized() : q.normalized();
+}
+
 void Object::setPosition(Vector3 p) {
-    if (!parent_) {
-        localPos_ = p;
-    } else {
-        Vector3 l = parent_->rotation().inverse() * (p - parent_->position());
-        Vector3 s = parent_->localScale_;
-        localPos_ = {s.x != 0 ? l.x / s.x : 0, s.y != 0 ? l.y / s.y : 0, s.z != 0 ? l.z / s.z : 0};
-    }
+    localPos_ = localPositionFor(p);
     markMoved(true);
 }
 
 void Object::setRotation(Quaternion q) {
-    localRot_ = parent_ ? (parent_->rotation().inverse() * q).normalized() : q.normalized();
+    localRot_ = localRotationFor(q);
     markMoved(true);
 }
 
 void Object::setPositionAndRotation(Vector3 p, Quaternion q) {
-    if (!parent_) {
-        localPos_ = p;
-        localRot_ = q.normalized();
-    } else {
-        Quaternion inverse = parent_->rotation().inverse();
-        Vector3 l = inverse * (p - parent_->position());
-        Vector3 s = parent_->localScale_;
-        localPos_ = {s.x != 0 ? l.x / s.x : 0, s.y != 0 ? l.y / s.y : 0, s.z != 0 ? l.z / s.z : 0};
-        localRot_ = (inverse * q).normalized();
-    }
+    localPos_ = localPositionFor(p);
+    localRot_ = localRotationFor(q);
     markMoved(true);
 }
 

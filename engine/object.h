@@ -74,6 +74,9 @@ public:
 private:
     friend class World;
     void markMoved(bool byCode);
+    // The local pose that puts this object at a world pose under its parent as it stands.
+    Vector3 localPositionFor(Vector3 world) const;
+    Quaternion localRotationFor(Quaternion world) const;
     // This object keeps a pose or lost its changed flag: no subtree above is wholly marked any more.
     void keptBelow() const;
 
