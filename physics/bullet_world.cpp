@@ -450,7 +450,8 @@ void BulletWorld::queryTrigger(Proxy& p) {
     if (!p.ghost) return;
     // The body this volume rides on, if any: touching it is not an entry. It
     // changes only when bodies change or the volume is reparented (a code move).
-    bool known = p.engineObj && p.triggerSeenLists == listsEpoch_ && (!triggerCodeMoved_ || p.triggerSeenMoves == codeMoves(p));
+    bool known = p.engineObj && p.triggerSeenLists == listsEpoch_ &&
+                 (!triggerCodeMoved_ || p.triggerSeenMoves == codeMoves(p));
     // A still volume that holds nobody and that no moving body reaches has nothing to report.
     if (known && !p.carrier && p.inside.empty() && !nearSomethingMoving(p.bounds)) return;
     SceneObject* o = p.object.get();
