@@ -47,11 +47,16 @@ def environment():
     ], active=False)
 
 
+LOOP_SPEED = 8.0        # units a second
+LOOP_SPAWN_DELAY = 2.0  # seconds between cars, so 16 units apart
+
+
 def spline_loop(name, r):
     """A closed square-ish loop of four Bezier segments carrying a stream of cars."""
     root = f"Environment/Loops/{name}"
     corners = [(r, 0), (0, r), (-r, 0), (0, -r)]
     segments = []
+    pieces = []
     start = (0, -r)
     prev = start
     for i, c in enumerate(corners):
@@ -63,10 +68,33 @@ def spline_loop(name, r):
                             [obj("Handle1", [comp("SplineHandle")], pos=(h1[0] - c[0], 0, h1[1] - c[1])),
                              obj("Handle2", [comp("SplineHandle")], pos=(h2[0] - c[0], 0, h2[1] - c[1]))],
                             pos=(c[0] - start[0], 0, c[1] - start[1])))
+        pieces.append((prev, h1, h2, c))
         prev = c
+    # As many cars as fit round the loop at the spawn spacing, all laid down by
+    # the prewarm (each spawn takes its delay and one more of driving), and no
+    # more after: a loop that kept spawning would put new cars onto those coming
+    # round again, closer every lap.
+    cars = int(loop_length(pieces) // (LOOP_SPEED * LOOP_SPAWN_DELAY))
     return obj(name, [comp("Spline", DraggablePrefab="Templates/TrafficCar",
-                           Segments=[f"{root}/Segment{i}" for i in range(4)], MoveSpeed=8.0, SpawnDelay=2.0)],
+                           Segments=[f"{root}/Segment{i}" for i in range(4)], MoveSpeed=LOOP_SPEED,
+                           SpawnDelay=LOOP_SPAWN_DELAY, SpawnCount=cars,
+                           PreWarmTime=(2 * cars - 1) * LOOP_SPAWN_DELAY)],
                segments, pos=(start[0], 0.9, start[1]))
+
+
+def loop_length(pieces, lines=1000):
+    """The length of the polyline the game builds from the Bezier pieces: 1000 lines a piece."""
+    total = 0.0
+    for p0, c1, c2, p3 in pieces:
+        def at(t):
+            u = 1 - t
+            return [p0[k] * u ** 3 + c1[k] * 3 * t * u * u + c2[k] * 3 * t * t * u + p3[k] * t ** 3 for k in range(2)]
+        prev = p0
+        for j in range(1, lines + 1):
+            q = at(j / lines)
+            total += math.dist(prev, q)
+            prev = q
+    return total
 
 
 def traffic_car_template():

@@ -405,3 +405,37 @@ TEST_F(SplineTest, AtExactlyTheTotalLengthTheMoverStaysWhereItWas) {
     EXPECT_GT(Vector3::dot(probe->forward(), facing), 0.9999f);
 }
 }  // namespace
+
+namespace {
+// A mover stands on the start of its line and looks along it, to the bit:
+// the first and last lines of each piece, one inside a curve, and a piece
+// whose handles are gone (drawn straight between its ends).
+TEST_F(SplineTest, AMoverStandsOnTheStartOfItsLineFacingAlongIt) {
+    build({1, 2, 3});
+    straight("Spline0", {1, 2, 3}, {1, 2, 10});
+    segment("Spline1", {4, 3, 12}, {1, 4, 11}, {3, 2, 14});
+    auto* bare = object("Spline2", root);
+    bare->setPosition({9, 3, 15});
+    spline->Segments.push_back(add<SplineSegment>(bare));
+    spline->PreWarmTime = 0;
+    spline->SpawnStartDelay = 1e9f;
+    spline->MoveSpeed = 1;
+    auto* probe = object("Probe");
+    start();
+    frames(1);
+    const auto& lines = spline->lines();
+    ASSERT_EQ(lines.size(), 3000u);
+    for (std::size_t i : {0u, 1u, 999u, 1000u, 1437u, 1999u, 2000u, 2500u, 2999u}) {
+        double before = 0;
+        for (std::size_t j = 0; j < i; ++j) before += lines[j].Length;
+        const float s = static_cast<float>(before + lines[i].Length / 2);
+        ASSERT_EQ(spline->lineAt(s), static_cast<int>(i)) << "the distance picked for line " << i;
+        SplineDraggableContext ctx;
+        ctx.Dragable = probe;
+        ctx.Time = s;
+        spline->DrawDraggable(ctx, 0);
+        EXPECT_EQ(probe->position(), lines[i].From) << "line " << i;
+        EXPECT_EQ(probe->rotation(), Quaternion::lookRotation(lines[i].To - lines[i].From).normalized()) << "line " << i;
+    }
+}
+}  // namespace
