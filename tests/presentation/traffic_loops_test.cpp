@@ -51,8 +51,8 @@ TEST(ShippedTrafficLoops, OpenFullAndKeepTheirCarsApartLapAfterLap) {
         }
     };
     check("on opening");
-    for (int i = 0; i < 4 * 60 * 60; ++i) host.frame(1.0f / 60);  // more than two laps of every loop
-    check("after four minutes");
+    for (int i = 0; i < 5 * 60 * 60; ++i) host.frame(1.0f / 60);  // more than two laps of every loop
+    check("after five minutes");
 }
 
 }  // namespace
