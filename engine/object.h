@@ -84,7 +84,6 @@ private:
     // a frame moves hundreds of objects, and each should cost few cache lines.
     World& world_;
     Object* parent_ = nullptr;
-    std::vector<Object*> children_;
     // The number of the last pose write code made on this object itself: a
     // move of a parent is read from the parent, so a move never walks the tree for it.
     std::uint64_t lastCodeMove_ = 0;
@@ -103,6 +102,9 @@ private:
     std::uint8_t hooks_ = 0;
     Vector3 localPos_;
     Quaternion localRot_;
+    // Behind the pose: a move walks the children only when one of them, or
+    // something below, kept a world pose since the last move.
+    std::vector<Object*> children_;
     // The world pose as last computed; markMoved, which reaches every child, forgets it.
     mutable Vector3 worldPos_;
     mutable Quaternion worldRot_;
