@@ -31,6 +31,14 @@ void MeshRenderer::declare(ClassDecl<MeshRenderer>& d) {
     d.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material).field("color", &MeshRenderer::color);
 }
 
+void ModelRenderer::declare(ClassDecl<ModelRenderer>& d) {
+    d.field("model", &ModelRenderer::model)
+        .field("node", &ModelRenderer::node)
+        .field("material", &ModelRenderer::material)
+        .field("bodyColor", &ModelRenderer::bodyColor)
+        .field("castShadows", &ModelRenderer::castShadows);
+}
+
 Camera* Camera::drawn(const Scene& scene) {
     Camera* best = nullptr;
     for (Camera* c : scene.findObjectsOfType<Camera>())
@@ -73,6 +81,7 @@ void ParticleEffect::declare(ClassDecl<ParticleEffect>& d) {
 
 // Registered under their plain names, as screen data writes them.
 [[maybe_unused]] static const bool registeredMeshRenderer = registerComponent<MeshRenderer>("MeshRenderer");
+[[maybe_unused]] static const bool registeredModelRenderer = registerComponent<ModelRenderer>("ModelRenderer");
 [[maybe_unused]] static const bool registeredCamera = registerComponent<Camera>("Camera");
 [[maybe_unused]] static const bool registeredLight = registerComponent<Light>("Light");
 [[maybe_unused]] static const bool registeredParticleEffect = registerComponent<ParticleEffect>("ParticleEffect");

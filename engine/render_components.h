@@ -35,6 +35,27 @@ public:
     static void declare(ClassDecl<MeshRenderer>& d);
 };
 
+// A glTF 2.0 model (.glb or .gltf) read from the content folder. With a
+// node, that node's subtree is drawn at this object's pose (the node's own
+// transform is replaced by the object's); without one, the file's default
+// scene is drawn with its own transforms.
+class ModelRenderer final : public Component {
+public:
+    std::string model;  // path relative to the content folder, e.g. "models/vehicles/hatchback.glb"
+    std::string node;   // a node name of the file; empty: the whole scene
+    // A shared material by content name whose colour replaces the base colour
+    // of the model's "Body" material (the vehicle paint).
+    std::string material;
+    // The "Body" material's base colour when no shared material is named;
+    // fully transparent keeps the file's own colour.
+    Color bodyColor{0, 0, 0, 0};
+    bool castShadows = true;
+
+    bool visible() const { return isActiveAndEnabled(); }
+
+    static void declare(ClassDecl<ModelRenderer>& d);
+};
+
 // A view into the world from its object's pose. When several are active,
 // the one with the highest depth is drawn.
 class Camera final : public Component {
