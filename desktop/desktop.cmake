@@ -5,7 +5,7 @@ pkg_check_modules(DESKTOP_SDL IMPORTED_TARGET sdl2 SDL2_mixer)
 pkg_check_modules(DESKTOP_IMGUI IMPORTED_TARGET imgui)
 find_package(OpenGL)
 if(DESKTOP_SDL_FOUND AND DESKTOP_IMGUI_FOUND AND OPENGL_FOUND)
-  throttle_layer(throttle_desktop DIRS desktop LIBS throttle_platform PkgConfig::DESKTOP_SDL PkgConfig::DESKTOP_IMGUI
+  throttle_layer(throttle_desktop DIRS desktop SEES ALL LIBS throttle_platform PkgConfig::DESKTOP_SDL PkgConfig::DESKTOP_IMGUI
                  OpenGL::GL)
   target_compile_definitions(throttle_desktop PRIVATE GL_GLEXT_PROTOTYPES=1
                              THROTTLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

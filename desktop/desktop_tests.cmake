@@ -4,6 +4,7 @@
 file(GLOB_RECURSE desktop_test_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/desktop/*.cpp)
 if(desktop_test_files)
   add_executable(throttle_window_tests ${desktop_test_files})
+  target_include_directories(throttle_window_tests PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(throttle_window_tests PRIVATE ${THROTTLE_LAYERS} throttle_desktop GTest::gtest GTest::gtest_main)
   target_compile_definitions(throttle_window_tests PRIVATE THROTTLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                              THROTTLE_BINARY="$<TARGET_FILE:throttle>")
