@@ -10,7 +10,7 @@ packages=(
   libtinygltf-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   libsdl2-dev libsdl2-mixer-dev libimgui-dev fonts-dejavu-core
   libgl-dev libgl1-mesa-dri xvfb xauth
-  clang-14 libclang-rt-14-dev llvm-14 valgrind
+  clang-14 clang-format-14 libclang-rt-14-dev llvm-14 valgrind
 )
 
 missing=()
