@@ -11,6 +11,7 @@ namespace engine {
 Object::Object(World& world, std::string name) : world_(world), name_(std::move(name)) {}
 
 Object::~Object() {
+    if (onMoveList_) std::erase(world_.movedByCode_, this);
     for (auto& c : components_) c->markDead();
     markDead();
 }
@@ -109,10 +110,7 @@ void Object::setPoseFromPhysics(Vector3 p, Quaternion q) {
 }
 
 void Object::markMoved(bool byCode) {
-    if (byCode) {
-        lastCodeMove_ = ++world_.lastCodeMove_;
-        if (watched_) world_.lastWatchedCodeMove_ = lastCodeMove_;
-    }
+    if (byCode && watched_) reportCodeMove();
     // Marked all the way down already, and not read since: nothing below to forget.
     if (subtreeMoved_) return;
     changed_ = true;
@@ -121,13 +119,21 @@ void Object::markMoved(bool byCode) {
     subtreeMoved_ = true;
 }
 
-std::uint64_t Object::codeMoves() const {
-    std::uint64_t last = 0;
-    for (const Object* o = this; o; o = o->parent_) last = std::max(last, o->lastCodeMove_);
-    return last;
+void Object::reportCodeMove() {
+    if (physicsReads_ && !onMoveList_) {
+        onMoveList_ = true;
+        world_.movedByCode_.push_back(this);
+    }
+    for (Object* c : children_)
+        if (c->watched_) c->reportCodeMove();
 }
 
 void Object::watchCodeMoves() {
+    physicsReads_ = true;
+    markWatched();
+}
+
+void Object::markWatched() {
     for (Object* o = this; o && !o->watched_; o = o->parent_) o->watched_ = true;
 }
 
@@ -153,7 +159,7 @@ void Object::setParent(SceneObject* parent, bool keepWorldPose) {
     bool was = activeInHierarchy();
     world_.reparent(*this, p);
     // What is watched here now depends on the new parents' moves too.
-    if (watched_ && p) p->watchCodeMoves();
+    if (watched_ && p) p->markWatched();
     if (keepWorldPose) {
         setPosition(wp);
         setRotation(wr);

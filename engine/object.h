@@ -64,16 +64,19 @@ public:
     bool destroyQueued() const { return destroyQueued_; }
     // Called by physics: set the pose it simulated without marking it as moved by code.
     void setPoseFromPhysics(Vector3 p, Quaternion q);
-    // Changes (only ever grows) when code, not physics, writes the pose of this
-    // object or a parent, or moves it to another parent.
-    std::uint64_t codeMoves() const;
-    // Physics reads this object's pose: from now on a code move of it or of a
-    // parent, wherever it is later put, also advances World::watchedCodeMoves.
+    // Physics reads this object's pose: from now on each code move of it or of
+    // a parent, wherever it is later put, puts it on the world's move list
+    // (World::takeMoves) once until the list is taken.
     void watchCodeMoves();
+    bool onMoveList() const { return onMoveList_; }
 
 private:
     friend class World;
     void markMoved(bool byCode);
+    // Code moved this object or a parent: it, and what physics reads below it, go on the move list.
+    void reportCodeMove();
+    // Something here or below is watched: this object and its parents look below on a code move.
+    void markWatched();
     // The local pose that puts this object at a world pose under its parent as it stands.
     Vector3 localPositionFor(Vector3 world) const;
     Quaternion localRotationFor(Quaternion world) const;
@@ -84,9 +87,6 @@ private:
     // a frame moves hundreds of objects, and each should cost few cache lines.
     World& world_;
     Object* parent_ = nullptr;
-    // The number of the last pose write code made on this object itself: a
-    // move of a parent is read from the parent, so a move never walks the tree for it.
-    std::uint64_t lastCodeMove_ = 0;
     bool active_ = true, changed_ = true;
     mutable bool worldPosKnown_ = false, worldRotKnown_ = false;
     // This object and every descendant are marked changed and keep no world
@@ -94,9 +94,12 @@ private:
     // a changed flag cleared at or below it makes it false again.
     mutable bool subtreeMoved_ = false;
     bool persistent_ = false, destroyQueued_ = false;
-    // This object or one below it has its code moves watched (watchCodeMoves).
-    // Never cleared: a stale mark only costs the watcher a look.
+    // This object or one below it has its code moves watched (watchCodeMoves):
+    // only then does a code move look for what to put on the move list.
+    // Never cleared: a stale mark only costs a look.
     bool watched_ = false;
+    // Physics reads this object's own pose; it is on the move list now.
+    bool physicsReads_ = false, onMoveList_ = false;
     // The hooks any of its components' classes have (World's hook bits): a
     // trigger contact skips an object none of whose components take it.
     std::uint8_t hooks_ = 0;

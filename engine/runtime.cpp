@@ -14,6 +14,7 @@ Runtime::Runtime(const Services& adapters)
     services_.scheduler = &scheduler_;
     services_.loader = &screens_;
     services_.scene = &world_;
+    services_.physicsObjects = &world_;
     services_.input = &input_;
     previous_ = installServices(services_);
 }

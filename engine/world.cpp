@@ -20,8 +20,33 @@ void subtree(Object& root, std::vector<Object*>& out) {
 World::World(Clock& clock, TaskScheduler& scheduler) : clock_(clock), scheduler_(scheduler) {}
 
 World::~World() {
+    for (Object* o : movedByCode_) o->onMoveList_ = false;
+    movedByCode_.clear();
     // Release without lifecycle calls: the services they would reach may be gone.
     owned_.clear();
+}
+
+// ------------------------------------------------------------------ the move list
+
+bool World::watch(SceneObject& o) {
+    auto* e = dynamic_cast<Object*>(&o);
+    if (!e || &e->world_ != this) return false;
+    e->watchCodeMoves();
+    return true;
+}
+
+void World::takeMoves(std::vector<SceneObject*>& out) {
+    out.clear();
+    for (Object* o : movedByCode_) {
+        o->onMoveList_ = false;
+        out.push_back(o);
+    }
+    movedByCode_.clear();
+}
+
+void World::setPoseFromPhysics(SceneObject& o, Vector3 position, Quaternion rotation) {
+    // Physics passes only what watch accepted: objects of this world.
+    static_cast<Object&>(o).setPoseFromPhysics(position, rotation);
 }
 
 // ------------------------------------------------------------------ building

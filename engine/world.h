@@ -17,7 +17,7 @@ namespace engine {
 class Clock;
 class TaskScheduler;
 
-class World final : public Scene {
+class World final : public Scene, public PhysicsObjects {
 public:
     World(Clock& clock, TaskScheduler& scheduler);
     ~World() override;
@@ -43,10 +43,10 @@ public:
     // Creates, then enables, every component of the built roots that is on an active object.
     void activateBuilt(const std::vector<Object*>& builtRoots);
 
-    // The number of the last code move of an object whose pose physics reads
-    // (Object::watchCodeMoves) or of one of its parents: while it stays put,
-    // no watched object's codeMoves has changed, and a step need not ask each one.
-    std::uint64_t watchedCodeMoves() const { return lastWatchedCodeMove_; }
+    // PhysicsObjects: the move list of the objects whose pose physics reads.
+    bool watch(SceneObject& o) override;
+    void takeMoves(std::vector<SceneObject*>& out) override;
+    void setPoseFromPhysics(SceneObject& o, Vector3 position, Quaternion rotation) override;
 
     // One physics step: onPhysicsStep, the physics world, then trigger contacts.
     void physicsStep(PhysicsHost* physics);
@@ -105,10 +105,8 @@ private:
     // By the address of the class's type_info: hashing a type_index hashes the class's name.
     std::unordered_map<const std::type_info*, std::uint8_t> hookFlags_;
     std::uint64_t structureEpoch_ = 1, runningEpoch_ = 0;
-    // Numbers every pose write made by code, across the world (see Object::codeMoves).
-    std::uint64_t lastCodeMove_ = 0;
-    // The number of the last of those that moved a watched object (see watchedCodeMoves).
-    std::uint64_t lastWatchedCodeMove_ = 0;
+    // Watched objects moved by code since physics last took the list (Object::reportCodeMove).
+    std::vector<Object*> movedByCode_;
     struct FirstOfType {
         std::uint64_t epoch = 0;
         Component* component = nullptr;

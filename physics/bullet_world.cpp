@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "engine/object.h"
-#include "engine/world.h"
 #include "physics/bullet_math.h"
 #include "physics/colliders.h"
 #include "physics/rigid_body.h"
@@ -30,14 +28,16 @@ struct alignas(64) BulletWorld::Proxy {
     // The trigger volume between steps: the body it rides on, as found when
     // its code moves and the body lists were last seen; who is inside; where it stands.
     std::unique_ptr<btGhostObject> ghost;
-    // The runtime's object behind `object`, for its code-move counter and physics poses.
-    engine::Object* engineObj = nullptr;
-    std::uint64_t triggerSeenLists = 0, triggerSeenMoves = 0;
+    // The runtime that keeps `object` and its move list; null: poses are written as code writes them.
+    PhysicsObjects* owner = nullptr;
+    std::uint64_t triggerSeenLists = 0;
+    // Code moved the object since its volume last looked for what carries it.
+    bool triggerMoved = true;
     const Proxy* carrier = nullptr;
     std::vector<Inside> inside;
     btDbvtVolume bounds;  // the volume's bounds where it was last placed, as the contact test computes them
     std::unique_ptr<btRigidBody> body;
-    std::uint64_t seenCodeMoves = 0;
+    std::uint64_t writtenStep = 0;  // the step whose simulated pose was last written back
     Vector3 com;
     bool dynamic = false;
     Ref<Body> rb;
@@ -64,13 +64,6 @@ struct alignas(64) BulletWorld::Proxy {
 
 namespace {
 
-engine::Object* engineObject(const SceneObject* o) {
-    return const_cast<engine::Object*>(dynamic_cast<const engine::Object*>(o));
-}
-
-// Bumped by every pose write made by code (transform writes, movers), never by physics.
-std::uint64_t codeMoves(const BulletWorld::Proxy& p) { return p.engineObj ? p.engineObj->codeMoves() : 0; }
-
 Vector3 worldScale(const SceneObject& o) {
     Vector3 s{1, 1, 1};
     for (const SceneObject* p = &o; p; p = p->parent()) {
@@ -88,13 +81,11 @@ btTransform bodyTransform(const SceneObject& o, Vector3 com) {
     return toBt(o.position() + q * com, q);
 }
 
-void setObjectPose(SceneObject& o, Vector3 p, Quaternion q) {
-    if (engine::Object* e = engineObject(&o))
-        e->setPoseFromPhysics(p, q);
-    else {
-        o.setPosition(p);
-        o.setRotation(q);
-    }
+void setObjectPose(PhysicsObjects* owner, SceneObject& o, Vector3 p, Quaternion q) {
+    if (owner)
+        owner->setPoseFromPhysics(o, p, q);
+    else
+        o.setPositionAndRotation(p, q);
 }
 
 void logError(const std::string& line) {
@@ -190,8 +181,8 @@ void BulletWorld::attach(Component& c) {
         p = owned.get();
         p->object = Ref<SceneObject>(&o);
         p->key = &o;
-        p->engineObj = engineObject(&o);
-        if (p->engineObj) p->engineObj->watchCodeMoves();
+        // The runtime whose services are current owns what joins now.
+        if (PhysicsObjects* objects = services().physicsObjects; objects && objects->watch(o)) p->owner = objects;
         p->serial = nextSerial_++;
         proxies_.push_back(std::move(owned));
         byObject_[&o] = p;
@@ -223,6 +214,7 @@ void BulletWorld::dropProxy(Proxy& p) {
     removeFromWorld(p);
     listsDirty_ = true;
     std::erase(dirty_, &p);
+    std::erase(carried_, &p);
     byObject_.erase(p.key);
     std::erase_if(proxies_, [&](const std::unique_ptr<Proxy>& x) { return x.get() == &p; });
 }
@@ -351,7 +343,6 @@ void BulletWorld::rebuild(Proxy& p) {
         p.ghost->setUserPointer(&p);
         p.ghost->setWorldTransform(toBt(o->position(), o->rotation()));
     }
-    p.seenCodeMoves = codeMoves(p);
 }
 
 void BulletWorld::flush() {
@@ -382,8 +373,8 @@ SceneObject* BulletWorld::objectOf(const btCollisionObject* body) const {
 }
 
 void BulletWorld::teleport(SceneObject& o, Vector3 position, Quaternion rotation, bool stop) {
-    setObjectPose(o, position, rotation.normalized());
     Proxy* p = proxyFor(o);
+    setObjectPose(p ? p->owner : nullptr, o, position, rotation.normalized());
     if (!p) return;
     if (p->dirty) {
         std::erase(dirty_, p);
@@ -403,7 +394,6 @@ void BulletWorld::teleport(SceneObject& o, Vector3 position, Quaternion rotation
         b->activate(true);
         bt_->world.updateSingleAabb(b);
     }
-    p->seenCodeMoves = codeMoves(*p);
 }
 
 void BulletWorld::addListener(StepListener* l) {
@@ -415,11 +405,9 @@ void BulletWorld::removeListener(StepListener* l) { std::erase(listeners_, l); }
 // ------------------------------------------------------------------ stepping
 
 void BulletWorld::followCode(Proxy& p) {
+    p.triggerMoved = true;
     SceneObject* o = p.object.get();
     if (!o || !p.body) return;
-    std::uint64_t moves = codeMoves(p);
-    if (moves == p.seenCodeMoves) return;
-    p.seenCodeMoves = moves;
     btRigidBody& b = *p.body;
     btTransform t = bodyTransform(*o, p.com);
     b.setWorldTransform(t);
@@ -438,20 +426,15 @@ void BulletWorld::writeBack(Proxy& p) {
     const btTransform& t = p.body->getWorldTransform();
     Quaternion q = fromBt(t.getRotation());
     Vector3 at = fromBt(t.getOrigin()) - q * p.com;
-    if (p.engineObj)
-        p.engineObj->setPoseFromPhysics(at, q);
-    else
-        setObjectPose(*o, at, q);
-    // Code moved it during the step: the simulated pose stands, the move is spent.
-    if (watchedCodeMoves() != bodiesWatch_.seen) p.seenCodeMoves = codeMoves(p);
+    setObjectPose(p.owner, *o, at, q);
+    p.writtenStep = steps_;
 }
 
 void BulletWorld::queryTrigger(Proxy& p) {
     if (!p.ghost) return;
     // The body this volume rides on, if any: touching it is not an entry. It
     // changes only when bodies change or the volume is reparented (a code move).
-    bool known = p.engineObj && p.triggerSeenLists == listsEpoch_ &&
-                 (!triggerCodeMoved_ || p.triggerSeenMoves == codeMoves(p));
+    bool known = p.owner && p.triggerSeenLists == listsEpoch_ && !p.triggerMoved;
     // A still volume that holds nobody and that no moving body reaches has nothing to report.
     if (known && !p.carrier && p.inside.empty() && !nearSomethingMoving(p.bounds)) return;
     SceneObject* o = p.object.get();
@@ -460,7 +443,7 @@ void BulletWorld::queryTrigger(Proxy& p) {
         p.carrier = nullptr;
         for (const SceneObject* a = o; a && !p.carrier; a = a->parent())
             if (const Proxy* q = proxyFor(*a); q && q->rb) p.carrier = q;
-        p.triggerSeenMoves = codeMoves(p);
+        p.triggerMoved = false;
         p.triggerSeenLists = listsEpoch_;
     }
     const Proxy* carrier = p.carrier;
@@ -532,9 +515,12 @@ bool BulletWorld::nearSomethingMoving(const btDbvtVolume& bounds) const {
     return false;
 }
 
-std::uint64_t BulletWorld::watchedCodeMoves() const {
-    if (mixedWorlds_) return ++mixedLooks_;
-    return engineWorld_ ? engineWorld_->watchedCodeMoves() : 0;
+void BulletWorld::takeMoves(const std::function<void(Proxy&)>& each) {
+    for (PhysicsObjects* owner : owners_) {
+        owner->takeMoves(movedScratch_);
+        for (SceneObject* o : movedScratch_)
+            if (Proxy* p = proxyFor(*o); p && p->owner == owner) each(*p);
+    }
 }
 
 void BulletWorld::refreshLists() {
@@ -545,16 +531,11 @@ void BulletWorld::refreshLists() {
     triggers_.clear();
     bodies_.clear();
     unstill_.clear();
-    // The runtime whose count is watched, from the objects there are now; a
-    // count from before the change may be another runtime's.
-    engineWorld_ = nullptr;
-    mixedWorlds_ = false;
-    bodiesWatch_ = triggersWatch_ = WatchMark{};
+    // The runtimes whose move lists are taken: those of the objects there are now.
+    owners_.clear();
     for (auto& p : proxies_) {
-        if (const engine::World* w = p->engineObj ? &p->engineObj->world() : nullptr) {
-            mixedWorlds_ = mixedWorlds_ || (engineWorld_ && engineWorld_ != w);
-            engineWorld_ = w;
-        }
+        if (p->owner && std::find(owners_.begin(), owners_.end(), p->owner) == owners_.end())
+            owners_.push_back(p->owner);
         if (p->body) bodies_.push_back(p.get());
         if (p->body && p->rb) unstill_.push_back(p.get());
         if (p->body && p->dynamic) moving_.push_back(p.get());
@@ -565,10 +546,12 @@ void BulletWorld::refreshLists() {
 void BulletWorld::step(float dt) {
     flush();
     refreshLists();
-    // Most steps nothing physics reads was moved by code: no object needs a look.
-    if (bodiesWatch_.changed(watchedCodeMoves()))
-        for (Proxy* p : bodies_)
-            if (codeMoves(*p) != p->seenCodeMoves) followCode(*p);
+    // The bodies follow what code moved since the last step, and what it moved
+    // during that step without a simulated pose to overrule it. Most steps the
+    // lists are empty: no object needs a look.
+    for (Proxy* p : carried_) followCode(*p);
+    carried_.clear();
+    takeMoves([this](Proxy& p) { followCode(p); });
     for (Proxy* p : moving_) {
         Body* rb = p->rb.get();
         if (!rb) continue;
@@ -586,10 +569,14 @@ void BulletWorld::step(float dt) {
     bt_->world.stepSimulation(dt, 0);
     ++steps_;
     for (Proxy* p : moving_) writeBack(*p);
-    if (!triggers_.empty()) {
-        gatherUnstillBounds();
-        triggerCodeMoved_ = triggersWatch_.changed(watchedCodeMoves());
-    }
+    // Code moved these during the step (the listeners): a body whose simulated
+    // pose was just written keeps it, the move is spent; the rest follow at
+    // the next step. Their volumes look again for what carries them.
+    takeMoves([this](Proxy& p) {
+        p.triggerMoved = true;
+        if (!(p.dynamic && p.writtenStep == steps_)) carried_.push_back(&p);
+    });
+    if (!triggers_.empty()) gatherUnstillBounds();
     for (Proxy* p : triggers_) queryTrigger(*p);
     listenerScratch_.assign(listeners_.begin(), listeners_.end());
     for (StepListener* l : listenerScratch_)

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -27,10 +28,6 @@ class btCollisionObject;
 struct btDbvtAabbMm;
 class btDiscreteDynamicsWorld;
 class btRigidBody;
-
-namespace engine {
-class World;
-}
 
 namespace physics_impl {
 
@@ -123,22 +120,8 @@ private:
     void gatherUnstillBounds();
     void dropProxy(Proxy& p);
     void refreshLists();
-    // The runtime's count of code moves that physics watches (0 without runtime objects).
-    std::uint64_t watchedCodeMoves() const;
-
-    // When the watched code moves were last looked at: until they change,
-    // every body follows its object and every volume knows what carries it.
-    struct WatchMark {
-        std::uint64_t seen = 0;
-        bool known = false;
-        // Whether they changed since the last look; this look is remembered.
-        bool changed(std::uint64_t now) {
-            bool c = !known || now != seen;
-            seen = now;
-            known = true;
-            return c;
-        }
-    };
+    // Takes every runtime's move list and hands each moved object's proxy to `each`.
+    void takeMoves(const std::function<void(Proxy&)>& each);
 
     struct Bullet;
     std::unique_ptr<Bullet> bt_;
@@ -158,12 +141,11 @@ private:
     bool unstillBoundsKnown_ = false;
     bool listsDirty_ = true;
     std::uint64_t listsEpoch_ = 1;  // bumped whenever the lists are rebuilt
-    const engine::World* engineWorld_ = nullptr;
-    // Objects of two runtimes in one world (never in the game): every step looks at every one.
-    bool mixedWorlds_ = false;
-    mutable std::uint64_t mixedLooks_ = 0;
-    WatchMark bodiesWatch_, triggersWatch_;
-    bool triggerCodeMoved_ = true;  // in this step's trigger queries
+    // The runtimes that keep the objects of the proxies (one in the game), whose move lists each step takes.
+    std::vector<PhysicsObjects*> owners_;
+    std::vector<SceneObject*> movedScratch_;
+    // Moved by code during a step and not overruled by its simulated pose: followed at the next.
+    std::vector<Proxy*> carried_;
     std::vector<StepListener*> listeners_, listenerScratch_;
     std::vector<TriggerContact> contacts_;
     // Reused by each trigger query.

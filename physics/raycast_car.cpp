@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/object.h"
 #include "physics/bullet_math.h"
 #include "physics/wheel_rays.h"
 #include "physics/rigid_body.h"
@@ -292,12 +291,8 @@ void RaycastCar::onFrame() {
         const btTransform& t = vehicle_->getWheelInfo(static_cast<int>(i)).m_worldTransform;
         Vector3 centre = fromBt(t.getOrigin());
         Quaternion q = fromBt(t.getRotation());
-        if (auto* e = dynamic_cast<engine::Object*>(w))
-            e->setPoseFromPhysics(centre, q);
-        else {
-            w->setPosition(centre);
-            w->setRotation(q);
-        }
+        // A wheel has no body of its own: nothing in physics reads its pose back.
+        w->setPositionAndRotation(centre, q);
     }
 }
 

@@ -30,6 +30,26 @@ struct TriggerContact {
     Phase phase = Phase::Enter;
 };
 
+// The runtime's side of the objects physics simulates. Physics reads their
+// poses through SceneObject; which of them code moved it learns from the
+// move list, handed over once a step, rather than by asking every object;
+// the poses it writes back are not code moves.
+class PhysicsObjects {
+public:
+    virtual ~PhysicsObjects() = default;
+    // Physics reads this object's pose from now on: each code move of it or of
+    // a parent, wherever it is later put, puts it on the move list. False: not
+    // an object of this runtime (physics then writes its poses as code would).
+    virtual bool watch(SceneObject& o) = 0;
+    // Hands over the watched objects code moved since the last call, each once,
+    // in the order of their first move, and empties the list. An object
+    // destroyed since its move is not on it.
+    virtual void takeMoves(std::vector<SceneObject*>& out) = 0;
+    // Sets the pose physics simulated without putting the object on the move
+    // list. Only for objects this runtime's watch accepted.
+    virtual void setPoseFromPhysics(SceneObject& o, Vector3 position, Quaternion rotation) = 0;
+};
+
 // The world the runtime steps at the fixed step. Contacts are collected
 // during the step and handed out after it, in a deterministic order.
 class PhysicsHost {

@@ -16,6 +16,7 @@ class GraphicsQuality;
 class LocalClock;
 class Materials;
 class PhysicsHost;
+class PhysicsObjects;
 class PrefsStore;
 class Scene;
 class SceneLoader;
@@ -45,6 +46,8 @@ struct Services {
     LocalClock* localClock = nullptr;
     // The physics world the runtime steps; null runs without physics.
     PhysicsHost* physics = nullptr;
+    // The runtime's objects as physics sees them (the move list); set by the runtime.
+    PhysicsObjects* physicsObjects = nullptr;
 };
 
 // The services of the running app.

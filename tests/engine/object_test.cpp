@@ -77,8 +77,9 @@ TEST_F(ObjectPoseTest, EveryWriteToAnAncestorReachesTheGrandchildAtOnce) {
 
 // The physics world re-places a body whenever code moved it or anything above
 // it, and only then: whatever was read or left unread in between.
-// Physics watches the grandchild alone: the world's watched count must move
-// whenever the grandchild's code moves do, and a stranger's move leaves both.
+// Physics watches the grandchild alone: it must be on the world's move list
+// after every code move of it or a parent, once, and after no physics write
+// or stranger's move.
 TEST_F(ObjectPoseTest, CodeMovesReachEverythingBelowAndPhysicsMovesNone) {
     auto* root = object("Root");
     auto* child = object("Child", root);
@@ -107,17 +108,15 @@ TEST_F(ObjectPoseTest, CodeMovesReachEverythingBelowAndPhysicsMovesNone) {
         {"child moved under a parent moved long ago", [&] { child->setParent(other); }, true, false},
         {"the new parent moved", [&] { other->setLocalPosition({0, 0, 60}); }, true, true},
     };
+    std::vector<SceneObject*> moved;
+    world().takeMoves(moved);
     for (const Case& c : cases) {
         if (c.readFirst) (void)grandchild->position();
-        const std::uint64_t before = grandchild->codeMoves(), watchedBefore = world().watchedCodeMoves();
         c.apply();
-        if (c.byCode) {
-            EXPECT_GT(grandchild->codeMoves(), before) << c.write;
-            EXPECT_GT(world().watchedCodeMoves(), watchedBefore) << c.write;
-        } else {
-            EXPECT_EQ(grandchild->codeMoves(), before) << c.write;
-            EXPECT_EQ(world().watchedCodeMoves(), watchedBefore) << c.write;
-        }
+        c.apply();  // twice: the list still names it once
+        world().takeMoves(moved);
+        EXPECT_EQ(moved, c.byCode ? std::vector<SceneObject*>{grandchild} : std::vector<SceneObject*>{}) << c.write;
+        EXPECT_FALSE(grandchild->onMoveList()) << c.write << ": taking the list empties it";
     }
     expectNear(grandchild->position(), Vector3{0, 6, 10}, "where the last writes put it (the world pose kept across the new parent)");
 }
@@ -135,14 +134,35 @@ TEST_F(ObjectPoseTest, PositionAndRotationAtOnceIsBothWritesCountedAsOneMove) {
     const Quaternion facing = Quaternion::euler(-15, 80, 5);
     apart->setPosition(at);
     apart->setRotation(facing);
-    const std::uint64_t movesBefore = once->codeMoves(), belowBefore = below->codeMoves();
+    once->watchCodeMoves();
+    below->watchCodeMoves();
+    std::vector<SceneObject*> moved;
+    world().takeMoves(moved);
     once->setPositionAndRotation(at, facing);
     // The same local pose to the bit: content that switches between the two writes places alike.
     EXPECT_EQ(once->localPosition(), apart->localPosition());
     EXPECT_EQ(once->localRotation(), apart->localRotation());
-    EXPECT_GT(once->codeMoves(), movesBefore);
-    EXPECT_GT(below->codeMoves(), belowBefore) << "the move reaches what hangs below";
+    world().takeMoves(moved);
+    EXPECT_EQ(moved, (std::vector<SceneObject*>{once, below})) << "one move, reaching what hangs below";
     expectNear(once->position(), at, "world position");
+}
+
+// The move list holds raw objects until physics takes it: one destroyed in
+// between must be gone from it, whoever moved it last.
+TEST_F(ObjectPoseTest, ADestroyedObjectLeavesTheMoveList) {
+    auto* car = object("Car");
+    auto* zone = object("Zone", car);
+    auto* kept = object("Kept");
+    for (engine::Object* o : {car, zone, kept}) o->watchCodeMoves();
+    start();
+    std::vector<SceneObject*> moved;
+    world().takeMoves(moved);
+    car->setPosition({1, 2, 3});  // lists the car and the zone on it
+    kept->setPosition({4, 5, 6});
+    car->destroy();
+    world().endOfFrame();
+    world().takeMoves(moved);
+    EXPECT_EQ(moved, std::vector<SceneObject*>{kept});
 }
 
 }  // namespace
