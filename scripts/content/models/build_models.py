@@ -19,7 +19,6 @@ import world  # noqa: E402
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 OUT = os.path.join(ROOT, "content", "models")
 
-# (folder, key, builder, triangle budget)
 VEHICLE_BUDGET = (1000, 3000)
 
 
@@ -67,6 +66,14 @@ def main(argv):
         with open(path, "wb") as f:
             f.write(data)
         print("wrote content/models/%s (%d triangles, %d bytes)" % (rel, tris, len(data)))
+    if not only:
+        # a file no builder writes any more would ship stale: name it
+        known = {rel for rel, _, _ in catalogue()}
+        for folder, _, names in os.walk(OUT):
+            for name in names:
+                rel = os.path.relpath(os.path.join(folder, name), OUT).replace(os.sep, "/")
+                if name.endswith(".glb") and rel not in known:
+                    failures.append("%s: no builder makes this file (delete it or add it to the catalogue)" % rel)
     for f in failures:
         print("invalid:", f)
     if stale:

@@ -393,6 +393,16 @@ def icosphere(r, mat, subdivisions=1, jitter=0.0, seed=1, squash=1.0):
     return m
 
 
+def beam(a, b, t, mat):
+    """A square beam of side t from point a to point b (struts, braces, booms)."""
+    dx, dy, dz = b[0] - a[0], b[1] - a[1], b[2] - a[2]
+    length = math.sqrt(dx * dx + dy * dy + dz * dz)
+    m = box(t, length, t, mat).translate(0, length / 2, 0)
+    pitch = math.degrees(math.acos(max(-1.0, min(1.0, dy / length))))
+    yaw = math.degrees(math.atan2(dx, dz))
+    return m.rotate("x", pitch).rotate("y", yaw).translate(*a)
+
+
 def plane(sx, sz, mat, repeat_u=1.0, repeat_v=1.0, y=0.0):
     """A flat rectangle facing up, centred at the origin, with UVs repeating the texture."""
     hx, hz = sx / 2, sz / 2

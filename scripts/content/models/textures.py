@@ -315,3 +315,22 @@ def corrugated():
         shade = 230 if k < 6 else 200 if k < 8 else 250 if k < 14 else 210
         c.rect(x, 0, x + 1, size, (shade, shade, shade))
     return c.png()
+
+
+def banner(text, background, foreground, stripe):
+    """A 256 x 32 banner with centred block letters between two stripes (arches, shop signs)."""
+    c = Canvas(256, 32, background)
+    c.rect(0, 0, 256, 3, stripe)
+    c.rect(0, 29, 256, 32, stripe)
+    scale = 4 if len(text) * 16 <= 240 else 3
+    width = len(text) * 4 * scale - scale
+    c.text((256 - width) // 2, 16 - 5 * scale // 2, text, foreground, scale=scale)
+    return c.png()
+
+
+def awning():
+    """Broad stripes for the shop awning."""
+    c = Canvas(128, 128, (240, 240, 236))
+    for k in range(0, 128, 32):
+        c.rect(k, 0, k + 16, 128, (210, 60, 50))
+    return c.png()

@@ -8,7 +8,7 @@ import math
 
 import gltf
 import materials as mt
-from mesh import Mesh, arc, box, ccw, cylinder, inset, lathe, merge, prism, quad
+from mesh import Mesh, arc, beam, box, ccw, cylinder, inset, lathe, prism, quad
 
 Node = gltf.Node
 
@@ -418,7 +418,7 @@ def enemy_pickup():
 
 def enemy_truck():
     """The later chaser: a big red tow truck with a boom and a hook."""
-    c = Car(mt.ENEMY_RED, 0.48, 0.36, 2.0, (1.95, -1.6), rim="spoke5")
+    c = Car(mt.ENEMY_RED, 0.45, 0.36, 2.0, (1.95, -1.6), rim="spoke5")
     top = [(2.8, 0.45), (2.85, 0.6), (2.82, 1.25), (2.6, 1.32), (1.2, 1.36), (-2.8, 1.2), (-2.85, 1.1),
            (-2.85, 0.55), (-2.8, 0.45)]
     c.hull(top, 2.2, bottom_y=0.45, chamfer=0.08, arch_gap=0.06)
@@ -426,10 +426,11 @@ def enemy_truck():
     c.cabin(cab, 2.1, 1.36, pillar_z=0.25, chamfer=0.1)
     c.add(box(2.2, 0.12, 2.2, mt.DARK_METAL, center=(0, 1.26, -1.7)))
     c.add(box(0.6, 0.7, 0.6, mt.DARK_METAL, bevel=0.05, center=(0, 1.65, -1.3)))
-    boom = box(0.3, 0.3, 2.4, mt.WHITE, bevel=0.04, center=(0, 0, -1.0))
-    c.add(boom.rotate("x", -22).translate(0, 2.35, -1.2))
-    c.add(box(0.06, 0.9, 0.06, mt.BLACK, center=(0, 2.3, -3.45)))
-    c.add(box(0.3, 0.18, 0.1, mt.DARK_METAL, bevel=0.03, center=(0, 1.8, -3.45)))
+    # the boom rises from its turret over the tail, the hook hanging from its end
+    c.add(beam((0, 1.95, -1.25), (0, 2.75, -3.35), 0.28, mt.WHITE))
+    c.add(beam((0, 1.95, -1.6), (0, 2.45, -2.6), 0.12, mt.DARK_METAL))
+    c.add(box(0.04, 1.2, 0.04, mt.BLACK, center=(0, 1.55, -3.4), base=True))
+    c.add(box(0.26, 0.2, 0.12, mt.DARK_METAL, bevel=0.03, center=(0, 1.45, -3.4), base=True))
     c.add(box(1.9, 0.16, 0.22, mt.DARK_METAL, bevel=0.04, center=(0, 0.7, -2.92)))
     c.add(box(1.0, 0.12, 0.3, mt.INDICATOR, bevel=0.03, center=(0, 2.5, -0.05)))
     for s in (-1, 1):
@@ -528,7 +529,7 @@ def bus():
     c.add(quad([(1.0, 2.0, -5.04), (-1.0, 2.0, -5.04), (-1.0, 2.9, -5.04), (1.0, 2.9, -5.04)], mt.GLASS,
                outward=(0, 0, -1)))
     c.add(box(2.52, 0.1, 10.0, mt.WHITE, center=(0, 1.32, 0)))
-    c.add(box(1.6, 0.25, 2.2, mt.TRIM, bevel=0.05, center=(0, 3.3, -2.5)))
+    c.add(box(1.6, 0.2, 2.2, mt.TRIM, bevel=0.05, center=(0, 3.16, -2.5), base=True))
     c.bumper(5.05, 0.5, 2.5, h=0.3, depth=0.16)
     c.bumper(-5.05, 0.5, 2.5, h=0.3, depth=0.16)
     c.lamps(5.02, 0.8, 0.95, w=0.36, h=0.16)
@@ -591,27 +592,30 @@ def decals():
     flame_y = mt.M("Decal_Flame", (1.0, 0.72, 0.1), roughness=0.4)
     flame_r = mt.M("Decal_FlameRed", (0.95, 0.25, 0.08), roughness=0.4)
 
-    def slab(poly, mat, y0=0.0):
-        # poly in (x, z); the base layer is 0..0.004 and a layer on it 0.001..0.005, so they never fight
-        return prism([(x, z) for x, z in poly], 0.004 if y0 == 0 else 0.005 - y0, mat, axis="y", t0=y0)
+    def slab(poly, mat, layer=0):
+        # poly in (x, z); layers 0, 1, 2 are 3 mm slabs stepped by 1 mm, so overlapping colours never fight
+        return prism([(x, z) for x, z in poly], 0.003, mat, axis="y", t0=0.001 * layer)
     out = []
     m = Mesh()
-    for x0, w in ((-0.4, 0.22), (0.18, 0.22)):
+    # twin stripes with pinstripes at the edges: the whole 1 x 2 m
+    for x0, w in ((-0.5, 0.04), (-0.4, 0.3), (0.1, 0.3), (0.46, 0.04)):
         m.extend(slab([(x0, -1.0), (x0 + w, -1.0), (x0 + w, 1.0), (x0, 1.0)], white))
     out.append(m)
     m = Mesh()
-    for i, x in enumerate((-0.3, 0.0, 0.3)):
-        L = 1.1 + 0.35 * (i == 1)
-        tongue = [(x - 0.16, 1.0), (x + 0.16, 1.0), (x + 0.14, 0.4), (x + 0.05, 1.0 - L), (x + 0.0, 0.2),
-                  (x - 0.06, 1.0 - L * 0.8), (x - 0.14, 0.4)]
+    # flames licking back from the front edge (+Z): three tongues over the full width and length
+    for i, x in enumerate((-0.33, 0.0, 0.33)):
+        tip = -1.0 if i == 1 else -0.5
+        tongue = [(x - 0.17, 1.0), (x + 0.17, 1.0), (x + 0.15, 0.4), (x + 0.05, tip), (x + 0.0, 0.2),
+                  (x - 0.06, tip + 0.25), (x - 0.15, 0.4)]
         m.extend(slab(tongue, flame_r))
-        inner = [(x - 0.08, 1.0), (x + 0.08, 1.0), (x + 0.07, 0.55), (x + 0.02, 1.0 - L * 0.7),
-                 (x - 0.03, 0.45)]
-        m.extend(slab(inner, flame_y, y0=0.001).translate(0, 0.0, 0))
+        inner = [(x - 0.09, 1.0), (x + 0.09, 1.0), (x + 0.08, 0.55), (x + 0.02, tip * 0.6 + 0.2), (x - 0.03, 0.45)]
+        m.extend(slab(inner, flame_y, layer=1))
     out.append(m)
     m = Mesh()
-    ring = [(0.42 * math.cos(a * math.pi / 8), 0.42 * math.sin(a * math.pi / 8)) for a in range(16)]
-    m.extend(slab(ring, white))
+    ring = [(0.5 * math.cos(a * math.pi / 8), 0.5 * math.sin(a * math.pi / 8)) for a in range(16)]
+    for x0 in (-0.06, 0.02):
+        m.extend(slab([(x0, -1.0), (x0 + 0.04, -1.0), (x0 + 0.04, 1.0), (x0, 1.0)], black))
+    m.extend(slab(ring, white, layer=1))
     digits = [[(-0.2, -0.26), (-0.05, -0.26), (-0.05, 0.26), (-0.2, 0.26)],   # a "1"
               [(0.02, 0.14), (0.22, 0.14), (0.22, 0.26), (0.02, 0.26)],
               [(0.16, -0.06), (0.22, -0.06), (0.22, 0.14), (0.16, 0.14)],
@@ -619,7 +623,7 @@ def decals():
               [(0.02, -0.26), (0.08, -0.26), (0.08, -0.06), (0.02, -0.06)],
               [(0.02, -0.26), (0.22, -0.26), (0.22, -0.16), (0.02, -0.16)]]   # a "2" in bars
     for d in digits:
-        m.extend(slab(d, black, y0=0.001))
+        m.extend(slab(d, black, layer=2))
     out.append(m)
     m = Mesh()
     n = 4
