@@ -45,8 +45,18 @@ def _apply(m, p):
     return tuple(m[i][0] * p[0] + m[i][1] * p[1] + m[i][2] * p[2] + m[i][3] for i in range(3))
 
 
-def load_triangles(path):
-    """Every triangle of the default scene in model space: (p0, p1, p2, uv triple or None, material dict)."""
+def load_triangles(path, parts=(), node=None):
+    """Every triangle of the default scene in model space: (p0, p1, p2, uv triple or None, material dict).
+
+    parts: names of parts.glb nodes (beside the file) to show at the car's mounts, the way the
+    garage fits them: Spoiler* at Spoiler_Mount, Decal* at Decal_Mount, Tyre* scaled into each wheel.
+    node: only this node's subtree, without its own transform.
+    """
+    fitted = {}
+    for name in parts:
+        part = load_triangles(os.path.join(os.path.dirname(path), "parts.glb"), node=name)
+        mount = "Spoiler_Mount" if name.startswith("Spoiler") else "Decal_Mount" if name.startswith("Decal") else "Wheel"
+        fitted[mount] = part
     data = open(path, "rb").read()
     doc, binary = gltf.read(data)
     images = {}
@@ -56,9 +66,19 @@ def load_triangles(path):
         images[ti] = textures.decode_png(raw)
     tris = []
 
-    def walk(index, parent):
+    def walk(index, parent, own=True):
         node = doc["nodes"][index]
-        m = _mul(parent, _node_matrix(node))
+        m = _mul(parent, _node_matrix(node)) if own else parent
+        name = node.get("name", "")
+        if name in fitted or (name.startswith("Wheel_") and "Wheel" in fitted):
+            part = fitted[name if name in fitted else "Wheel"]
+            k = 1.0
+            if name.startswith("Wheel_"):
+                k = node.get("translation", [0, 0.5, 0])[1] / 0.5
+            fit = _mul(m, [[k, 0, 0, 0], [0, k, 0, 0], [0, 0, k, 0]])
+            tris.extend((_apply(fit, a), _apply(fit, b), _apply(fit, c), uv, mat) for a, b, c, uv, mat in part)
+            if name.startswith("Wheel_"):
+                return
         if "mesh" in node:
             for prim in doc["meshes"][node["mesh"]]["primitives"]:
                 pos = gltf.accessor_values(doc, binary, prim["attributes"]["POSITION"])
@@ -75,6 +95,9 @@ def load_triangles(path):
         for c in node.get("children", []):
             walk(c, m)
     ident = [[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0]]
+    if node is not None:
+        walk([n.get("name") for n in doc["nodes"]].index(node), ident, own=False)
+        return tris
     for r in doc["scenes"][doc.get("scene", 0)]["nodes"]:
         walk(r, ident)
     return tris
@@ -167,13 +190,13 @@ def _c255(v):
     return 0 if v < 0 else 255 if v > 255 else int(v)
 
 
-def sheet(paths, out, tile=(300, 240), columns=4, back=False):
+def sheet(paths, out, tile=(300, 240), columns=4, back=False, parts=()):
     """A contact sheet PNG of the files, each labelled with its name."""
     tw, th = tile
     rows_n = (len(paths) + columns - 1) // columns
     canvas = textures.Canvas(tw * columns, (th + 16) * rows_n, (250, 250, 250))
     for i, path in enumerate(paths):
-        img = render(load_triangles(path), tw, th, yaw=215.0 if back else 35.0)
+        img = render(load_triangles(path, parts), tw, th, yaw=215.0 if back else 35.0)
         ox, oy = (i % columns) * tw, (i // columns) * (th + 16)
         for y in range(th):
             canvas.px[oy + y][ox:ox + tw] = img[y]
@@ -190,12 +213,14 @@ def main():
     ap.add_argument("--back", action="store_true", help="look from the rear right instead")
     ap.add_argument("--size", default="480x360")
     ap.add_argument("--columns", type=int, default=4)
+    ap.add_argument("--parts", default="", help="parts.glb nodes to fit to a car, e.g. Spoiler1,Decal0,Tyre2")
     args = ap.parse_args()
     w, h = (int(v) for v in args.size.split("x"))
+    parts = [p for p in args.parts.split(",") if p]
     if args.sheet:
-        sheet(args.files, args.sheet, (w, h), args.columns, args.back)
+        sheet(args.files, args.sheet, (w, h), args.columns, args.back, parts)
         return 0
-    img = render(load_triangles(args.files[0]), w, h, yaw=215.0 if args.back else 35.0)
+    img = render(load_triangles(args.files[0], parts), w, h, yaw=215.0 if args.back else 35.0)
     with open(args.out, "wb") as f:
         f.write(textures.png(w, h, img))
     return 0

@@ -78,6 +78,7 @@ def hull_profile(top, bottom_y, wheels_z, arch_r, wheel_y, steps=6):
     """The side profile: the sill from rear to front with an arch over each wheel, then `top` (front to rear)."""
     rear_z = top[-1][0]
     front_z = top[0][0]
+    _check_arches_fit(top, wheels_z, arch_r, wheel_y)
     d = min(arch_r * 0.999, max(0.0, wheel_y - bottom_y))
     a = math.degrees(math.asin(d / arch_r))
     pts = [(rear_z, bottom_y)]
@@ -91,6 +92,27 @@ def hull_profile(top, bottom_y, wheels_z, arch_r, wheel_y, steps=6):
     return pts, set(arch_edges)
 
 
+def _top_y(top, z):
+    """The height of the profile's upper line at z (the highest crossing)."""
+    best = None
+    for (z0, y0), (z1, y1) in zip(top, top[1:]):
+        if min(z0, z1) <= z <= max(z0, z1) and abs(z1 - z0) > 1e-9:
+            y = y0 + (y1 - y0) * (z - z0) / (z1 - z0)
+            best = y if best is None else max(best, y)
+    return best
+
+
+def _check_arches_fit(top, wheels_z, arch_r, wheel_y, margin=0.03):
+    # an arch poking through the bonnet makes the side profile cross itself and the hull falls apart
+    for wz in wheels_z:
+        for k in range(-4, 5):
+            a = math.radians(90 + 20 * k)
+            z, y = wz + arch_r * math.cos(a), wheel_y + arch_r * math.sin(a)
+            ty = _top_y(top, z)
+            if ty is not None and ty < y + margin:
+                raise ValueError("wheel arch at z=%.2f reaches y=%.2f, over the body line %.2f" % (z, y, ty))
+
+
 class Car:
     """Collects a vehicle's parts; nodes() returns the contract's root nodes."""
 
@@ -102,8 +124,10 @@ class Car:
         self.brake = Mesh()
         self.wheel_r, self.wheel_w, self.track, self.axles = wheel_r, wheel_w, track, axles
         self.rim = rim
-        self.spoiler = (0.0, 1.0, -1.8)
-        self.decal = (0.0, 1.0, 1.0)
+        # mount points (x, y, z); a y of None is found on the body's top line at that z
+        self.spoiler = (0.0, None, -1.8)
+        self.decal = (0.0, None, 1.0)
+        self.outlines = []
 
     def hull(self, top, width, bottom_y=0.24, chamfer=0.09, arch_gap=0.05, mat=None):
         prof, arch_edges = hull_profile(top, bottom_y, self.axles, self.wheel_r + arch_gap, self.wheel_r)
@@ -116,11 +140,13 @@ class Car:
             return mt.ARCH if j in arch_edges else (mat or self.paint)
         self.body.extend(prism(prof, width, mat or self.paint, axis="x", chamfer=chamfer, side_mat=side))
         self.width = width
+        self.outlines.append(list(top))
 
     def cabin(self, prof, width, belt_y, pillar_z=None, chamfer=0.1, mat=None, glass_sides=True):
         """A glasshouse: body-coloured frame with glass panes (windscreen, rear window, side windows)."""
         mat = mat or self.paint
         self.body.extend(prism(prof, width, mat, axis="x", chamfer=chamfer))
+        self.outlines.append(list(prof) + [prof[0]])
         hw = width / 2
         # side windows on both caps, split by the B-pillar
         side = inset(ccw(inset(ccw(prof), chamfer)), 0.045)
@@ -192,12 +218,18 @@ class Car:
         self.body.extend(mesh)
         return mesh
 
+    def _on_top(self, point):
+        x, y, z = point
+        if y is None:
+            y = max(t for t in (_top_y(o, z) for o in self.outlines) if t is not None)
+        return (x, y, z)
+
     def nodes(self):
         wheel_mesh = wheel(self.wheel_r, self.wheel_w, self.rim)
         zf, zr = max(self.axles), min(self.axles)
         tx = self.track / 2
-        sx, sy, sz = self.spoiler
-        dx, dy, dz = self.decal
+        sx, sy, sz = self._on_top(self.spoiler)
+        dx, dy, dz = self._on_top(self.decal)
         body = Node("Body", self.body, children=[
             Node("Light_Head", self.head), Node("Light_Brake", self.brake),
             Node("Spoiler_Mount", translation=(sx, sy, sz)), Node("Decal_Mount", translation=(dx, dy, dz))])
@@ -233,8 +265,8 @@ def hatchback():
     c.plate_at(1.98, 0.36, 1)
     c.plate_at(-1.96, 0.58, -1)
     c.mirrors(0.45, 1.02, 0.9)
-    c.spoiler = (0.0, 1.49, -1.45)
-    c.decal = (0.0, 0.9, 1.2)
+    c.spoiler = (0.0, None, -1.45)
+    c.decal = (0.0, None, 1.2)
     return c.nodes()
 
 
@@ -278,7 +310,7 @@ def _pickup_body(c, bull_bar, roll_bar):
         for s in (-0.45, 0.45):
             c.add(box(0.22, 0.12, 0.12, mt.HEAD, bevel=0.03, center=(s, 1.9, -0.92)))
     c.spoiler = (0.0, 1.38, -2.1)
-    c.decal = (0.0, 1.0, 1.4)
+    c.decal = (0.0, None, 1.4)
 
 
 def suv():
@@ -305,15 +337,15 @@ def suv():
     c.plate_at(2.29, 0.44, 1)
     c.plate_at(-2.27, 0.44, -1)
     c.mirrors(0.62, 1.3, 1.0)
-    c.spoiler = (0.0, 1.78, -1.8)
-    c.decal = (0.0, 1.1, 1.45)
+    c.spoiler = (0.0, None, -1.8)
+    c.decal = (0.0, None, 1.45)
     return c.nodes()
 
 
 def muscle():
     """Viper: a long bonnet with a scoop, a short deck and wide rear haunches."""
     c = Car((0.82, 0.1, 0.12), 0.36, 0.3, 1.56, (1.35, -1.4), rim="spoke5")
-    top = [(2.25, 0.22), (2.3, 0.34), (2.28, 0.66), (2.15, 0.74), (0.3, 0.84), (-1.6, 0.88), (-2.15, 0.86),
+    top = [(2.25, 0.22), (2.3, 0.34), (2.28, 0.7), (2.15, 0.79), (0.3, 0.86), (-1.6, 0.88), (-2.15, 0.86),
            (-2.25, 0.7), (-2.25, 0.36), (-2.2, 0.22)]
     c.hull(top, 1.86, bottom_y=0.2, chamfer=0.08)
     cab = [(0.25, 0.8), (-0.45, 1.26), (-1.1, 1.27), (-1.62, 0.86), (-1.62, 0.8)]
@@ -334,11 +366,12 @@ def muscle():
     c.plate_at(2.38, 0.32, 1)
     c.plate_at(-2.34, 0.52, -1)
     c.mirrors(0.05, 0.95, 0.9)
-    c.spoiler = (0.0, 0.88, -1.95)
-    c.decal = (0.0, 0.84, 1.6)
-    # racing stripes over bonnet, roof and deck
-    _stripes(c, [(2.18, 0.745), (0.3, 0.845), (0.25, 0.81), (-0.45, 1.27), (-1.1, 1.28), (-1.62, 0.875),
-                 (-2.12, 0.865)])
+    c.spoiler = (0.0, None, -1.95)
+    c.decal = (0.0, None, 1.6)
+    # racing stripes over bonnet, roof and deck (not across the glass)
+    _stripes(c, [(2.12, 0.79), (0.3, 0.862)])
+    _stripes(c, [(-0.42, 1.262), (-1.12, 1.27)])
+    _stripes(c, [(-1.64, 0.88), (-2.12, 0.865)])
     return c.nodes()
 
 
@@ -354,9 +387,9 @@ def _stripes(c, path):
 
 def sports():
     """Nova GT: a low wedge with a long flat rear deck, wide and planted."""
-    c = Car((0.1, 0.78, 0.62), 0.35, 0.3, 1.62, (1.35, -1.3), rim="spoke5")
-    top = [(2.15, 0.2), (2.22, 0.3), (2.15, 0.5), (1.2, 0.72), (0.4, 0.82), (-1.6, 0.9), (-2.05, 0.88),
-           (-2.15, 0.72), (-2.12, 0.32), (-2.05, 0.2)]
+    c = Car((0.1, 0.78, 0.62), 0.33, 0.3, 1.62, (1.35, -1.3), rim="spoke5")
+    top = [(2.15, 0.2), (2.22, 0.3), (2.2, 0.5), (1.6, 0.77), (1.0, 0.83), (0.4, 0.86), (-1.6, 0.92),
+           (-2.05, 0.9), (-2.15, 0.74), (-2.12, 0.32), (-2.05, 0.2)]
     c.hull(top, 1.9, bottom_y=0.16, chamfer=0.1)
     cab = [(0.6, 0.76), (-0.2, 1.15), (-0.75, 1.17), (-1.55, 0.9), (-1.55, 0.76)]
     c.cabin(cab, 1.44, 0.84, chamfer=0.15)
@@ -365,13 +398,13 @@ def sports():
     c.add(box(1.7, 0.06, 0.3, mt.BLACK, bevel=0.02, center=(0, 0.2, 2.1)))
     c.add(box(1.5, 0.14, 0.04, mt.BLACK, bevel=0.02, center=(0, 0.3, 2.2)))
     c.add(box(1.6, 0.14, 0.1, mt.BLACK, bevel=0.02, center=(0, 0.3, -2.12)))
-    c.lamps(1.75, 0.58, 0.62, w=0.4, h=0.08)
+    c.lamps(2.0, 0.58, 0.62, w=0.4, h=0.08)
     c.lamps(-2.1, 0.74, 0.6, w=0.5, h=0.08, front=False)
     c.plate_at(2.2, 0.36, 1)
     c.plate_at(-2.15, 0.5, -1)
     c.mirrors(0.3, 0.88, 0.84)
-    c.spoiler = (0.0, 0.9, -1.85)
-    c.decal = (0.0, 0.74, 1.1)
+    c.spoiler = (0.0, None, -1.85)
+    c.decal = (0.0, None, 1.1)
     return c.nodes()
 
 
@@ -404,8 +437,8 @@ def police():
     c.plate_at(2.3, 0.36, 1)
     c.plate_at(-2.26, 0.54, -1)
     c.mirrors(0.7, 1.0, 0.9)
-    c.spoiler = (0.0, 0.9, -1.85)
-    c.decal = (0.0, 0.86, 1.5)
+    c.spoiler = (0.0, None, -1.85)
+    c.decal = (0.0, None, 1.5)
     return c.nodes()
 
 
@@ -446,8 +479,8 @@ def enemy_truck():
     c.plate_at(2.96, 0.58, 1)
     c.plate_at(-2.98, 0.72, -1)
     c.mirrors(1.0, 1.9, 1.2)
-    c.spoiler = (0.0, 2.45, -0.4)
-    c.decal = (0.0, 1.36, 2.0)
+    c.spoiler = (0.0, None, -0.4)
+    c.decal = (0.0, None, 2.0)
     return c.nodes()
 
 
