@@ -213,6 +213,7 @@ def main():
     ap.add_argument("--back", action="store_true", help="look from the rear right instead")
     ap.add_argument("--size", default="480x360")
     ap.add_argument("--columns", type=int, default=4)
+    ap.add_argument("--node", help="draw only this node's subtree (e.g. a part of parts.glb)")
     ap.add_argument("--parts", default="", help="parts.glb nodes to fit to a car, e.g. Spoiler1,Decal0,Tyre2")
     args = ap.parse_args()
     w, h = (int(v) for v in args.size.split("x"))
@@ -220,7 +221,7 @@ def main():
     if args.sheet:
         sheet(args.files, args.sheet, (w, h), args.columns, args.back, parts)
         return 0
-    img = render(load_triangles(args.files[0], parts), w, h, yaw=215.0 if args.back else 35.0)
+    img = render(load_triangles(args.files[0], parts, args.node), w, h, yaw=215.0 if args.back else 35.0)
     with open(args.out, "wb") as f:
         f.write(textures.png(w, h, img))
     return 0

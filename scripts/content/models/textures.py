@@ -254,13 +254,16 @@ def windows(style):
     for row in range(4):
         for col in range(4):
             x0, y0 = col * cell, row * cell
-            lit = rnd.random() < 0.22
-            glass = (255, 226, 150) if lit else rnd.choice([(70, 98, 130), (78, 108, 140), (64, 90, 122)])
+            lit = rnd.random() < (0.12 if style == "glass" else 0.22)
+            glass = (255, 236, 176) if lit else rnd.choice([(70, 98, 130), (78, 108, 140), (64, 90, 122)])
             if style == "glass":
-                c.rect(x0, y0, x0 + cell, y0 + cell, (90, 118, 150) if not lit else (250, 220, 150))
+                # curtain walls by day: panes reflect the sky, a few catch the sun
+                sky = rnd.choice([(84, 118, 156), (96, 132, 170), (78, 110, 148)])
+                c.rect(x0, y0, x0 + cell, y0 + cell, (170, 200, 228) if lit else sky)
                 c.rect(x0, y0, x0 + cell, y0 + 4, (200, 204, 210))
                 c.rect(x0, y0, x0 + 3, y0 + cell, (200, 204, 210))
-                c.rect(x0 + 8, y0 + 8, x0 + 22, y0 + 30, (130, 160, 190))
+                if not lit:
+                    c.rect(x0 + 8, y0 + 8, x0 + 22, y0 + 30, (130, 160, 190))
             elif style == "shop":
                 c.rect(x0 + 4, y0 + 6, x0 + cell - 4, y0 + cell - 2, (40, 40, 44))
                 c.rect(x0 + 8, y0 + 10, x0 + cell - 8, y0 + cell - 2, glass)

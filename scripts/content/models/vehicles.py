@@ -655,8 +655,9 @@ def decals():
               [(0.02, -0.06), (0.22, -0.06), (0.22, 0.04), (0.02, 0.04)],
               [(0.02, -0.26), (0.08, -0.26), (0.08, -0.06), (0.02, -0.06)],
               [(0.02, -0.26), (0.22, -0.26), (0.22, -0.16), (0.02, -0.16)]]   # a "2" in bars
+    # glTF +X is the car's left: mirror the figures so they read from the chase camera behind
     for d in digits:
-        m.extend(slab(d, black, layer=2))
+        m.extend(slab([(-x, z) for x, z in d], black, layer=2))
     out.append(m)
     m = Mesh()
     n = 4

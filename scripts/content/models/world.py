@@ -105,7 +105,7 @@ def _building(w, d, h, wall_rgb, style, storeys, y0=0.6, seed=0, storey=3.0):
     m = Mesh()
     wall = M("Wall", wall_rgb, roughness=0.85)
     # the facade texture carries its own glass colours: tint it only lightly, so lit windows stay warm
-    tint = tuple(0.45 * c + 0.55 for c in wall_rgb)
+    tint = tuple(0.3 * c + 0.7 for c in wall_rgb)
     facade = _tex("Facade", "windows_" + style, textures.windows, style, colour=tint, roughness=0.5)
     m.extend(box(w + 0.3, 0.5, d + 0.3, DARK_CONCRETE, center=(0, 0, 0), base=True))
     m.extend(box(w, h, d, wall, bevel=0.08, center=(0, 0, 0), base=True))
