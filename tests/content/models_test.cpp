@@ -382,6 +382,8 @@ const WorldModel kWorld[] = {
     {"road_straight", 10, 10, 0.02, 1000},
     {"road_junction", 10, 10, 0.02, 1000},
     {"pavement", 3, 10, 0.15, 1000},
+    {"road_plain", 10, 10, 0.02, 1000},
+    {"road_corner", 10, 10, 0.02, 1000},
     {"ground_grass", 100, 100, 0, 1000},
     {"ground_concrete", 100, 100, 0, 1000},
     {"ground_sand", 100, 100, 0, 1000},
@@ -425,7 +427,7 @@ TEST(ShippedModels, WorldModelsHaveTheirRootNodeFootprintAndBudget) {
 }
 
 TEST(ShippedModels, RoadTopsSitAtTwoCentimetres) {
-    for (const char* key : {"road_straight", "road_junction"}) {
+    for (const char* key : {"road_straight", "road_junction", "road_plain", "road_corner"}) {
         Glb g;
         if (!load(std::string("world/") + key + ".glb", g)) continue;
         long triangles = 0;

@@ -46,10 +46,10 @@ def main(argv):
         key = os.path.splitext(os.path.basename(rel))[0]
         if only and key not in only:
             continue
-        data = gltf.encode(fn())
         try:
+            data = gltf.encode(fn())
             _, tris = gltf.validate(data)
-        except gltf.GlbError as e:
+        except (gltf.GlbError, ValueError) as e:
             failures.append("%s: %s" % (rel, e))
             continue
         if not lo <= tris <= hi:

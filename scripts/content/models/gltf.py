@@ -9,7 +9,7 @@ import json
 import math
 import struct
 
-from mesh import face_normal
+from mesh import face_normal, triangulate
 
 GLB_MAGIC = 0x46546C67
 CHUNK_JSON = 0x4E4F534A
@@ -68,6 +68,24 @@ def _unit_normal(pts):
     return (nx / length, ny / length, nz / length)
 
 
+def _polygon_triangles(pts, normal):
+    """Triangles of a planar polygon wound like its normal: a fan where it is convex, ear clipping where not."""
+    n = len(pts)
+    fan = [(0, i, i + 1) for i in range(1, n - 1)]
+    if n == 3:
+        return fan
+    # project onto the plane most facing the normal, keeping the polygon's winding
+    ax = max(range(3), key=lambda i: abs(normal[i]))
+    u, v = [(1, 2), (2, 0), (0, 1)][ax]
+    flat = [(p[u], p[v]) for p in pts]
+    if normal[ax] < 0:
+        flat = [(x, -y) for x, y in flat]
+    convex = all((flat[(i + 1) % n][0] - flat[i][0]) * (flat[(i + 2) % n][1] - flat[i][1])
+                 - (flat[(i + 1) % n][1] - flat[i][1]) * (flat[(i + 2) % n][0] - flat[i][0]) >= -1e-12
+                 for i in range(n))
+    return fan if convex else triangulate(flat)
+
+
 def _planar_uv(p, normal, scale):
     ax, ay, az = abs(normal[0]), abs(normal[1]), abs(normal[2])
     x, y, z = p
@@ -96,7 +114,7 @@ def _primitive_data(faces, material):
             if textured:
                 uv.append(uvs[i] if uvs else _planar_uv(p, normal, material.uv_scale))
         if tris is None:
-            tris = [(0, i, i + 1) for i in range(1, len(pts) - 1)]
+            tris = _polygon_triangles(pts, normal)
         for a, b, c in tris:
             idx.extend((base + a, base + b, base + c))
     return pos, nor, (uv if textured else None), idx
@@ -337,6 +355,17 @@ def validate(data):
                 raise GlbError("mesh %s: index count not a multiple of 3" % mesh.get("name"))
             if idx and max(idx) >= len(pos):
                 raise GlbError("mesh %s: an index past the vertices" % mesh.get("name"))
+            normals = accessor_values(doc, binary, attrs["NORMAL"])
+            for k in range(0, len(idx), 3):
+                # a triangle wound against its normal is culled as a back face by the renderer
+                p0, p1, p2 = pos[idx[k]], pos[idx[k + 1]], pos[idx[k + 2]]
+                e1 = [p1[i] - p0[i] for i in range(3)]
+                e2 = [p2[i] - p0[i] for i in range(3)]
+                n = (e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0])
+                if sum(c * c for c in n) < 1e-12:
+                    continue
+                if sum(n[i] * normals[idx[k]][i] for i in range(3)) < 0:
+                    raise GlbError("mesh %s: triangle %d is wound against its normal" % (mesh.get("name"), k // 3))
             count += len(idx) // 3
         mesh_triangles.append(count)
     triangles = 0

@@ -134,23 +134,67 @@ def ccw(poly):
     return list(poly) if signed_area(poly) > 0 else list(reversed(poly))
 
 
-def inset(poly, d):
-    """A counter-clockwise polygon moved inwards by d along each edge (mitred corners)."""
+def inset(poly, d, edge_d=None):
+    """A counter-clockwise polygon moved inwards by d along each edge (mitred corners).
+
+    edge_d(i) may give edge i (vertex i to i + 1) its own distance, 0 to keep it in place. Next to
+    short edges the move shrinks and sharp mitres are cut short, so a profile cannot fold over.
+    """
     n = len(poly)
+    normals, lengths, dist = [], [], []
+    for i in range(n):
+        p, q = poly[i], poly[(i + 1) % n]
+        ex, ey = q[0] - p[0], q[1] - p[1]
+        length = math.hypot(ex, ey) or 1.0
+        normals.append((-ey / length, ex / length))
+        lengths.append(length)
+        dist.append(d if edge_d is None else edge_d(i))
     out = []
     for i in range(n):
-        p0, p1, p2 = poly[i - 1], poly[i], poly[(i + 1) % n]
-        e0 = (p1[0] - p0[0], p1[1] - p0[1])
-        e1 = (p2[0] - p1[0], p2[1] - p1[1])
-        l0 = math.hypot(*e0) or 1.0
-        l1 = math.hypot(*e1) or 1.0
-        n0 = (-e0[1] / l0, e0[0] / l0)
-        n1 = (-e1[1] / l1, e1[0] / l1)
-        m = (n0[0] + n1[0], n0[1] + n1[1])
-        ml = m[0] * n1[0] + m[1] * n1[1]
-        k = d / ml if abs(ml) > 0.25 else d / 0.25
-        out.append((p1[0] + m[0] * k, p1[1] + m[1] * k))
+        n0, n1 = normals[i - 1], normals[i]
+        limit = min(d, 0.4 * min(lengths[i - 1], lengths[i]))
+        d0, d1 = min(dist[i - 1], limit), min(dist[i], limit)
+        det = n0[0] * n1[1] - n0[1] * n1[0]
+        if d0 > 0 and d1 > 0:
+            d0 = d1 = min(d0, d1)
+        if abs(det) < 0.2:
+            # (nearly) straight on: step along the mean normal
+            mx, my = n0[0] + n1[0], n0[1] + n1[1]
+            ml = math.hypot(mx, my) or 1.0
+            x, y = mx / ml * min(d0, d1), my / ml * min(d0, d1)
+        else:
+            # the point whose distance from the previous edge's line is d0 and from the next one's is d1
+            x = (d0 * n1[1] - d1 * n0[1]) / det
+            y = (n0[0] * d1 - n1[0] * d0) / det
+        reach = math.hypot(x, y)
+        if reach > 2.5 * max(d0, d1, 1e-9):
+            x, y = x * 2.5 * max(d0, d1) / reach, y * 2.5 * max(d0, d1) / reach
+        out.append((poly[i][0] + x, poly[i][1] + y))
     return out
+
+
+def simplify(poly, min_length):
+    """Drops vertices that make edges shorter than min_length (they fold over when chamfered).
+
+    Returns the points and, for each remaining edge, the index of the original edge it stands for
+    (the longer of two merged edges), so per-edge materials follow.
+    """
+    idx = list(range(len(poly)))
+    origin = list(range(len(poly)))
+    merged = True
+    while merged and len(idx) > 3:
+        merged = False
+        for k in range(len(idx)):
+            k1, k2 = (k + 1) % len(idx), (k + 2) % len(idx)
+            a, b, c = poly[idx[k]], poly[idx[k1]], poly[idx[k2]]
+            if math.hypot(b[0] - a[0], b[1] - a[1]) < min_length:
+                if math.hypot(c[0] - b[0], c[1] - b[1]) > math.hypot(b[0] - a[0], b[1] - a[1]):
+                    origin[k] = origin[k1]
+                del idx[k1]
+                del origin[k1]
+                merged = True
+                break
+    return [poly[i] for i in idx], origin
 
 
 def triangulate(poly):
@@ -218,19 +262,26 @@ def _axis_map(axis):
     return lambda u, v, t: (u, v, t)
 
 
-def prism(profile, length, mat, axis="z", chamfer=0.0, side_mat=None, cap_mat=None, t0=None):
+def prism(profile, length, mat, axis="z", chamfer=0.0, side_mat=None, cap_mat=None, t0=None, flat_edges=()):
     """A profile polygon (u, v) extruded over `length` along `axis`, its cap edges chamfered.
 
     axis "x": u is z, v is y (a car's side profile); "z": u is x, v is y; "y": u is x, v is z.
-    side_mat(i) may give the material of the faces along profile edge i.
+    side_mat(i) may give the material of the faces along profile edge i; edges listed in
+    flat_edges keep a square edge (no chamfer), e.g. wheel arches cut through the body.
     """
+    if signed_area(profile) < 0:
+        n_in = len(profile)
+        flat_edges = {(n_in - 2 - i) % n_in for i in flat_edges}
     poly = ccw(profile)
-    n = len(poly)
     to3 = _axis_map(axis)
     a = -length / 2 if t0 is None else t0
     b = a + length
     c = min(chamfer, length / 2 - 1e-4) if chamfer > 0 else 0.0
-    small = inset(poly, c) if c > 0 else poly
+    origin = list(range(len(poly)))
+    if c > 0:
+        poly, origin = simplify(poly, 0.8 * c)
+    n = len(poly)
+    small = inset(poly, c, (lambda i: 0.0 if origin[i] in flat_edges else c)) if c > 0 else poly
     rings = [(small, a), (poly, a + c), (poly, b - c), (small, b)] if c > 0 else [(poly, a), (poly, b)]
     m = Mesh()
     cx = sum(p[0] for p in poly) / n
@@ -245,10 +296,11 @@ def prism(profile, length, mat, axis="z", chamfer=0.0, side_mat=None, cap_mat=No
             mid_t = (ta + tb) / 2
             outward_t = 0.0 if r == 1 or c == 0 else (-1.0 if r == 0 else 1.0)
             o = _sub(to3(cx + ey, cy - ex, mid_t + outward_t), to3(cx, cy, mid_t))
-            mat_i = side_mat(i) if side_mat else mat
+            mat_i = side_mat(origin[i]) if side_mat else mat
             if face_normal(quad) != (0.0, 0.0, 0.0):
                 m.add(quad, mat_i, outward=o)
-    tris = triangulate(poly)
+    # the cap is the inset ring: triangulated on its own, as insetting can change which ears are valid
+    tris = triangulate(ccw(small)) if signed_area(small) > 0 else triangulate(poly)
     for ring, t, sign in ((rings[0][0], a, -1), (rings[-1][0], b, 1)):
         pts = [to3(p[0], p[1], t) for p in ring]
         o = _sub(to3(0, 0, sign), to3(0, 0, 0))

@@ -1,4 +1,5 @@
 """Generated textures: small power-of-two PNGs written with zlib, deterministic from fixed seeds."""
+import math
 import random
 import struct
 import zlib
@@ -181,6 +182,32 @@ def road_straight():
         c.rect(edge * ppm, 0, edge * ppm + line, size, WHITE_PAINT)
     for start in (1.25, 6.25):
         c.rect(5 * ppm - line / 2, start * ppm, 5 * ppm + line / 2 + 0.5, (start + 2.5) * ppm, WHITE_PAINT)
+    return c.png()
+
+
+def road_corner():
+    """A quarter turn over the 10 x 10 m piece: in at the -Z edge, out at the +X edge.
+
+    The turn's centre is the (+X, -Z) corner of the piece, so the centre line is the arc of radius
+    5 m and the edge lines lie 0.25 m inside radii 0 and 10; the corner beyond the road is pavement grey.
+    """
+    size = 256
+    ppm = size / 10.0
+    c = asphalt_canvas(size, 14)
+    line = 0.15
+    for py in range(size):
+        for px in range(size):
+            # texel centre in metres from the turn's centre: u runs along +X, v along -Z
+            x = 10.0 - (px + 0.5) / ppm
+            z = 10.0 - (py + 0.5) / ppm
+            r = (x * x + z * z) ** 0.5
+            angle = math.degrees(math.atan2(z, x))
+            if r > 10.0:
+                c.px[py][px] = (150, 148, 142)
+            elif 9.6 <= r <= 9.6 + line or 0.25 <= r <= 0.25 + line:
+                c.px[py][px] = WHITE_PAINT
+            elif 5 - line / 2 <= r <= 5 + line / 2 and int(angle // 15) % 2 == 0:
+                c.px[py][px] = WHITE_PAINT
     return c.png()
 
 

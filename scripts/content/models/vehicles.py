@@ -74,11 +74,11 @@ def clip(poly, axis, value, keep_above):
     return out
 
 
-def hull_profile(top, bottom_y, wheels_z, arch_r, wheel_y, steps=6):
+def hull_profile(top, bottom_y, wheels_z, arch_r, wheel_y, steps=6, chamfer=0.0):
     """The side profile: the sill from rear to front with an arch over each wheel, then `top` (front to rear)."""
     rear_z = top[-1][0]
     front_z = top[0][0]
-    _check_arches_fit(top, wheels_z, arch_r, wheel_y)
+    _check_arches_fit(top, wheels_z, arch_r, wheel_y, margin=chamfer + 0.015)
     d = min(arch_r * 0.999, max(0.0, wheel_y - bottom_y))
     a = math.degrees(math.asin(d / arch_r))
     pts = [(rear_z, bottom_y)]
@@ -102,8 +102,9 @@ def _top_y(top, z):
     return best
 
 
-def _check_arches_fit(top, wheels_z, arch_r, wheel_y, margin=0.03):
-    # an arch poking through the bonnet makes the side profile cross itself and the hull falls apart
+def _check_arches_fit(top, wheels_z, arch_r, wheel_y, margin):
+    # an arch poking through the bonnet (or its chamfer) makes the side profile cross itself and the
+    # hull falls apart
     for wz in wheels_z:
         for k in range(-4, 5):
             a = math.radians(90 + 20 * k)
@@ -130,7 +131,8 @@ class Car:
         self.outlines = []
 
     def hull(self, top, width, bottom_y=0.24, chamfer=0.09, arch_gap=0.05, mat=None):
-        prof, arch_edges = hull_profile(top, bottom_y, self.axles, self.wheel_r + arch_gap, self.wheel_r)
+        prof, arch_edges = hull_profile(top, bottom_y, self.axles, self.wheel_r + arch_gap, self.wheel_r,
+                                        chamfer=chamfer)
         poly = ccw(prof)
         flipped = poly[0] != prof[0]
         n = len(prof)
@@ -138,7 +140,8 @@ class Car:
         def side(i):
             j = (n - 2 - i) % n if flipped else i
             return mt.ARCH if j in arch_edges else (mat or self.paint)
-        self.body.extend(prism(prof, width, mat or self.paint, axis="x", chamfer=chamfer, side_mat=side))
+        self.body.extend(prism(prof, width, mat or self.paint, axis="x", chamfer=chamfer, side_mat=side,
+                               flat_edges=arch_edges))
         self.width = width
         self.outlines.append(list(top))
 
@@ -345,9 +348,9 @@ def suv():
 def muscle():
     """Viper: a long bonnet with a scoop, a short deck and wide rear haunches."""
     c = Car((0.82, 0.1, 0.12), 0.36, 0.3, 1.56, (1.35, -1.4), rim="spoke5")
-    top = [(2.25, 0.22), (2.3, 0.34), (2.28, 0.7), (2.15, 0.79), (0.3, 0.86), (-1.6, 0.88), (-2.15, 0.86),
+    top = [(2.25, 0.22), (2.3, 0.34), (2.28, 0.72), (2.15, 0.84), (0.3, 0.9), (-1.6, 0.9), (-2.15, 0.88),
            (-2.25, 0.7), (-2.25, 0.36), (-2.2, 0.22)]
-    c.hull(top, 1.86, bottom_y=0.2, chamfer=0.08)
+    c.hull(top, 1.86, bottom_y=0.2, chamfer=0.08, arch_gap=0.04)
     cab = [(0.25, 0.8), (-0.45, 1.26), (-1.1, 1.27), (-1.62, 0.86), (-1.62, 0.8)]
     c.cabin(cab, 1.5, 0.86, chamfer=0.12)
     for s in (-1, 1):
@@ -369,7 +372,7 @@ def muscle():
     c.spoiler = (0.0, None, -1.95)
     c.decal = (0.0, None, 1.6)
     # racing stripes over bonnet, roof and deck (not across the glass)
-    _stripes(c, [(2.12, 0.79), (0.3, 0.862)])
+    _stripes(c, [(2.12, 0.84), (0.3, 0.902)])
     _stripes(c, [(-0.42, 1.262), (-1.12, 1.27)])
     _stripes(c, [(-1.64, 0.88), (-2.12, 0.865)])
     return c.nodes()
@@ -388,9 +391,9 @@ def _stripes(c, path):
 def sports():
     """Nova GT: a low wedge with a long flat rear deck, wide and planted."""
     c = Car((0.1, 0.78, 0.62), 0.33, 0.3, 1.62, (1.35, -1.3), rim="spoke5")
-    top = [(2.15, 0.2), (2.22, 0.3), (2.2, 0.5), (1.6, 0.77), (1.0, 0.83), (0.4, 0.86), (-1.6, 0.92),
+    top = [(2.15, 0.2), (2.22, 0.3), (2.2, 0.5), (1.6, 0.79), (1.0, 0.85), (0.4, 0.87), (-1.6, 0.92),
            (-2.05, 0.9), (-2.15, 0.74), (-2.12, 0.32), (-2.05, 0.2)]
-    c.hull(top, 1.9, bottom_y=0.16, chamfer=0.1)
+    c.hull(top, 1.9, bottom_y=0.16, chamfer=0.07)
     cab = [(0.6, 0.76), (-0.2, 1.15), (-0.75, 1.17), (-1.55, 0.9), (-1.55, 0.76)]
     c.cabin(cab, 1.44, 0.84, chamfer=0.15)
     for s in (-1, 1):
@@ -409,7 +412,7 @@ def sports():
 
 
 # the three-box saloon shared by the police car and the traffic sedan (side profile, z forward)
-SALOON_TOP = [(2.15, 0.24), (2.2, 0.36), (2.18, 0.66), (2.05, 0.76), (0.9, 0.86), (-1.45, 0.9), (-2.1, 0.88),
+SALOON_TOP = [(2.15, 0.24), (2.2, 0.36), (2.18, 0.68), (2.05, 0.8), (0.9, 0.89), (-1.45, 0.9), (-2.1, 0.88),
               (-2.18, 0.74), (-2.2, 0.36), (-2.12, 0.24)]
 SALOON_CABIN = [(0.85, 0.82), (0.15, 1.42), (-0.9, 1.44), (-1.5, 0.9), (-1.5, 0.82)]
 
@@ -498,7 +501,7 @@ def _traffic_car(kind):
         c.cabin(SALOON_CABIN, 1.58, 0.9, pillar_z=-0.35)
         fz, rz = 2.2, -2.2
     else:
-        top = [(1.85, 0.24), (1.9, 0.36), (1.88, 0.64), (1.75, 0.76), (1.2, 0.86), (0.5, 0.94), (-1.7, 0.96),
+        top = [(1.85, 0.24), (1.9, 0.36), (1.88, 0.66), (1.75, 0.8), (1.2, 0.89), (0.5, 0.95), (-1.7, 0.96),
                (-1.85, 0.9), (-1.88, 0.36), (-1.82, 0.24)]
         c.hull(top, 1.72, bottom_y=0.22, chamfer=0.11)
         c.cabin([(0.5, 0.9), (-0.15, 1.42), (-1.5, 1.42), (-1.78, 0.92), (-1.78, 0.88)], 1.54, 0.94,
@@ -584,7 +587,7 @@ def spoilers():
     accent = mt.M("Spoiler_Accent", (0.85, 0.1, 0.1), roughness=0.4)
     out = []
     # 0: a low lip along the deck
-    m = prism([(0.12, 0.0), (-0.12, 0.0), (-0.14, 0.08), (0.08, 0.03)], 1.5, wing, axis="x", chamfer=0.02)
+    m = prism([(0.12, 0.0), (-0.12, 0.0), (-0.14, 0.09), (0.06, 0.05)], 1.5, wing, axis="x", chamfer=0.015)
     out.append(m)
     # 1: a classic wing on two posts
     m = Mesh()

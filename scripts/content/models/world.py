@@ -501,6 +501,15 @@ def road_junction():
     return _road("road_junction", "road_junction", textures.road_junction)
 
 
+def road_plain():
+    """Asphalt without markings, for yards, car parks and the ends of roads."""
+    return _road("road_plain", "asphalt", textures.asphalt)
+
+
+def road_corner():
+    return _road("road_corner", "road_corner", textures.road_corner)
+
+
 def pavement():
     m = Mesh()
     slabs = _tex("Pavement", "concrete", textures.concrete, colour=(0.95, 0.95, 0.95), roughness=0.9)
@@ -669,6 +678,7 @@ WORLD = {
     "barrier_concrete": (barrier_concrete, PROP), "fence": (fence, PROP), "wall": (wall, PROP),
     "kerb": (kerb, PROP), "ramp": (ramp, PROP),
     "road_straight": (road_straight, PROP), "road_junction": (road_junction, PROP), "pavement": (pavement, PROP),
+    "road_plain": (road_plain, PROP), "road_corner": (road_corner, PROP),
     "ground_grass": (ground_grass, PROP), "ground_concrete": (ground_concrete, PROP),
     "ground_sand": (ground_sand, PROP), "water": (water, PROP),
     "checkpoint_arch": (checkpoint_arch, PROP), "finish_arch": (finish_arch, PROP),
