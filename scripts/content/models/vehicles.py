@@ -212,6 +212,16 @@ class Car:
     def bumper(self, z, y, width, h=0.18, depth=0.22, mat=None):
         self.body.extend(box(width, h, depth, mat or mt.TRIM, bevel=0.05, center=(0, y, z)))
 
+    def doors(self, seams, y0, y1, handle_y, out=0.003):
+        """Door seams (dark lines at the given z) on both flanks, with a handle behind each front seam."""
+        hw = self.width / 2 + out
+        for s in (-1, 1):
+            for k, z in enumerate(seams):
+                pts = [(s * hw, y0, z - 0.012), (s * hw, y0, z + 0.012), (s * hw, y1, z + 0.012), (s * hw, y1, z - 0.012)]
+                self.body.add(pts, mt.ARCH, outward=(s, 0, 0))
+                if k < len(seams) - 1:
+                    self.body.extend(box(0.03, 0.035, 0.14, mt.TRIM, center=(s * (hw + 0.01), handle_y, z - 0.2)))
+
     def mirrors(self, z, y, x):
         """Door mirrors whose outer edge is at +-x, reaching in to the glasshouse."""
         for s in (-1, 1):
@@ -268,6 +278,7 @@ def hatchback():
     c.plate_at(1.98, 0.36, 1)
     c.plate_at(-1.96, 0.58, -1)
     c.mirrors(0.45, 1.02, 0.9)
+    c.doors([0.62, -0.62], 0.3, 0.9, 0.8)
     c.spoiler = (0.0, None, -1.45)
     c.decal = (0.0, None, 1.2)
     return c.nodes()
@@ -300,6 +311,7 @@ def _pickup_body(c, bull_bar, roll_bar):
     c.plate_at(2.33, 0.47, 1)
     c.plate_at(-2.3, 0.47, -1)
     c.mirrors(0.55, 1.3, 0.98)
+    c.doors([0.74, -0.25, -0.8], 0.42, 1.04, 0.92)
     if bull_bar:
         for s in (-1, 1):
             c.add(box(0.08, 0.7, 0.08, mt.DARK_METAL, bevel=0.02, center=(s * 0.5, 0.72, 2.46)))
@@ -340,6 +352,7 @@ def suv():
     c.plate_at(2.29, 0.44, 1)
     c.plate_at(-2.27, 0.44, -1)
     c.mirrors(0.62, 1.3, 1.0)
+    c.doors([0.88, -0.55, -1.5], 0.42, 1.08, 0.96)
     c.spoiler = (0.0, None, -1.8)
     c.decal = (0.0, None, 1.45)
     return c.nodes()
@@ -369,6 +382,7 @@ def muscle():
     c.plate_at(2.38, 0.32, 1)
     c.plate_at(-2.34, 0.52, -1)
     c.mirrors(0.05, 0.95, 0.9)
+    c.doors([0.28, -0.95], 0.3, 0.82, 0.72)
     c.spoiler = (0.0, None, -1.95)
     c.decal = (0.0, None, 1.6)
     # racing stripes over bonnet, roof and deck (not across the glass)
@@ -406,6 +420,7 @@ def sports():
     c.plate_at(2.2, 0.36, 1)
     c.plate_at(-2.15, 0.5, -1)
     c.mirrors(0.3, 0.88, 0.84)
+    c.doors([0.6, -0.7], 0.26, 0.8, 0.7)
     c.spoiler = (0.0, None, -1.85)
     c.decal = (0.0, None, 1.1)
     return c.nodes()
@@ -440,6 +455,7 @@ def police():
     c.plate_at(2.3, 0.36, 1)
     c.plate_at(-2.26, 0.54, -1)
     c.mirrors(0.7, 1.0, 0.9)
+    c.doors([0.75, -0.2, -1.05], 0.42, 0.84, 0.76, out=0.013)
     c.spoiler = (0.0, None, -1.85)
     c.decal = (0.0, None, 1.5)
     return c.nodes()
@@ -482,6 +498,7 @@ def enemy_truck():
     c.plate_at(2.96, 0.58, 1)
     c.plate_at(-2.98, 0.72, -1)
     c.mirrors(1.0, 1.9, 1.2)
+    c.doors([1.15, -0.42], 0.55, 1.34, 1.2)
     c.spoiler = (0.0, None, -0.4)
     c.decal = (0.0, None, 2.0)
     return c.nodes()
@@ -514,6 +531,7 @@ def _traffic_car(kind):
     c.plate_at(fz + 0.08, 0.36, 1)
     c.plate_at(rz - 0.08, 0.54, -1)
     c.mirrors(0.6 if kind == "sedan" else 0.35, 1.0, 0.88)
+    c.doors([0.85, -0.35, -1.4] if kind == "sedan" else [0.5, -0.6], 0.3, 0.88, 0.78)
     return c.nodes()
 
 
