@@ -46,6 +46,3 @@ ENEMY_RED = (0.78, 0.08, 0.07)
 def plate():
     return M("Plate", (1, 1, 1), roughness=0.5, texture=tex("plate", textures.plate))
 
-
-def textured(name, key, fn, colour=(1, 1, 1), uv_scale=1.0, roughness=0.85, metallic=0.0, *args):
-    return M(name, colour, metallic=metallic, roughness=roughness, texture=tex(key, fn, *args), uv_scale=uv_scale)

@@ -238,16 +238,13 @@ def arc(cx, cy, r, a0, a1, steps):
 
 
 def rounded_rect(w, h, r, steps=2, cx=0.0, cy=0.0):
-    """A counter-clockwise rectangle with rounded (faceted) corners."""
+    """A counter-clockwise rectangle, its corners rounded (faceted) with radius r when r > 0."""
     hw, hh = w / 2, h / 2
+    if r <= 0:
+        return [(cx + hw, cy - hh), (cx + hw, cy + hh), (cx - hw, cy + hh), (cx - hw, cy - hh)]
     pts = []
     for (x, y, a) in ((hw - r, -hh + r, -90), (hw - r, hh - r, 0), (-hw + r, hh - r, 90), (-hw + r, -hh + r, 180)):
-        if r <= 0:
-            pts.append((cx + x + (hw if x > 0 else -hw) * 0 + (0), cy + y))
-        else:
-            pts.extend(arc(cx + x, cy + y, r, a, a + 90, steps))
-    if r <= 0:
-        pts = [(cx + hw, cy - hh), (cx + hw, cy + hh), (cx - hw, cy + hh), (cx - hw, cy - hh)]
+        pts.extend(arc(cx + x, cy + y, r, a, a + 90, steps))
     return pts
 
 

@@ -11,7 +11,6 @@ and its left side (glTF +Z and +X); --back looks from the rear right.
 import argparse
 import math
 import os
-import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -121,11 +120,9 @@ def render(tris, w, h, yaw=35.0, pitch=28.0, margin=0.08):
     projected = [(proj(a), proj(b), proj(c)) for a, b, c, _, _ in tris]
     xs = [v[0] for t in projected for v in t]
     ys = [v[1] for t in projected for v in t]
-    span = max(max(xs) - min(xs), max(ys) - min(ys) * 1.0, 1e-3)
     scale = min(w * (1 - 2 * margin) / max(max(xs) - min(xs), 1e-3), h * (1 - 2 * margin) / max(max(ys) - min(ys), 1e-3))
     ox = w / 2 - (max(xs) + min(xs)) / 2 * scale
     oy = h / 2 + (max(ys) + min(ys)) / 2 * scale
-    del span
     img = [[SKY] * w for _ in range(h)]
     zbuf = [[1e30] * w for _ in range(h)]
     for (pa, pb, pc), (a, b, c, uv, mat) in zip(projected, tris):

@@ -54,8 +54,6 @@ def _root(name, mesh):
 # ---------------------------------------------------------------- buildings
 
 def _facades(m, mat, w, d, y0, storeys, bay=3.0, storey=3.0, sides=(0, 1, 2, 3), margin=0.4):
-    # the parapet and the roof units of _roof_clutter rise 0.75 m over the walls: a building of
-    # height h has walls of h - 0.75
     """Window-grid quads over the walls of a w x d footprint, from y0 up `storeys` floors.
 
     The texture holds 4 x 4 bays, so u and v advance by a quarter per bay and per storey;
@@ -80,7 +78,10 @@ def _facades(m, mat, w, d, y0, storeys, bay=3.0, storey=3.0, sides=(0, 1, 2, 3),
 
 
 def _roof_clutter(m, w, d, h, seed, count=3):
-    """A parapet round the roof and a few AC units, so the skyline is not a flat box."""
+    """A parapet round the roof and a few AC units, so the skyline is not a flat box.
+
+    They rise 0.75 m over the walls: a building of the contract's height h has walls of h - 0.75.
+    """
     t = 0.3
     for sx, sz, cx, cz in ((w, t, 0, d / 2 - t / 2), (w, t, 0, -d / 2 + t / 2), (t, d - 2 * t, w / 2 - t / 2, 0),
                            (t, d - 2 * t, -w / 2 + t / 2, 0)):
@@ -467,16 +468,12 @@ def ramp():
     m.extend(prism([(-4, 0), (4, 0), (4, 1.6)], 3.6, deck, axis="x", t0=-1.8))
     for s in (-1, 1):
         m.extend(prism([(-4, 0), (4, 0), (4, 1.6)], 0.2, stripe, axis="x", t0=s * 1.9 - 0.1))
-    # chevrons on the deck point up the slope
-    slope = math.atan2(1.6, 8.0)
+    # chevrons painted on the deck point up the slope (the deck rises 0.2 m a metre towards +Z)
     for k in range(3):
         z = -2.5 + k * 2.2
-        y = (z + 4) * 0.2 + 0.01
         for sx in (-1, 1):
-            a = (sx * 1.4, y - 0.5 * math.sin(slope) * 1.0, z - 0.5)
-            pts = [(0, y + 0.0, z + 0.3), (0, y - 0.07, z - 0.05), (sx * 1.4, y - 0.21, z - 0.75), (sx * 1.4, y - 0.14, z - 0.4)]
-            del a
-            m.add([(p[0], (p[2] + 4) * 0.2 + 0.012, p[2]) for p in pts], YELLOW, outward=(0, 1, 0))
+            outline = [(0, z + 0.3), (0, z - 0.05), (sx * 1.4, z - 0.75), (sx * 1.4, z - 0.4)]
+            m.add([(x, (zz + 4) * 0.2 + 0.012, zz) for x, zz in outline], YELLOW, outward=(0, 1, 0))
     return _root("ramp", m)
 
 
