@@ -353,6 +353,7 @@ struct WorldModel {
     const char* key;
     double x, z, h;  // the footprint and height (0: the contract gives none)
     long budget;
+    double floor = 0.0;  // the lowest point: the ground, but for water and a bridge's pier
 };
 
 const WorldModel kWorld[] = {
@@ -384,10 +385,11 @@ const WorldModel kWorld[] = {
     {"pavement", 3, 10, 0.15, 1000},
     {"road_plain", 10, 10, 0.02, 1000},
     {"road_corner", 10, 10, 0.02, 1000},
+    {"bridge", 12.5, 10, 1.4, 1000, -8.0},
     {"ground_grass", 100, 100, 0, 1000},
     {"ground_concrete", 100, 100, 0, 1000},
     {"ground_sand", 100, 100, 0, 1000},
-    {"water", 100, 100, 0, 1000},
+    {"water", 100, 100, 0, 1000, -0.3},
     {"checkpoint_arch", 0, 0, 5.5, 1000},
     {"finish_arch", 0, 0, 5.5, 1000},
     {"helicopter", 0, 12, 0, 3000},
@@ -410,7 +412,7 @@ TEST(ShippedModels, WorldModelsHaveTheirRootNodeFootprintAndBudget) {
         long triangles = 0;
         const Box b = sceneBox(g, triangles);
         EXPECT_LE(triangles, w.budget) << rel;
-        EXPECT_NEAR(b.lo[1], std::string(w.key) == "water" ? -0.3 : 0.0, 0.05) << rel << ": not on the ground";
+        EXPECT_NEAR(b.lo[1], w.floor, 0.05) << rel << ": not on the ground";
         // a footprint may be overhung a little (canopies, eaves, mirrors), never missed by much
         if (w.x > 0) {
             EXPECT_TRUE(b.size(0) >= 0.85 * w.x && b.size(0) <= 1.2 * w.x + 0.3) << rel << " X " << b.size(0);

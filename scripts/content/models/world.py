@@ -507,6 +507,28 @@ def road_corner():
     return _road("road_corner", "road_corner", textures.road_corner)
 
 
+def bridge():
+    """A 10 m bridge span: the straight road's deck (top at y = 0.02) with kerbs, railings and a pier.
+
+    Spans join end to end along Z like road_straight; the pier reaches 8 m down to the water or valley.
+    """
+    m = _road("bridge", "road_straight", textures.road_straight)[0].mesh
+    girder = M("Girder", (0.58, 0.6, 0.62), metallic=0.3, roughness=0.7)
+    rail = M("Railing", (0.85, 0.3, 0.15), metallic=0.5, roughness=0.5)
+    m.extend(box(10.0, 0.9, 10.0, girder, center=(0, -0.9, 0), base=True))
+    for s in (-1, 1):
+        m.extend(box(1.0, 0.25, 10.0, CONCRETE, center=(s * 5.5, -0.9, 0), base=True))
+        m.extend(box(1.0, 0.95, 10.0, CONCRETE, center=(s * 5.5, -0.65, 0), base=True))
+        for k in range(6):
+            m.extend(box(0.12, 1.1, 0.12, rail, center=(s * 5.85, 0.3, -5 + 0.1 + k * 1.96), base=True))
+        m.extend(box(0.14, 0.12, 10.0, rail, center=(s * 5.85, 1.28, 0), base=True))
+        m.extend(box(0.08, 0.08, 10.0, rail, center=(s * 5.85, 0.8, 0), base=True))
+    m.extend(box(7.0, 0.8, 2.2, CONCRETE, bevel=0.1, center=(0, -1.7, 0), base=True))
+    for x in (-2.5, 2.5):
+        m.extend(box(1.6, 7.0, 1.6, CONCRETE, bevel=0.1, center=(x, -8.0, 0), base=True))
+    return _root("bridge", m)
+
+
 def pavement():
     m = Mesh()
     slabs = _tex("Pavement", "concrete", textures.concrete, colour=(0.95, 0.95, 0.95), roughness=0.9)
@@ -675,7 +697,7 @@ WORLD = {
     "barrier_concrete": (barrier_concrete, PROP), "fence": (fence, PROP), "wall": (wall, PROP),
     "kerb": (kerb, PROP), "ramp": (ramp, PROP),
     "road_straight": (road_straight, PROP), "road_junction": (road_junction, PROP), "pavement": (pavement, PROP),
-    "road_plain": (road_plain, PROP), "road_corner": (road_corner, PROP),
+    "road_plain": (road_plain, PROP), "road_corner": (road_corner, PROP), "bridge": (bridge, PROP),
     "ground_grass": (ground_grass, PROP), "ground_concrete": (ground_concrete, PROP),
     "ground_sand": (ground_sand, PROP), "water": (water, PROP),
     "checkpoint_arch": (checkpoint_arch, PROP), "finish_arch": (finish_arch, PROP),
