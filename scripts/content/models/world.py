@@ -597,11 +597,12 @@ def helicopter():
     paint = M("Body", (0.95, 0.95, 0.96), metallic=0.2, roughness=0.4)
     stripe = M("Stripe", (0.1, 0.55, 0.25), roughness=0.5)
     body = Mesh()
-    side = [(4.2, 1.0), (4.6, 1.6), (4.1, 2.5), (2.8, 3.0), (-1.0, 3.0), (-1.8, 2.5), (-1.8, 1.2), (-0.5, 0.8),
-            (3.0, 0.8)]
-    body.extend(prism(side, 2.2, paint, axis="x", chamfer=0.35))
-    body.extend(prism([(4.3, 1.8), (4.0, 2.55), (2.9, 2.9), (2.3, 2.4), (2.8, 1.5)], 2.0, GLASS, axis="x",
-                      chamfer=0.2).translate(0, 0.0, 0.05))
+    # the cabin's nose is one glass canopy over a painted tub
+    tub = [(4.2, 1.0), (4.6, 1.6), (2.3, 1.85), (2.3, 3.0), (-1.0, 3.0), (-1.8, 2.5), (-1.8, 1.2), (-0.5, 0.8),
+           (3.0, 0.8)]
+    body.extend(prism(tub, 2.2, paint, axis="x", chamfer=0.35))
+    canopy = [(4.6, 1.6), (4.1, 2.5), (2.8, 3.0), (2.3, 3.0), (2.3, 1.85)]
+    body.extend(prism(canopy, 2.2, GLASS, axis="x", chamfer=0.35))
     for s in (-1, 1):
         win = [(0.4, 1.8), (2.0, 1.8), (2.0, 2.6), (0.4, 2.6)]
         body.add([(s * 1.102, y, z) for z, y in win], GLASS, outward=(s, 0, 0))
