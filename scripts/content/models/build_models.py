@@ -57,7 +57,7 @@ def main(argv):
         total += len(data)
         path = os.path.join(OUT, rel)
         old = open(path, "rb").read() if os.path.exists(path) else None
-        if old == data:
+        if old == data or (check and old is not None and gltf.same_content(old, data)):
             continue
         if check:
             stale.append(rel)

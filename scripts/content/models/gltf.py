@@ -129,6 +129,7 @@ class _Builder:
         self.materials = {}
         self.textures = {}
         self.meshes = {}
+        self.pending_images = []
 
     def _view(self, data, target):
         while len(self.bin) % 4:
@@ -171,8 +172,9 @@ class _Builder:
         doc.setdefault("textures", [])
         doc.setdefault("samplers", [{"magFilter": LINEAR, "minFilter": LINEAR_MIPMAP_LINEAR,
                                      "wrapS": REPEAT, "wrapT": REPEAT}])
-        doc["images"].append({"name": tex.name, "mimeType": "image/png",
-                              "bufferView": self._view(tex.png, None)})
+        # image bytes go after all geometry (see encode), so a different zlib build moves nothing else
+        doc["images"].append({"name": tex.name, "mimeType": "image/png"})
+        self.pending_images.append((doc["images"][-1], tex.png))
         doc["textures"].append({"name": tex.name, "sampler": 0, "source": len(doc["images"]) - 1})
         self.textures[id(tex)] = len(doc["textures"]) - 1
         return self.textures[id(tex)]
@@ -243,6 +245,8 @@ def encode(roots, scene_name="Scene"):
     b = _Builder()
     roots_idx = [b.node(r) for r in roots]
     b.doc["scenes"].append({"name": scene_name, "nodes": roots_idx})
+    for image, data in b.pending_images:
+        image["bufferView"] = b._view(data, None)
     for key in ("meshes", "materials"):
         if not b.doc[key]:
             del b.doc[key]
@@ -287,6 +291,36 @@ def read(data):
             raise GlbError("bad BIN chunk")
         binary = data[off + 8:off + 8 + blen]
     return doc, binary
+
+
+def same_content(a, b):
+    """Whether two GLBs hold the same model: equal bytes, or equal but for how their PNGs were compressed.
+
+    zlib builds differ in the bytes they write for the same pixels, so images are compared decoded;
+    the writer puts them after all geometry, so nothing else moves.
+    """
+    if a == b:
+        return True
+    try:
+        (da, ba), (db, bb) = read(a), read(b)
+    except GlbError:
+        return False
+
+    def split(doc, binary):
+        from textures import decode_png
+        views = doc.get("bufferViews", [])
+        image_views = [img["bufferView"] for img in doc.get("images", [])]
+        pixels = []
+        for v in image_views:
+            start = views[v].get("byteOffset", 0)
+            pixels.append(decode_png(binary[start:start + views[v]["byteLength"]]))
+        geometry_end = min([views[v].get("byteOffset", 0) for v in image_views] or [len(binary)])
+        masked = json.loads(json.dumps(doc))
+        for v in image_views:
+            masked["bufferViews"][v] = None
+        masked["buffers"] = None
+        return masked, binary[:geometry_end], pixels
+    return split(da, ba) == split(db, bb)
 
 
 def accessor_values(doc, binary, index):

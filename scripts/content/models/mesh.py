@@ -250,6 +250,30 @@ def rounded_rect(w, h, r, steps=2, cx=0.0, cy=0.0):
 
 # ---------------------------------------------------------------- solids
 
+def _folds(poly, moved):
+    """Whether an inset polygon turned over: an edge reversed or two edges crossing."""
+    n = len(poly)
+    if signed_area(moved) <= 0:
+        return True
+    for i in range(n):
+        j = (i + 1) % n
+        if ((poly[j][0] - poly[i][0]) * (moved[j][0] - moved[i][0])
+                + (poly[j][1] - poly[i][1]) * (moved[j][1] - moved[i][1])) < 0:
+            return True
+
+    def side(p, q, r):
+        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0])
+    for i in range(n):
+        a, b = moved[i], moved[(i + 1) % n]
+        for k in range(i + 2, n):
+            if i == 0 and k == n - 1:
+                continue
+            c, d = moved[k], moved[(k + 1) % n]
+            if side(a, b, c) * side(a, b, d) < 0 and side(c, d, a) * side(c, d, b) < 0:
+                return True
+    return False
+
+
 def _axis_map(axis):
     # (u, v, t) -> xyz: profile coordinates u, v and the extrusion coordinate t
     if axis == "x":
@@ -278,7 +302,14 @@ def prism(profile, length, mat, axis="z", chamfer=0.0, side_mat=None, cap_mat=No
     if c > 0:
         poly, origin = simplify(poly, 0.8 * c)
     n = len(poly)
-    small = inset(poly, c, (lambda i: 0.0 if origin[i] in flat_edges else c)) if c > 0 else poly
+    small = poly
+    while c > 0:
+        small = inset(poly, c, (lambda i: 0.0 if origin[i] in flat_edges else c))
+        if not _folds(poly, small):
+            break
+        # the profile is thinner somewhere than twice the chamfer: bevel less rather than fold
+        c = c * 0.6 if c > 0.005 else 0.0
+        small = poly
     rings = [(small, a), (poly, a + c), (poly, b - c), (small, b)] if c > 0 else [(poly, a), (poly, b)]
     m = Mesh()
     cx = sum(p[0] for p in poly) / n
