@@ -72,6 +72,14 @@ class Validation(unittest.TestCase):
         with self.assertRaisesRegex(gltf.GlbError, "wound against its normal"):
             gltf.validate(gltf.encode([gltf.Node("box", bad)]))
 
+    def test_one_material_name_means_one_look(self):
+        # the game recolours by the name "Body": a second, different "Body" would be silently dropped
+        red, blue = gltf.Material("Body", (1, 0, 0)), gltf.Material("Body", (0, 0, 1))
+        same = mesh.merge(mesh.box(1, 1, 1, red), mesh.box(1, 1, 1, gltf.Material("Body", (1, 0, 0))))
+        gltf.validate(gltf.encode([gltf.Node("same", same)]))
+        with self.assertRaisesRegex(ValueError, "named 'Body'"):
+            gltf.encode([gltf.Node("two", mesh.merge(mesh.box(1, 1, 1, red), mesh.box(1, 1, 1, blue)))])
+
     def test_a_concave_face_is_cut_into_ears_not_a_fan(self):
         # an L-shaped face: a fan from its first corner crosses the notch
         ell = [(0, 0, 0), (2, 0, 0), (2, 0, -1), (1, 0, -1), (1, 0, -2), (0, 0, -2)]

@@ -9,7 +9,7 @@ import json
 import math
 import struct
 
-from mesh import face_normal, triangulate
+from mesh import face_normal, same_look, triangulate
 
 GLB_MAGIC = 0x46546C67
 CHUNK_JSON = 0x4E4F534A
@@ -130,6 +130,7 @@ class _Builder:
         self.textures = {}
         self.meshes = {}
         self.pending_images = []
+        self.material_objects = {}
 
     def _view(self, data, target):
         while len(self.bin) % 4:
@@ -181,7 +182,11 @@ class _Builder:
 
     def _material(self, mat):
         if mat.name in self.materials:
+            # the game finds materials by name ("Body" is the paint): one name, one look per file
+            if not same_look(self.material_objects[mat.name], mat):
+                raise ValueError("two different materials are both named %r" % mat.name)
             return self.materials[mat.name]
+        self.material_objects[mat.name] = mat
         pbr = {"baseColorFactor": [round(c, 4) for c in mat.color],
                "metallicFactor": mat.metallic, "roughnessFactor": mat.roughness}
         if mat.texture is not None:

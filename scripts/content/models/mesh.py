@@ -40,6 +40,11 @@ def face_normal(pts):
     return (nx, ny, nz)
 
 
+def same_look(a, b):
+    """Whether two materials draw alike (the game finds materials by name: one name, one look per file)."""
+    return a is b or vars(a) == vars(b)
+
+
 class Mesh:
     """A list of faces; by_material() groups them for writing."""
 
@@ -77,6 +82,8 @@ class Mesh:
             if f.mat.name not in groups:
                 groups[f.mat.name] = (f.mat, [])
                 order.append(f.mat.name)
+            elif not same_look(groups[f.mat.name][0], f.mat):
+                raise ValueError("two different materials are both named %r" % f.mat.name)
             groups[f.mat.name][1].append(f)
         return [groups[n] for n in order]
 

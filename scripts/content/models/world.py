@@ -27,9 +27,11 @@ DOOR = M("Door", (0.32, 0.22, 0.16), roughness=0.7)
 WOOD = M("Wood", (0.62, 0.44, 0.26), roughness=0.85)
 WOOD_DARK = M("WoodDark", (0.46, 0.31, 0.18), roughness=0.85)
 BARK = M("Bark", (0.42, 0.29, 0.18), roughness=0.95)
-LEAF = M("Leaves", (0.32, 0.58, 0.22), roughness=0.9)
+# the main colour of a model that levels may tint per instance (bodyColor) is its "Body" material:
+# walls, cladding, leaves, containers, drums
+LEAF = M("Body", (0.32, 0.58, 0.22), roughness=0.9)
 LEAF_LIGHT = M("LeavesLight", (0.44, 0.66, 0.26), roughness=0.9)
-PINE = M("Needles", (0.18, 0.42, 0.24), roughness=0.9)
+PINE = M("Body", (0.18, 0.42, 0.24), roughness=0.9)
 LAMP = M("Lamp", (1.0, 0.95, 0.8), emissive=(1.0, 0.9, 0.65), roughness=0.3)
 ORANGE = M("Orange", (0.98, 0.45, 0.08), roughness=0.6)
 YELLOW = M("Yellow", (0.98, 0.78, 0.12), roughness=0.6)
@@ -104,13 +106,12 @@ def _door(m, x, z, width=1.4, height=2.3, canopy=True):
 
 def _building(w, d, h, wall_rgb, style, storeys, y0=0.6, seed=0, storey=3.0):
     m = Mesh()
-    wall = M("Wall", wall_rgb, roughness=0.85)
+    wall = M("Body", wall_rgb, roughness=0.85)
     # the facade texture carries its own glass colours: tint it only lightly, so lit windows stay warm
     tint = tuple(0.3 * c + 0.7 for c in wall_rgb)
     facade = _tex("Facade", "windows_" + style, textures.windows, style, colour=tint, roughness=0.5)
     m.extend(box(w + 0.3, 0.5, d + 0.3, DARK_CONCRETE, center=(0, 0, 0), base=True))
     m.extend(box(w, h, d, wall, bevel=0.08, center=(0, 0, 0), base=True))
-    m.recolour(None, wall)
     _facades(m, facade, w, d, y0, storeys, storey=storey)
     _roof_clutter(m, w, d, h, seed)
     return m, wall, facade
@@ -126,7 +127,7 @@ def building_small():
 def building_shop():
     w, d, h = 16, 10, 5.25
     m = Mesh()
-    wall = M("Wall", (0.78, 0.8, 0.84), roughness=0.85)
+    wall = M("Body", (0.78, 0.8, 0.84), roughness=0.85)
     upper = _tex("Facade", "windows_flat", textures.windows, "flat", colour=(0.78, 0.8, 0.84), roughness=0.5)
     shop = _tex("ShopFront", "windows_shop", textures.windows, "shop", colour=(0.95, 0.95, 0.95), roughness=0.3)
     m.extend(box(w + 0.3, 0.3, d + 0.3, DARK_CONCRETE, base=True))
@@ -172,7 +173,7 @@ def building_tall():
 def building_warehouse():
     w, d, h_wall = 24, 16, 7.2
     m = Mesh()
-    cladding = _sheet("Cladding", (0.55, 0.62, 0.68), 2.0)
+    cladding = _sheet("Body", (0.55, 0.62, 0.68), 2.0)
     roof = _sheet("RoofSheet", (0.48, 0.5, 0.52), 2.0)
     roller = _sheet("RollerDoor", (0.85, 0.62, 0.2), 1.0)
     m.extend(box(w + 0.3, 0.3, d + 0.3, DARK_CONCRETE, base=True))
@@ -444,7 +445,7 @@ def fence():
 
 def wall():
     m = Mesh()
-    brick = M("Wall", (0.72, 0.5, 0.4), roughness=0.9)
+    brick = M("Body", (0.72, 0.5, 0.4), roughness=0.9)
     m.extend(box(10, 2.8, 0.4, brick, center=(0, 0, 0), base=True))
     m.extend(box(10.0, 0.2, 0.5, CONCRETE, bevel=0.03, center=(0, 2.8, 0), base=True))
     for x in (-4.75, -1.6, 1.6, 4.75):
@@ -651,7 +652,7 @@ def hangar():
     """A barrel-roofed hangar 20 x 16 m, 8 m high, with an 8 x 5 m opening in its +Z wall."""
     w, d, h_wall, h = 20.0, 16.0, 5.5, 8.0
     m = Mesh()
-    shell = _sheet("Cladding", (0.62, 0.66, 0.6), 2.0)
+    shell = _sheet("Body", (0.62, 0.66, 0.6), 2.0)
     roof = _sheet("RoofSheet", (0.55, 0.56, 0.58), 2.0)
     t = 0.3
     # the roof: an arc of slabs from eave to eave
