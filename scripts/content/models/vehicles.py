@@ -144,6 +144,11 @@ class Car:
                                flat_edges=arch_edges))
         self.width = width
         self.outlines.append(list(top))
+        # wheel-well liners between the tyres, so the arch cut does not show the sky through the car
+        arch_r = self.wheel_r + arch_gap
+        inner = self.track - self.wheel_w - 0.06
+        for z in self.axles:
+            self.body.extend(box(inner, arch_r, 2 * arch_r * 0.95, mt.ARCH, center=(0, self.wheel_r, z), base=True))
 
     def cabin(self, prof, width, belt_y, pillar_z=None, chamfer=0.1, mat=None, glass_sides=True):
         """A glasshouse: body-coloured frame with glass panes (windscreen, rear window, side windows)."""
