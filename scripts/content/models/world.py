@@ -639,12 +639,12 @@ def door():
     sheet = _sheet("DoorPanel", (0.7, 0.74, 0.78), 1.0, roughness=0.55, metallic=0.4)
     m.extend(box(8.0, 5.0, 0.3, M("DoorFrame", (0.3, 0.32, 0.35), metallic=0.5, roughness=0.5), base=True))
     for s in (-1, 1):
-        z = s * 0.16
-        pts = [(-3.85, 0.15, z), (3.85, 0.15, z), (3.85, 4.85, z), (-3.85, 4.85, z)]
-        m.add(pts, sheet, uvs=[(0, 4.7), (7.7, 4.7), (7.7, 0), (0, 0)], outward=(0, 0, s))
-    m.extend(box(8.0, 0.35, 0.4, YELLOW, center=(0, 0.0, 0), base=True))
+        z = s * 0.151
+        pts = [(-3.85, 0.35, z), (3.85, 0.35, z), (3.85, 4.85, z), (-3.85, 4.85, z)]
+        m.add(pts, sheet, uvs=[(0, 4.5), (7.7, 4.5), (7.7, 0), (0, 0)], outward=(0, 0, s))
+    m.extend(box(8.0, 0.35, 0.3, YELLOW, center=(0, 0.0, 0), base=True))
     for x in (-2.0, 2.0):
-        m.extend(box(1.4, 0.4, 0.34, GLASS, center=(x, 3.6, 0), base=True))
+        m.extend(box(1.4, 0.4, 0.31, GLASS, center=(x, 3.6, 0), base=True))
     return _root("door", m)
 
 
