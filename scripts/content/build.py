@@ -15,7 +15,6 @@ import garage  # noqa: E402
 import levelselection  # noqa: E402
 import mainmenu  # noqa: E402
 import splash  # noqa: E402
-import world  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SCREENS = [splash, mainmenu, garage, levelselection, gameplay]
@@ -28,18 +27,16 @@ def render(screen):
 def main():
     check = "--check" in sys.argv
     stale = []
-    files = [(screen["screen"] + ".json", screen) for screen in (module.screen() for module in SCREENS)]
-    files += list(world.prefabs().items())
-    for rel, data in files:
-        path = os.path.join(ROOT, "content", rel)
-        text = render(data)
+    for module in SCREENS:
+        screen = module.screen()
+        path = os.path.join(ROOT, "content", screen["screen"] + ".json")
+        text = render(screen)
         old = open(path).read() if os.path.exists(path) else None
         if old == text:
             continue
         if check:
             stale.append(path)
         else:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as f:
                 f.write(text)
             print("wrote", os.path.relpath(path, ROOT))

@@ -204,13 +204,13 @@ def block_row(name, setting, a, b, front, seed=0):
     out = []
     for k, o in enumerate(world.row(name, SETTINGS[setting]["kinds"], a, b, front=front, gap=3, seed=seed)):
         out.append(o)
-        if o["prefab"].endswith("/container.json"):
+        if world.is_model(o, "container"):
             # Side by side across the row, one stacked on each.
-            o["components"] = [comp("ModelRenderer", bodyColor=TRAFFIC_COLOURS[(seed + k) % len(TRAFFIC_COLOURS)])]
-            top = dict(o, name=o["name"] + "Top", components=[
-                comp("ModelRenderer", bodyColor=TRAFFIC_COLOURS[(seed + k + 3) % len(TRAFFIC_COLOURS)])])
-            top["position"] = [o["position"][0], 2.6, o["position"][2]]
-            out.append(top)
+            x, _, z = o["position"]
+            yaw = o.get("rotation", [0, 0, 0])[1]
+            colour = lambda n: TRAFFIC_COLOURS[n % len(TRAFFIC_COLOURS)]
+            out[-1] = world.piece("container", o["name"], x, z, yaw, color=colour(seed + k))
+            out.append(world.piece("container", o["name"] + "Top", x, z, yaw, y=2.6, color=colour(seed + k + 3)))
     return out
 
 

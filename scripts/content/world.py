@@ -3,8 +3,10 @@ placed by the footprints of the model contract, with the colliders that
 match them, and the runs and rows levels are dressed with (roads, walls,
 lamps, building blocks).
 
-Repeated pieces come from prefabs (content/prefabs/<key>.json, written by
-build.py from PREFABS), so a level file names each piece once."""
+Each piece carries its own components rather than naming a prefab: the
+gameplay screen holds a few thousand of them, and the reader builds such
+plain objects in about half the time it takes to merge them with a prefab
+(`make bench`, goal screen_load)."""
 import math
 
 from lib import *
@@ -68,17 +70,13 @@ def collider(key):
     return None
 
 
-def prefab_object(key):
-    """The prefab of a piece: its model, and its collider where it has one."""
-    comps = [comp("ModelRenderer", model=model_file(key), castShadows=False if key in NO_SHADOW else None)]
+def components(key, color=None):
+    """A piece's model (recoloured by `color` when given), and its collider where it has one."""
+    comps = [comp("ModelRenderer", model=model_file(key), bodyColor=color,
+                  castShadows=False if key in NO_SHADOW else None)]
     if collider(key):
         comps.append(collider(key))
-    return obj(key, comps)
-
-
-def prefabs():
-    """{file path in content/: the prefab's object} for every piece."""
-    return {f"prefabs/{key}.json": prefab_object(key) for key in PIECES}
+    return comps
 
 
 def r2(v):
@@ -87,8 +85,7 @@ def r2(v):
 
 def piece(key, name, x, z, yaw=0.0, y=0.0, scale=None, color=None, children=()):
     """One placed piece. color recolours the model's "Body" material (containers, traffic)."""
-    comps = [comp("ModelRenderer", bodyColor=color)] if color else []
-    return obj(name, comps, children, prefab=f"prefabs/{key}.json", pos=(r2(x), r2(y), r2(z)),
+    return obj(name, components(key, color), children, pos=(r2(x), r2(y), r2(z)),
                rot=(0, r2(yaw), 0) if yaw else None, scale=scale)
 
 
@@ -181,3 +178,8 @@ def row(name, kinds, a, b, front=1, gap=4.0, seed=0):
         d += width + gap
         i += 1
     return out
+
+
+def is_model(o, key):
+    """Whether a placed object draws the piece `key`."""
+    return any(c.get("type") == "ModelRenderer" and c.get("model") == model_file(key) for c in o.get("components", []))
