@@ -215,8 +215,13 @@ def block_row(name, setting, a, b, front, seed=0):
 
 
 def landmark(setting):
+    """The setting's landmark beyond the west wall; a yard's stands among its crates and drums."""
     key, (x, z) = SETTINGS[setting]["landmark"]
-    return world.piece(key, "Landmark", x, z, 90)
+    clutter = []
+    if setting == "yard":
+        clutter = [world.piece("crate" if k % 2 else "drum", f"Stock{k}", 4 + 1.4 * (k % 3), -3 + 1.5 * (k // 3),
+                               y=0, scale=None) for k in range(9)]
+    return world.piece(key, "Landmark", x, z, 90, children=clutter)
 
 
 def circuit_dressing(index, radius, pts):
@@ -231,7 +236,7 @@ def circuit_dressing(index, radius, pts):
         # Neighbouring legs overlap at the corners: every other one a hair higher.
         road += world.road(f"Road{i}", a, b, width=10, y=0.004 * (i % 2), extra=1.5)
         walks += world.pavements(f"Walk{i}", a, b, 6.5)
-        lights += world.lamps(f"Lamp{i}_", world.along(a, b, 1000, offset=11.5))
+        lights += world.lamps(f"Lamp{i}_", world.along(a, b, 1000, offset=16))
     park = []
     for i in range(8):
         t = 2 * math.pi * (i + 0.25) / 8
@@ -339,34 +344,59 @@ def checkpoints(route, root, every):
 
 def route_dressing(index, route):
     """The place along a chase route: the road (the colliders the cars drive on
-    and the pieces drawn over them), lamps on alternate sides, and on the +x
-    side of each long leg a row of the setting's buildings facing it, kept
-    clear of the turns at its ends."""
+    and the pieces drawn over them), kerbs on the turns, and beside each long
+    leg what the room to the next leg or the wall allows: a row of the
+    setting's buildings facing it on its +x side, lamps where no row stands,
+    trees in a suburb. Everything solid keeps 7 m from a road's edge and clear
+    of the turns at the legs' ends."""
     setting = CHASE_SETTINGS[index]
     surfaces, pieces, lights, blocks = [], [], [], []
-    for i in range(len(route) - 1):
-        a, b = route[i], route[i + 1]
+    legs = [(route[i], route[i + 1]) for i in range(len(route) - 1)]
+    long_legs = [(a, b) for a, b in legs if math.dist(a, b) >= 150 and abs(b[0] - a[0]) < 1]
+
+    def room(a, b, side):
+        """From this leg's centre line to the next long leg's on `side` (+1: +x), or to the wall."""
+        lo, hi = sorted((a[1], b[1]))
+        best = (AREA_X[1] - a[0]) if side > 0 else (a[0] - AREA_X[0])
+        for c, d in long_legs:
+            if min(c[1], d[1]) < hi and max(c[1], d[1]) > lo and (c[0] - a[0]) * side > 1:
+                best = min(best, (c[0] - a[0]) * side)
+        return best
+
+    ROW_FRONT, ROW_DEEP, LAMP = 13.0, 16.0, 17.0  # metres from a leg's centre line
+    clear = 6.0 + 7.0  # a road's half-width and the margin to it
+    rows = {}
+    for a, b in long_legs:
+        rows[a] = room(a, b, 1) >= ROW_FRONT + ROW_DEEP + clear
+    for i, (a, b) in enumerate(legs):
         mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
         length = math.dist(a, b) + 10
         surfaces.append(obj(f"Road{i}", [comp("BoxCollider")], pos=(mid[0], 0.05, mid[1]),
                             rot=(0, heading(a, b), 0), scale=(12, 0.1, length)))
         # Drawn on the collider's top (0.1); neighbouring legs overlap at the corners, every other one a hair higher.
         pieces += world.road(f"Piece{i}_", a, b, width=12, y=0.08 + 0.004 * (i % 2), piece_length=20, extra=5)
-        if math.dist(a, b) < 150:
+        if (a, b) not in long_legs:
+            # The turns between the long legs: kerbs on both edges.
+            pieces += world.kerbs(f"Kerb{i}", a, b, 6.15, y=0.1)
             continue
-        lights += world.lamps(f"Lamp{i}_", world.along(a, b, 100, offset=12, margin=60))
-        lights += world.lamps(f"LampL{i}_", world.along(a, b, 100, offset=-12, margin=110), facing_right=False)
-        if abs(b[0] - a[0]) > 1 or a[0] + 18 + 16 > AREA_X[1] - 4:
-            continue
-        north = 1 if b[1] > a[1] else -1
-        # The row runs along the leg on its +x side, 18 m out, its fronts facing the leg;
-        # the right of a leg driven north is +x.
-        start = (a[0] + 18, a[1] + north * 40)
-        end = (b[0] + 18, b[1] - north * 40)
-        blocks += block_row(f"Row{i}_", setting, start, end, front=-north, seed=index + i)
-        if SETTINGS[setting]["trees"]:
+        north = 1 if b[1] > a[1] else -1  # a leg driven north has +x on its right
+        east, west = room(a, b, 1), room(a, b, -1)
+        # The west neighbour's row reaches this far towards this leg.
+        west_row = any(rows.get(c) and 0 < a[0] - c[0] <= west + 1 for c, _ in long_legs)
+        west_free = west - (ROW_FRONT + ROW_DEEP if west_row else 0) - LAMP
+        if rows[a]:
+            start = (a[0] + ROW_FRONT, a[1] + north * 40)
+            end = (b[0] + ROW_FRONT, b[1] - north * 40)
+            blocks += block_row(f"Row{i}_", setting, start, end, front=-north, seed=index + i)
+        elif east >= LAMP + clear:
+            lights += world.lamps(f"Lamp{i}_", world.along(a, b, 100, offset=LAMP * north, margin=60),
+                                  facing_right=north > 0)
+        if west_free >= clear:
+            lights += world.lamps(f"LampL{i}_", world.along(a, b, 100, offset=-LAMP * north, margin=110),
+                                  facing_right=north < 0)
+        if SETTINGS[setting]["trees"] and west_free >= clear:
             blocks += [world.piece("tree_round" if k % 2 else "tree_pine", f"Tree{i}_{k}", x, z)
-                       for k, (x, z, _) in enumerate(world.along(a, b, 60, offset=-13 * north, margin=40))]
+                       for k, (x, z, _) in enumerate(world.along(a, b, 60, offset=-(LAMP - 4) * north, margin=40))]
     blocks.append(landmark(setting))
     return [obj("Road", [], surfaces), obj("RoadPieces", [], pieces), obj("Lamps", [], lights),
             obj("Blocks", [], blocks)]
@@ -448,6 +478,8 @@ def chase_level(index, level):
         entry = (x - 5 * math.sin(math.radians(yaw)), z - 5 * math.cos(math.radians(yaw)))
         jumps.append(obj(f"Ramp{r}", [comp("MeshCollider", kind="Ramp", width=10.0, length=10.0, height=2.1)], [
             world.piece("ramp", "Slab", 0, 5, scale=(2.5, round(2.1 / 1.6, 4), 1.25)),
+            *[world.piece("cone", f"Cone{k}", side * 5.6, z) for k, (side, z) in
+              enumerate(((-1, -3), (1, -3), (-1, -6), (1, -6)))],
         ], pos=(round(entry[0], 2), 0.1, round(entry[1], 2)), rot=(0, yaw, 0)))
     end = route[-1]
     before = route[-2]

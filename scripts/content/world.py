@@ -129,6 +129,17 @@ def pavements(name, a, b, offset, y=0.0):
             for side, s in (("R", 1), ("L", -1))]
 
 
+def kerbs(name, a, b, offset, y=0.0):
+    """Red and white kerbs along both edges of the line a->b, `offset` metres out, one stretched piece each."""
+    length = math.dist(a, b)
+    yaw = math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
+    mx, mz = (a[0] + b[0]) / 2, (a[1] + b[1]) / 2
+    ux, uz = (b[0] - a[0]) / length, (b[1] - a[1]) / length
+    return [piece("kerb", f"{name}{side}", mx + uz * offset * s, mz - ux * offset * s, yaw, y=y,
+                  scale=(1, 1, round(length / 10, 3)))
+            for side, s in (("R", 1), ("L", -1))]
+
+
 def lamps(name, points, facing_right=True):
     """Street lamps at (x, z, road heading) points, the arm reaching over the road."""
     out = []

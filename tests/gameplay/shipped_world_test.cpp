@@ -95,14 +95,20 @@ TEST_F(ShippedWorldTest, EveryLevelLiesInsideItsBoundsOnAGroundThatCoversThem) {
                 if (box->isTrigger || o.getComponent<RigidBody>() || holder == "Road" || holder == "Edges" ||
                     box->size.x > 100)
                     continue;
-                Vector3 at = o.position() + o.rotation() * box->center;
-                float reach = 0.5f * std::hypot(box->size.x, box->size.z);
+                // The nearest the leg comes to the box, sampled every metre along it in the box's frame.
+                const Vector3 at = o.position() + o.rotation() * box->center;
+                const Quaternion inv = o.rotation().inverse();
                 for (std::size_t l = 0; l + 1 < legs.size(); ++l) {
-                    Vector3 a = legs[l], d = legs[l + 1] - legs[l];
-                    float t =
-                        std::clamp(((at.x - a.x) * d.x + (at.z - a.z) * d.z) / (d.x * d.x + d.z * d.z), 0.0f, 1.0f);
-                    float apart = std::hypot(at.x - (a.x + d.x * t), at.z - (a.z + d.z * t)) - reach;
-                    EXPECT_GT(apart, 7.0f) << o.name() << " by leg " << l;
+                    const Vector3 a = legs[l], d = legs[l + 1] - legs[l];
+                    const int n = static_cast<int>(std::hypot(d.x, d.z)) + 1;
+                    float nearest = 1e9f;
+                    for (int k = 0; k <= n; ++k) {
+                        Vector3 local = inv * (a + d * (static_cast<float>(k) / static_cast<float>(n)) - at);
+                        float dx = std::max(std::abs(local.x) - box->size.x / 2, 0.0f);
+                        float dz = std::max(std::abs(local.z) - box->size.z / 2, 0.0f);
+                        nearest = std::min(nearest, std::hypot(dx, dz));
+                    }
+                    EXPECT_GT(nearest, 7.0f) << o.name() << " by leg " << l;
                 }
             }
         }
