@@ -11,7 +11,9 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 
 
 def read(rel):
-    """{node name: {"t": translation (glTF axes), "min": mesh min, "max": mesh max}}, or None."""
+    """{node name: {"t": translation, "world": translation under its parents,
+    "min"/"max": its mesh bounds or None}} in glTF axes, or None when there is
+    no readable file. rel is a path from the content folder (or absolute)."""
     path = os.path.join(ROOT, "content", rel)
     try:
         with open(path, "rb") as f:
