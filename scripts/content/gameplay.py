@@ -80,14 +80,7 @@ def environment():
     ])
     # Ambient traffic: cars on the highway (constant-velocity movers) and
     # three loops of spline traffic around the yard.
-    traffic = []
-    for i in range(20):
-        lane = -1 if i % 2 else 1
-        z = -180 + 18 * i
-        traffic.append(obj(f"Traffic{i}", [comp("ModelRenderer", model=traffic_model(TRAFFIC[i % 4]),
-                                                bodyColor=TRAFFIC_COLOURS[i % len(TRAFFIC_COLOURS)]),
-                                           comp("Movement", movementVector=[0, 0, 7.0 * lane]), comp("TrafficData")],
-                           pos=(HIGHWAY_X - 1.75 * lane, 0, z), rot=(0, 0 if lane > 0 else 180, 0)))
+    traffic = [highway_car(i) for i in range(20)]
     loops = [spline_loop(f"Loop{i}", r, TRAFFIC[i]) for i, r in enumerate((135, 150, 165))]
     centre, half = bounds_area()
     keeper = obj("Bounds", [comp("WorldBounds", center=centre, halfSize=half, floor=-10.0,
@@ -104,6 +97,30 @@ def environment():
         obj("Loops", [], loops),
         keeper,
     ], active=False)
+
+
+HIGHWAY_SPEED = 7.0  # m/s
+HIGHWAY_ENDS = (GROUND[1][0] - 10, GROUND[1][1] + 10)  # where a car leaves the road for the other end, in the fog
+
+
+def highway_car(i):
+    """A car on the highway beyond the east fence, in its lane for ever: it drives
+    from where it starts to the far end of the road, then comes in again at the
+    near end (a looping Animator), so the highway never empties."""
+    lane = -1 if i % 2 else 1
+    z = -180 + 18 * i
+    x = HIGHWAY_X + 1.75 * lane  # keeping to the right
+    near, far = HIGHWAY_ENDS if lane > 0 else HIGHWAY_ENDS[::-1]
+    length = abs(far - near)
+    to_far = abs(far - z) / HIGHWAY_SPEED
+    keys = [{"time": 0.0, "position": [x, 0, z]},
+            {"time": round(to_far, 3), "position": [x, 0, far]},
+            {"time": round(to_far + 0.001, 3), "position": [x, 0, near]},
+            {"time": round(length / HIGHWAY_SPEED + 0.001, 3), "position": [x, 0, z]}]
+    return obj(f"Traffic{i}", [comp("ModelRenderer", model=traffic_model(TRAFFIC[i % 4]),
+                                    bodyColor=TRAFFIC_COLOURS[i % len(TRAFFIC_COLOURS)]),
+                               comp("Animator", keys=keys, loop=True, animateRotation=False), comp("TrafficData")],
+               pos=(x, 0, z), rot=(0, 0 if lane > 0 else 180, 0))
 
 
 BACK_ON_TRACK = "BackOnTrack"

@@ -9,6 +9,7 @@
 
 #include "core/SaveData.h"
 #include "gameplay/GameController.h"
+#include "gameplay/TrafficData.h"
 #include "gameplay/WorldBounds.h"
 #include "physics/colliders.h"
 #include "platform/physics_host.h"
@@ -146,3 +147,19 @@ TEST_F(ShippedWorldTest, ACarOverTheWallOrThroughTheGroundIsBackAtTheSpawnFacing
 }
 
 }  // namespace
+
+TEST_F(ShippedWorldTest, TheHighwayTrafficKeepsToItsLanesAndNeverRunsOutOfRoad) {
+    play(3, 0);
+    std::vector<std::pair<SceneObject*, float>> cars;  // each with the x of its lane
+    for (auto* t : all<TrafficData>()) cars.emplace_back(&t->gameObject(), t->gameObject().position().x);
+    ASSERT_EQ(cars.size(), 20u);
+    for (int minute = 1; minute <= 3; ++minute) {
+        for (int i = 0; i < 60 * 60; ++i) host->frame(1.0f / 60);
+        for (auto& [car, lane] : cars) {
+            SCOPED_TRACE(car->name() + " after " + std::to_string(minute) + " min");
+            EXPECT_FLOAT_EQ(car->position().x, lane);
+            EXPECT_GT(car->position().z, -251.0f);
+            EXPECT_LT(car->position().z, 271.0f);
+        }
+    }
+}
