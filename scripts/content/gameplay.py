@@ -4,7 +4,9 @@ import math
 
 from lib import *
 import levels
+import glb
 import vehicles
+import world
 
 GC = "Controller:GameController"
 NITRO = "Canvas/HUD:nitro"
@@ -21,38 +23,121 @@ def heading(a, b):
 
 # ------------------------------------------------------------------ world
 
+# The playable area every level shares, closed on all four sides: a wall with
+# buildings behind it to the west and south, a fence with the highway beyond
+# it to the east, a barrier at the quay with the harbour water to the north.
+AREA_X = (-210.0, 210.0)
+AREA_Z = (-220.0, 240.0)
+GROUND = ((-250.0, 250.0), (-240.0, 260.0))  # the ground tiles and their collider: the area and a margin
+HIGHWAY_X = 230.0
+TRAFFIC = ["sedan", "hatch", "van", "bus"]
+TRAFFIC_COLOURS = ["#3490DC", "#F6993F", "#9561E2", "#4DC0B5", "#F6F6F6", "#22292F", "#E3342F", "#FFED4A"]
+BUILDINGS_LOW = ["building_small", "building_shop", "building_small", "building_warehouse"]
+BUILDINGS_CITY = ["building_office", "building_shop", "building_small", "building_office", "building_tall"]
+
+
+def traffic_model(key):
+    return f"models/traffic/{key}.glb"
+
+
+def bounds_area():
+    """World bounds a little outside the walls: a car against a wall is still in."""
+    cx, cz = (AREA_X[0] + AREA_X[1]) / 2, (AREA_Z[0] + AREA_Z[1]) / 2
+    return [cx, 0, cz], [(AREA_X[1] - AREA_X[0]) / 2 + 2, (AREA_Z[1] - AREA_Z[0]) / 2 + 2]
+
+
 def environment():
-    trees = []
-    for i in range(24):
-        a = 2 * math.pi * i / 24
-        r = 150 + 20 * (i % 3)
-        trees.append(obj(f"Tree{i}", [mesh("Cylinder", "#2F6B3A")], pos=(r * math.cos(a), 4, r * math.sin(a)),
-                         scale=(4, 8, 4)))
-    # Ambient traffic: cars on the far highways (constant-velocity movers) and
+    (gx0, gx1), (gz0, gz1) = GROUND
+    tiles = []
+    for i, x in enumerate(range(int(gx0) + 50, int(gx1), 100)):
+        for j, z in enumerate(range(int(gz0) + 50, int(gz1), 100)):
+            # The north row is the concrete of the quay; a strip of sand by the highway.
+            kind = "ground_concrete" if z + 50 >= gz1 else "ground_sand" if x + 50 >= gx1 else "ground_grass"
+            tiles.append(world.piece(kind, f"Tile{i}_{j}", x, z))
+    water = [world.piece("water", f"Water{i}", x, gz1 + 50) for i, x in enumerate(range(int(gx0) + 50, int(gx1), 100))]
+    ground = obj("Ground", [comp("BoxCollider", center=[(gx0 + gx1) / 2, -1, (gz0 + gz1) / 2],
+                                 size=[gx1 - gx0, 2, gz1 - gz0])], [*tiles, *water])
+    (x0, x1), (z0, z1) = AREA_X, AREA_Z
+    sw, se, nw, ne = (x0, z0), (x1, z0), (x0, z1), (x1, z1)
+    edges = obj("Edges", [], [
+        *world.run("wall", "West", sw, nw), world.wall_collider("WestBody", sw, nw, 3),
+        *world.run("wall", "South", sw, se), world.wall_collider("SouthBody", sw, se, 3),
+        *world.run("fence", "East", se, ne, stretch=2.5), world.wall_collider("EastBody", se, ne, 2, 0.2),
+        *world.run("barrier_concrete", "North", nw, ne, stretch=2.5), world.wall_collider("NorthBody", nw, ne, 0.8),
+    ])
+    # Beyond the walls: rows of buildings facing in, the highway, the port.
+    beyond = obj("Beyond", [], [
+        *world.row("WestRow", BUILDINGS_CITY, (x0 - 5, z1 - 4), (x0 - 5, z0 - 16), front=-1, gap=3),
+        *world.row("SouthRow", BUILDINGS_LOW, (x1 - 4, z0 - 5), (x0 - 30, z0 - 5), front=1, gap=3, seed=1),
+        *world.road("Highway", (HIGHWAY_X, gz0), (HIGHWAY_X, gz1), piece_length=20),
+        *[world.piece("tree_pine" if i % 3 else "tree_round", f"Tree{i}", HIGHWAY_X + 13, gz0 + 10 + 20 * i)
+          for i in range(25)],
+        world.piece("crane", "Crane0", -70, z1 + 12, 90),
+        world.piece("crane", "Crane1", 40, z1 + 12, 90),
+        *[world.piece("container", f"Quay{i}", -150 + 14 * i + (i // 4) * 30, z1 + 12, 90,
+                      y=2.6 * (i % 2), color=TRAFFIC_COLOURS[i % len(TRAFFIC_COLOURS)]) for i in range(12)],
+        world.piece("radio_tower", "RadioTower", 170, z1 + 14),
+    ])
+    # Ambient traffic: cars on the highway (constant-velocity movers) and
     # three loops of spline traffic around the yard.
-    traffic = []
-    for i in range(20):
-        lane = -1 if i % 2 else 1
-        z = -180 + 18 * i
-        traffic.append(obj(f"Traffic{i}", [mesh("Box", ["#3490DC", "#F6993F", "#9561E2", "#4DC0B5"][i % 4]),
-                                           comp("Movement", movementVector=[0, 0, 7.0 * lane]), comp("TrafficData")],
-                           pos=(210 + 6 * lane, 1, z), scale=(2, 1.6, 4.5)))
-    loops = [spline_loop(f"Loop{i}", r) for i, r in enumerate((135, 150, 165))]
+    traffic = [highway_car(i) for i in range(20)]
+    loops = [spline_loop(f"Loop{i}", r, TRAFFIC[i]) for i, r in enumerate((135, 150, 165))]
+    centre, half = bounds_area()
+    keeper = obj("Bounds", [comp("WorldBounds", center=centre, halfSize=half, floor=-10.0,
+                                 spawn="Environment/Bounds/FreeDriveSpawn",
+                                 others=[f"Levels/Level{i + 1}/Enemy" for i in range(len(levels.NUMBERED))],
+                                 message=f"Canvas/{BACK_ON_TRACK}")],
+                 [pose_marker("FreeDriveSpawn", 0, -20, 0)])
     return obj("Environment", [], [
-        obj("Ground", [mesh("Plane", "#5C8A4A"), comp("PlaneCollider")], scale=(400, 1, 400)),
+        ground,
         obj("Sun", [comp("Light", color="#FFF4E0", intensity=1.0, ambient="#5A6478")], rot=(45, -35, 0)),
-        obj("Scenery", [], trees),
+        edges,
+        beyond,
         obj("Traffic", [], traffic),
         obj("Loops", [], loops),
+        keeper,
     ], active=False)
+
+
+HIGHWAY_SPEED = 7.0  # m/s
+HIGHWAY_ENDS = (GROUND[1][0] - 10, GROUND[1][1] + 10)  # where a car leaves the road for the other end, in the fog
+
+
+def highway_car(i):
+    """A car on the highway beyond the east fence, in its lane for ever: it drives
+    from where it starts to the far end of the road, then comes in again at the
+    near end (a looping Animator), so the highway never empties."""
+    lane = -1 if i % 2 else 1
+    z = -180 + 18 * i
+    x = HIGHWAY_X + 1.75 * lane  # keeping to the right
+    near, far = HIGHWAY_ENDS if lane > 0 else HIGHWAY_ENDS[::-1]
+    length = abs(far - near)
+    to_far = abs(far - z) / HIGHWAY_SPEED
+    keys = [{"time": 0.0, "position": [x, 0, z]},
+            {"time": round(to_far, 3), "position": [x, 0, far]},
+            {"time": round(to_far + 0.001, 3), "position": [x, 0, near]},
+            {"time": round(length / HIGHWAY_SPEED + 0.001, 3), "position": [x, 0, z]}]
+    return obj(f"Traffic{i}", [comp("ModelRenderer", model=traffic_model(TRAFFIC[i % 4]),
+                                    bodyColor=TRAFFIC_COLOURS[i % len(TRAFFIC_COLOURS)]),
+                               comp("Animator", keys=keys, loop=True, animateRotation=False), comp("TrafficData")],
+               pos=(x, 0, z), rot=(0, 0 if lane > 0 else 180, 0))
+
+
+BACK_ON_TRACK = "BackOnTrack"
+
+
+def back_on_track():
+    """The short note shown when a lost car is put back (WorldBounds)."""
+    return text(BACK_ON_TRACK, "BACK ON TRACK", anchor=(0.5, 0.72), size=(700, 90), font=56, color=ACCENT,
+                active=False)
 
 
 LOOP_SPEED = 8.0        # units a second
 LOOP_SPAWN_DELAY = 2.0  # seconds between cars, so 16 units apart
 
 
-def spline_loop(name, r):
-    """A closed square-ish loop of four Bezier segments carrying a stream of cars."""
+def spline_loop(name, r, kind):
+    """A closed square-ish loop of four Bezier segments carrying a stream of cars of one kind."""
     root = f"Environment/Loops/{name}"
     corners = [(r, 0), (0, r), (-r, 0), (0, -r)]
     segments = []
@@ -75,11 +160,11 @@ def spline_loop(name, r):
     # more after: a loop that kept spawning would put new cars onto those coming
     # round again, closer every lap.
     cars = int(loop_length(pieces) // (LOOP_SPEED * LOOP_SPAWN_DELAY))
-    return obj(name, [comp("Spline", DraggablePrefab="Templates/TrafficCar",
+    return obj(name, [comp("Spline", DraggablePrefab=f"Templates/Traffic_{kind}",
                            Segments=[f"{root}/Segment{i}" for i in range(4)], MoveSpeed=LOOP_SPEED,
                            SpawnDelay=LOOP_SPAWN_DELAY, SpawnCount=cars,
                            PreWarmTime=(2 * cars - 1) * LOOP_SPAWN_DELAY)],
-               segments, pos=(start[0], 0.9, start[1]))
+               segments, pos=(start[0], 0, start[1]))
 
 
 def loop_length(pieces, lines=1000):
@@ -97,12 +182,12 @@ def loop_length(pieces, lines=1000):
     return total
 
 
-def traffic_car_template():
-    return obj("TrafficCar", [mesh("Box", "#4DC0B5")], [
-        obj("Cabin", [mesh("Box", "#1C2333")], pos=(0, 0.6, -0.1), scale=(0.9, 0.5, 0.45)),
+def traffic_car_templates():
+    """One template for each kind of loop car, each in its own colour."""
+    return [obj(f"Traffic_{kind}", [comp("ModelRenderer", model=traffic_model(kind), bodyColor=TRAFFIC_COLOURS[i])], [
         obj("Exhaust", [comp("ParticleEffect", color="#88888860", rate=8.0, lifetime=0.8, size=0.3)],
-            pos=(0, 0, -0.55)),
-    ], scale=(2, 1.4, 4.4))
+            pos=(0, 0.35, -2.4)),
+    ]) for i, kind in enumerate(TRAFFIC[:3])]
 
 
 # ------------------------------------------------------------------ numbered levels
@@ -120,48 +205,122 @@ def evasion(level):
     return fields
 
 
+# Each level's setting: what stands in its blocks, and its landmark beyond the walls.
+SETTINGS = {
+    "suburb": dict(kinds=BUILDINGS_LOW, landmark=("water_tower", (-238, -110)), trees=True),
+    "city": dict(kinds=BUILDINGS_CITY, landmark=("building_tall", (-238, 70)), trees=False),
+    "yard": dict(kinds=["building_warehouse", "container", "building_warehouse", "container"],
+                 landmark=("radio_tower", (-238, -40)), trees=False),
+}
+NUMBERED_SETTINGS = ["suburb", "suburb", "suburb", "city", "city", "city", "yard", "yard", "yard", "yard"]
+CHASE_SETTINGS = ["suburb", "yard", "city", "yard", "city"]
+
+
+def block_row(name, setting, a, b, front, seed=0):
+    """A row of the setting's buildings; containers come in stacks of two, in colours."""
+    out = []
+    for k, o in enumerate(world.row(name, SETTINGS[setting]["kinds"], a, b, front=front, gap=3, seed=seed)):
+        out.append(o)
+        if world.is_model(o, "container"):
+            # Side by side across the row, one stacked on each.
+            x, _, z = o["position"]
+            yaw = o.get("rotation", [0, 0, 0])[1]
+            colour = lambda n: TRAFFIC_COLOURS[n % len(TRAFFIC_COLOURS)]
+            out[-1] = world.piece("container", o["name"], x, z, yaw, color=colour(seed + k))
+            out.append(world.piece("container", o["name"] + "Top", x, z, yaw, y=2.6, color=colour(seed + k + 3)))
+    return out
+
+
+def landmark(setting):
+    """The setting's landmark beyond the west wall; a yard's stands among its crates and drums."""
+    key, (x, z) = SETTINGS[setting]["landmark"]
+    clutter = []
+    if setting == "yard":
+        clutter = [world.piece("crate" if k % 2 else "drum", f"Stock{k}", 4 + 1.4 * (k % 3), -3 + 1.5 * (k // 3),
+                               y=0, scale=None) for k in range(9)]
+    return world.piece(key, "Landmark", x, z, 90, children=clutter)
+
+
+def circuit_dressing(index, radius, pts):
+    """The place round a takedown circuit: the road with its pavements and lamps,
+    a park inside, blocks of the level's setting outside it (clear of the way
+    in from the spawn, to the west) and its landmark."""
+    setting = NUMBERED_SETTINGS[index]
+    rx, rz = radius
+    road, walks, lights = [], [], []
+    for i, a in enumerate(pts):
+        b = pts[(i + 1) % len(pts)]
+        # Neighbouring legs overlap at the corners: every other one a hair higher.
+        road += world.road(f"Road{i}", a, b, width=10, y=0.004 * (i % 2), extra=1.5)
+        walks += world.pavements(f"Walk{i}", a, b, 6.5)
+        lights += world.lamps(f"Lamp{i}_", world.along(a, b, 1000, offset=16))
+    park = []
+    for i in range(8):
+        t = 2 * math.pi * (i + 0.25) / 8
+        park.append(world.piece("tree_round" if i % 2 else "tree_pine", f"Tree{i}", rx * 0.45 * math.cos(t),
+                                rz * 0.45 * math.sin(t)))
+    for i in range(6):
+        t = 2 * math.pi * i / 6
+        park.append(world.piece("bush", f"Bush{i}", rx * 0.25 * math.cos(t), rz * 0.25 * math.sin(t)))
+        park.append(world.piece("bench", f"Bench{i}", rx * 0.32 * math.cos(t), rz * 0.32 * math.sin(t),
+                                math.degrees(math.atan2(-math.cos(t), -math.sin(t)))))
+    north, south, east = rz * 1.5 + 10, -(rz * 1.5 + 10), rx * 1.5 + 10
+    blocks = [
+        *block_row("North", setting, (-150, north), (150, north), front=1, seed=index),
+        *block_row("South", setting, (150, south), (-120, south), front=1, seed=index + 2),
+        *block_row("East", setting, (east, -85), (east, 85), front=-1, seed=index + 1),
+        landmark(setting),
+    ]
+    if setting == "city":
+        blocks += block_row("NorthBack", setting, (150, north + 40), (-150, north + 40), front=1, seed=index + 3)
+    return [obj("Road", [], road), obj("Pavements", [], walks), obj("Lamps", [], lights), obj("Park", [], park),
+            obj("Blocks", [], blocks)]
+
+
+def traffic_light(name, x, z):
+    """A traffic light by the road: the pole collides, and the volume round it tells
+    the rules the car ran into a light."""
+    return obj(name, [comp("ModelRenderer", model=world.model_file("traffic_light")),
+                      comp("BoxCollider", center=[0, 2.5, 0], size=[0.6, 5, 0.6])],
+               [obj("HitZone", [comp("BoxCollider", isTrigger=True, center=[0, 2.5, 0], size=[1.32, 6, 1.32])],
+                    tag="TrafficLight")],
+               pos=(round(x, 2), 0, round(z, 2)), rot=(0, round(math.degrees(math.atan2(-x, -z)), 2), 0))
+
+
+def enemy_vehicle(key, root, level, pts):
+    """The level's target: its model in the enemy red, the body, its driver along the route."""
+    body, s = vehicles.enemy_body(key, f"{root}/Enemy")
+    hull = s["hull"]
+    zone = dict(center=hull["center"], size=[round(hull["size"][0] + 1.0, 3), round(hull["size"][1] + 0.8, 3),
+                                             round(hull["size"][2] + 1.2, 3)])
+    start = pts[0]
+    return obj("Enemy", [
+        comp("RigidBody", mass=1400.0, drag=0.05, angularDrag=0.5),
+        comp("BoxCollider", **hull),
+        # Its top speed is above the cruising speed: only a spurt reaches it.
+        comp("VehicleController", maxSpeed=round(level["top"] / 3.6, 2), acceleration=level["accel"],
+             consumeFuel=False, wheels=[f"{root}/Enemy/Body/Wheel{i}" for i in range(4)], playerInput=False,
+             wheelRadius=s["radius"]),
+        comp("AIDriver", waypoints=[f"{root}/Route/P{i}" for i in range(len(pts))],
+             targetSpeed=round(level["speed"] / 3.6, 2), loop=True, cornerSlowdown=level["corner"],
+             **evasion(level)),
+    ], [
+        body,
+        obj("ContactZone", [comp("BoxCollider", isTrigger=True, **zone), comp("EnemyDamage")]),
+    ], pos=(start[0], 0.6, start[1]), rot=(0, heading(pts[0], pts[1]), 0), tag="Enemy")
+
+
 def numbered_level(index, level):
-    objective, speed, radius = level["objective"], level["speed"], level["radius"]
+    objective, radius = level["objective"], level["radius"]
     n_obstacles, limit, reward = level["obstacles"], level["limit"], level["reward"]
     name = f"Level{index + 1}"
     root = f"Levels/{name}"
     pts = levels.circuit(radius)
     waypoints = [obj(f"P{i}", [], pos=(x, 0.5, z)) for i, (x, z) in enumerate(pts)]
-    road = []
-    for i, a in enumerate(pts):
-        b = pts[(i + 1) % len(pts)]
-        mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
-        length = math.dist(a, b) + 6
-        road.append(obj(f"Road{i}", [mesh("Box", "#3B3F47")], pos=(mid[0], 0.02, mid[1]),
-                        rot=(0, heading(a, b), 0), scale=(10, 0.04, length)))
-    obstacles = []
-    for i, (x, z) in enumerate(levels.obstacle_spots(radius, n_obstacles)):
-        obstacles.append(obj(f"Light{i}", [mesh("Box", "#222222"), comp("BoxCollider")],
-                             [obj("Lamp", [mesh("Sphere", "#E3342F")], pos=(0, 0.6, 0), scale=(1.4, 0.12, 1.4)),
-                              obj("HitZone", [comp("BoxCollider", isTrigger=True, size=[2.2, 1.2, 2.2])],
-                                  tag="TrafficLight")],
-                             pos=(x, 2.5, z), scale=(0.6, 5, 0.6)))
-    enemy_v = vehicles.VEHICLES[2]
-    start = pts[0]
-    enemy = obj("Enemy", [
-        comp("RigidBody", mass=1400.0, drag=0.05, angularDrag=0.5),
-        comp("BoxCollider", center=[0, 0.8, 0], size=[2.0, 1.2, 4.6]),
-        # Its top speed is above the cruising speed: only a spurt reaches it.
-        comp("VehicleController", maxSpeed=round(level["top"] / 3.6, 2), acceleration=level["accel"],
-             consumeFuel=False,
-             wheels=[f"{root}/Enemy/Body/Wheel{i}" for i in range(4)], playerInput=False),
-        comp("AIDriver", waypoints=[f"{root}/Route/P{i}" for i in range(len(pts))], targetSpeed=round(speed / 3.6, 2),
-             loop=True, cornerSlowdown=level["corner"], **evasion(level)),
-    ], [
-        obj("Body", [], [
-            obj("Chassis", [mesh("Box", "#C0392B")], pos=(0, 0.8, 0), scale=(2.0, 0.9, 4.6)),
-            obj("Cabin", [mesh("Box", "#1C2333")], pos=(0, 1.6, -0.6), scale=(1.8, 0.7, 1.8)),
-            *[obj(f"Wheel{i}", [mesh("Wheel", "#222222")], pos=(x, 0.4, z), scale=(0.4, 0.8, 0.8))
-              for i, (x, z) in enumerate(((-1.0, 1.5), (1.0, 1.5), (-1.0, -1.5), (1.0, -1.5)))],
-        ]),
-        obj("ContactZone", [comp("BoxCollider", isTrigger=True, center=[0, 0.8, 0], size=[3.0, 2.0, 5.8]),
-                            comp("EnemyDamage")]),
-    ], pos=(start[0], 0.6, start[1]), rot=(0, heading(pts[0], pts[1]), 0), tag="Enemy")
+    obstacles = [traffic_light(f"Light{i}", x, z)
+                 for i, (x, z) in enumerate(levels.obstacle_spots(radius, n_obstacles))]
+    # The first six targets are pickups; the last four a tow truck.
+    enemy = enemy_vehicle("enemy_pickup" if index < 6 else "enemy_truck", root, level, pts)
     # The player starts outside the loop, behind the target: the first chase is part of the level.
     spawn = pose_marker("Spawn", -radius[0] * level["start"], -radius[1], 45)
     record = {
@@ -170,8 +329,8 @@ def numbered_level(index, level):
         "isRewardBase": True, "coinReward": reward, "gemReward": 0,
     }
     content = obj(name, [comp("ShownWhileActive", objects=[f"{HUD}/EnemyHealth"])],
-                  [spawn, obj("Route", [], waypoints), obj("Road", [], road),
-                             obj("Obstacles", [], obstacles), enemy], active=False)
+                  [spawn, obj("Route", [], waypoints), *circuit_dressing(index, radius, pts),
+                   obj("Obstacles", [], obstacles), enemy], active=False)
     return content, record
 
 
@@ -191,9 +350,7 @@ def checkpoints(route, root, every):
             gates.append(obj(f"Checkpoint{n}", [
                 comp("BoxCollider", isTrigger=True, center=[0, 2, 0], size=[16, 4, 6]),
                 comp("Checkpoint", respawner=f"{root}/Respawn", order=n + 1)], [
-                obj("PostLeft", [mesh("Box", ACCENT)], pos=(-7.5, 2.5, 0), scale=(0.5, 5, 0.5)),
-                obj("PostRight", [mesh("Box", ACCENT)], pos=(7.5, 2.5, 0), scale=(0.5, 5, 0.5)),
-                obj("Banner", [mesh("Box", ACCENT_DARK)], pos=(0, 5.2, 0), scale=(15.5, 0.8, 0.3)),
+                world.piece("checkpoint_arch", "Arch", 0, 0, y=-0.5),
             ], pos=(round(x, 2), 0.6, round(z, 2)), rot=(0, round(heading(a, b), 2), 0)))
             due += every
         travelled += length
@@ -202,18 +359,130 @@ def checkpoints(route, root, every):
     return [g for k, g in enumerate(gates) if (k + 1) * every < total - every / 3]
 
 
+def route_dressing(index, route):
+    """The place along a chase route: the road (the colliders the cars drive on
+    and the pieces drawn over them), kerbs on the turns, and beside each long
+    leg what the room to the next leg or the wall allows: a row of the
+    setting's buildings facing it on its +x side, lamps where no row stands,
+    trees in a suburb. Everything solid keeps 7 m from a road's edge and clear
+    of the turns at the legs' ends."""
+    setting = CHASE_SETTINGS[index]
+    surfaces, pieces, lights, blocks = [], [], [], []
+    legs = [(route[i], route[i + 1]) for i in range(len(route) - 1)]
+    long_legs = [(a, b) for a, b in legs if math.dist(a, b) >= 150 and abs(b[0] - a[0]) < 1]
+
+    def room(a, b, side):
+        """From this leg's centre line to the next long leg's on `side` (+1: +x), or to the wall."""
+        lo, hi = sorted((a[1], b[1]))
+        best = (AREA_X[1] - a[0]) if side > 0 else (a[0] - AREA_X[0])
+        for c, d in long_legs:
+            if min(c[1], d[1]) < hi and max(c[1], d[1]) > lo and (c[0] - a[0]) * side > 1:
+                best = min(best, (c[0] - a[0]) * side)
+        return best
+
+    ROW_FRONT, ROW_DEEP, LAMP = 13.0, 16.0, 17.0  # metres from a leg's centre line
+    clear = 6.0 + 7.0  # a road's half-width and the margin to it
+    rows = {}
+    for a, b in long_legs:
+        rows[a] = room(a, b, 1) >= ROW_FRONT + ROW_DEEP + clear
+    for i, (a, b) in enumerate(legs):
+        mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+        length = math.dist(a, b) + 10
+        surfaces.append(obj(f"Road{i}", [comp("BoxCollider")], pos=(mid[0], 0.05, mid[1]),
+                            rot=(0, heading(a, b), 0), scale=(12, 0.1, length)))
+        # Drawn on the collider's top (0.1); neighbouring legs overlap at the corners, every other one a hair higher.
+        pieces += world.road(f"Piece{i}_", a, b, width=12, y=0.08 + 0.004 * (i % 2), piece_length=20, extra=5)
+        if (a, b) not in long_legs:
+            # The turns between the long legs: kerbs on both edges.
+            pieces += world.kerbs(f"Kerb{i}", a, b, 6.15, y=0.1)
+            continue
+        north = 1 if b[1] > a[1] else -1  # a leg driven north has +x on its right
+        east, west = room(a, b, 1), room(a, b, -1)
+        # The west neighbour's row reaches this far towards this leg.
+        west_row = any(rows.get(c) and 0 < a[0] - c[0] <= west + 1 for c, _ in long_legs)
+        west_free = west - (ROW_FRONT + ROW_DEEP if west_row else 0) - LAMP
+        if rows[a]:
+            start = (a[0] + ROW_FRONT, a[1] + north * 40)
+            end = (b[0] + ROW_FRONT, b[1] - north * 40)
+            blocks += block_row(f"Row{i}_", setting, start, end, front=-north, seed=index + i)
+        elif east >= LAMP + clear:
+            lights += world.lamps(f"Lamp{i}_", world.along(a, b, 100, offset=LAMP * north, margin=60),
+                                  facing_right=north > 0)
+        if west_free >= clear:
+            lights += world.lamps(f"LampL{i}_", world.along(a, b, 100, offset=-LAMP * north, margin=110),
+                                  facing_right=north < 0)
+        if SETTINGS[setting]["trees"] and west_free >= clear:
+            blocks += [world.piece("tree_round" if k % 2 else "tree_pine", f"Tree{i}_{k}", x, z)
+                       for k, (x, z, _) in enumerate(world.along(a, b, 60, offset=-(LAMP - 4) * north, margin=40))]
+    blocks.append(landmark(setting))
+    return [obj("Road", [], surfaces), obj("RoadPieces", [], pieces), obj("Lamps", [], lights),
+            obj("Blocks", [], blocks)]
+
+
+def rotor(name, node, pos, axis):
+    """A rotor of the helicopter, spinning for as long as it is shown."""
+    if axis == "y":
+        turn = [[0, 0, 0], [0, 120, 0], [0, 240, 0], [0, 360, 0]]
+    else:
+        turn = [[0, 0, 0], [120, 0, 0], [240, 0, 0], [360, 0, 0]]
+    return obj(name, [comp("ModelRenderer", model=world.model_file("helicopter"), node=node),
+                      comp("Animator", keys=[{"time": round(0.1 * k, 2), "rotation": r} for k, r in enumerate(turn)],
+                           loop=True, animatePosition=False)], pos=pos)
+
+
+def helicopter_hubs():
+    """Where the rotor hubs sit: from the model when it is there, else about where a 12 m helicopter has them."""
+    info = glb.read(world.model_file("helicopter"))
+    main, tail = (0, 3.3, 0.5), (0.3, 2.6, -6.6)
+    if info:
+        if "Rotor_Main" in info:
+            main = vehicles.to_engine(info["Rotor_Main"]["t"])
+        if "Rotor_Tail" in info:
+            tail = vehicles.to_engine(info["Rotor_Tail"]["t"])
+    return main, tail
+
+
+def finish_line(root, end, yaw):
+    """The finish: the arch over the road, the hangar ahead whose doors open, the
+    helicopter waiting on its pad between them, and the camera that watches it go."""
+    fin = f"{root}/Finish"
+    ground = -0.4  # the road's top, in the finish's own frame
+    door_z = 29.8  # the hangar's opening, facing the car
+    door_keys = lambda side: [{"time": 0.0, "position": [side * 2.0, ground, door_z], "rotation": [0, 0, 0]},
+                              {"time": 1.5, "position": [side * 6.0, ground, door_z], "rotation": [0, 0, 0]}]
+    heli_keys = [{"time": 0.0, "position": [0, ground + 0.16, 8], "rotation": [0, 0, 0]},
+                 {"time": 4.0, "position": [0, 30, 40], "rotation": [-10, 0, 0]}]
+    main, tail = helicopter_hubs()
+    return obj("Finish", [comp("BoxCollider", isTrigger=True, size=[12, 4, 6]),
+                          comp("ParkourLevelComplete", Door=f"{fin}/DoorLeft:Animator",
+                               Door1=f"{fin}/DoorRight:Animator", HeliAnimator=f"{fin}/Helicopter:Animator",
+                               HeliCam=f"{fin}/HeliCam")], [
+        world.piece("finish_arch", "Arch", 0, 0, y=ground),
+        world.piece("hangar", "Hangar", 0, door_z + 8.2, 180, y=ground),
+        obj("DoorLeft", [comp("ModelRenderer", model=world.model_file("door")),
+                         comp("Animator", keys=door_keys(-1), enabled=False)],
+            pos=(-2.0, ground, door_z), scale=(0.5, 1, 1)),
+        obj("DoorRight", [comp("ModelRenderer", model=world.model_file("door")),
+                          comp("Animator", keys=door_keys(1), enabled=False)],
+            pos=(2.0, ground, door_z), scale=(0.5, 1, 1)),
+        obj("Pad", [mesh("Cylinder", "#F6F6F6")], pos=(0, ground + 0.06, 8), scale=(10, 0.1, 10)),
+        obj("Helicopter", [comp("Animator", keys=heli_keys, enabled=False)], [
+            obj("Body", [comp("ModelRenderer", model=world.model_file("helicopter"), node="Body")]),
+            rotor("RotorMain", "Rotor_Main", main, "y"),
+            rotor("RotorTail", "Rotor_Tail", tail, "x"),
+        ], pos=(0, ground + 0.16, 8)),
+        obj("HeliCam", [comp("Camera", fieldOfView=55, depth=5)], pos=(18, 10, -10), rot=(15, -50, 0),
+            active=False),
+    ], pos=(end[0], 0.5, end[1]), rot=(0, yaw, 0))
+
+
 def chase_level(index, level):
     objective, route, ramps, limit, reward = (level[k] for k in ("objective", "route", "ramps", "limit", "reward"))
     name = f"Chase{index + 1}"
     root = f"ParkourLevels/{name}"
-    road, markers = [], []
+    markers = []
     for i in range(len(route) - 1):
-        a, b = route[i], route[i + 1]
-        mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
-        length = math.dist(a, b) + 10
-        road.append(obj(f"Road{i}", [mesh("Box", "#3B3F47"), comp("BoxCollider")], pos=(mid[0], 0.05, mid[1]),
-                        rot=(0, heading(a, b), 0), scale=(12, 0.1, length)))
-        markers.append(obj(f"P{i}", [], pos=(a[0], 0.5, a[1])))
+        markers.append(obj(f"P{i}", [], pos=(route[i][0], 0.5, route[i][1])))
     markers.append(obj(f"P{len(route) - 1}", [], pos=(route[-1][0], 0.5, route[-1][1])))
     jumps = []
     for r in ramps:
@@ -221,36 +490,18 @@ def chase_level(index, level):
         t = 0.45
         x, z = a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t
         # A wedge that starts flush with the road, so a car meets a slope and never a lip;
-        # the slab drawn over it is only the look.
+        # the ramp model is stretched over it.
         yaw = heading(a, b)
         entry = (x - 5 * math.sin(math.radians(yaw)), z - 5 * math.cos(math.radians(yaw)))
         jumps.append(obj(f"Ramp{r}", [comp("MeshCollider", kind="Ramp", width=10.0, length=10.0, height=2.1)], [
-            obj("Slab", [mesh("Box", ACCENT)], pos=(0, 0.85, 5.04), rot=(-12, 0, 0), scale=(10, 0.4, 10.2)),
+            world.piece("ramp", "Slab", 0, 5, scale=(2.5, round(2.1 / 1.6, 4), 1.25)),
+            *[world.piece("cone", f"Cone{k}", side * 5.6, z) for k, (side, z) in
+              enumerate(((-1, -3), (1, -3), (-1, -6), (1, -6)))],
         ], pos=(round(entry[0], 2), 0.1, round(entry[1], 2)), rot=(0, yaw, 0)))
     end = route[-1]
     before = route[-2]
     yaw = heading(before, end)
-    fin = f"{root}/Finish"
-    door_keys = lambda side: [{"time": 0.0, "position": [side * 3.0, 3, 0], "rotation": [0, 0, 0]},
-                              {"time": 1.5, "position": [side * 7.0, 3, 0], "rotation": [0, 0, 0]}]
-    heli_keys = [{"time": 0.0, "position": [0, 1.5, 8], "rotation": [0, 0, 0]},
-                 {"time": 4.0, "position": [0, 30, 40], "rotation": [-10, 0, 0]}]
-    finish = obj("Finish", [comp("BoxCollider", isTrigger=True, size=[12, 4, 6]),
-                            comp("ParkourLevelComplete", Door=f"{fin}/DoorLeft:Animator",
-                                 Door1=f"{fin}/DoorRight:Animator", HeliAnimator=f"{fin}/Helicopter:Animator",
-                                 HeliCam=f"{fin}/HeliCam")], [
-        obj("DoorLeft", [mesh("Box", "#8C96A8"), comp("Animator", keys=door_keys(-1), enabled=False)],
-            pos=(-3, 3, 0), scale=(6, 6, 0.4)),
-        obj("DoorRight", [mesh("Box", "#8C96A8"), comp("Animator", keys=door_keys(1), enabled=False)],
-            pos=(3, 3, 0), scale=(6, 6, 0.4)),
-        obj("Pad", [mesh("Cylinder", "#F6F6F6")], pos=(0, 0.06, 8), scale=(8, 0.1, 8)),
-        obj("Helicopter", [comp("Animator", keys=heli_keys, enabled=False)], [
-            obj("Body", [mesh("Capsule", "#E3342F")], scale=(2.4, 2.0, 5.0)),
-            obj("Rotor", [mesh("Box", "#111111")], pos=(0, 1.6, 0), scale=(9, 0.1, 0.4)),
-        ], pos=(0, 1.5, 8)),
-        obj("HeliCam", [comp("Camera", fieldOfView=55, depth=5)], pos=(18, 10, -10), rot=(15, -50, 0),
-            active=False),
-    ], pos=(end[0], 0.5, end[1]), rot=(0, yaw, 0))
+    finish = finish_line(root, end, yaw)
     cam_zone = obj("CameraZone", [comp("BoxCollider", isTrigger=True, size=[14, 6, 4]),
                                   comp("CamTriggers", CamStatic=f"{root}/CameraZone/StaticCam",
                                        VehicleCam="FollowCamera")],
@@ -268,7 +519,7 @@ def chase_level(index, level):
         "isRewardBase": True, "coinReward": reward, "gemReward": 0,
     }
     gates = obj("Checkpoints", [], checkpoints(route, root, levels.RESPAWN_EVERY))
-    content = obj(name, [], [spawn, respawn, obj("Route", [], markers), obj("Road", [], road),
+    content = obj(name, [], [spawn, respawn, obj("Route", [], markers), *route_dressing(index, route),
                              obj("Ramps", [], jumps), gates, cam_zone, finish], active=False)
     return content, record
 
@@ -431,10 +682,10 @@ def screen():
                                   comp("PostProcessEffect", kind="RadialBlur", strength=0.6, enabled=False)],
                  [obj("Wind", [comp("ParticleEffect", color="#FFFFFF60", rate=80.0, lifetime=0.4, size=0.2)],
                       pos=(0, 0, 4), active=False)], pos=(0, 4, -10))
-    return {"screen": "Gameplay", "templates": [traffic_car_template()], "objects": [
+    return {"screen": "Gameplay", "templates": traffic_car_templates(), "objects": [
         controller, camera, environment(),
         obj("Levels", [], [c for c, _ in numbered]),
         obj("ParkourLevels", [], [c for c, _ in chase]),
         obj("Vehicles", [], players),
-        obj("Canvas", [full()], ui),
+        obj("Canvas", [full()], [ui[0], back_on_track(), *ui[1:]]),
     ]}

@@ -27,7 +27,9 @@ def takedown(objective, speed, top, radius, obstacles, limit, reward, corner, ev
 # about 45 s to about 2 min, and a timed limit leaves it 20-30 % in hand. Up the
 # list the enemy cruises and spurts faster, brakes less for corners, notices the
 # player from further away and spurts for longer; from level 5 it weaves, and
-# there are more lights by the road.
+# there are more lights by the road. From level 7 the target is the tow truck
+# (gameplay.py): longer and heavier than the pickup, it spurts less sharply.
+TRUCK_ACCEL = 8.0
 NUMBERED = [
     takedown("Catch the red pickup and stay on its bumper until it gives up.",
              100, 125, (88, 62), 0, None, 100, 0.30, (30, 0.5, 3, 3)),
@@ -42,13 +44,13 @@ NUMBERED = [
     takedown("It weaves. Stay with it.",
              108, 131, (85, 62), 6, None, 520, 0.24, (35, 0.5, 4, 3), weave=(3.5, 3.5), start=2.0),
     takedown("Tight corners, short clock.",
-             109, 132, (72, 52), 7, (1, 40), 620, 0.22, (36, 0.5, 4, 2.5), weave=(2.5, 3.5), start=2.1),
+             109, 132, (72, 52), 7, (1, 40), 620, 0.22, (36, 0.5, 4, 2.5), weave=(2.5, 3.5), start=2.1, accel=TRUCK_ACCEL),
     takedown("The quickest target yet.",
-             111, 134, (90, 62), 7, None, 740, 0.21, (38, 0.5, 4, 3), weave=(2, 4)),
+             111, 134, (90, 62), 7, None, 740, 0.21, (38, 0.5, 4, 3), weave=(2, 4), accel=TRUCK_ACCEL),
     takedown("A crowded yard and little time.",
-             112, 135, (90, 62), 9, (2, 5), 860, 0.20, (38, 0.5, 4, 3), weave=(2, 4), start=1.8),
+             112, 135, (90, 62), 9, (2, 5), 860, 0.20, (38, 0.5, 4, 3), weave=(2, 4), start=1.8, accel=TRUCK_ACCEL),
     takedown("The final takedown. Everything you have.",
-             113, 137, (90, 62), 10, (2, 50), 1000, 0.20, (38, 0.5, 4, 3), weave=(2, 4), start=1.85),
+             113, 137, (90, 62), 10, (2, 50), 1000, 0.20, (38, 0.5, 4, 3), weave=(2, 4), start=1.85, accel=TRUCK_ACCEL),
 ]
 
 

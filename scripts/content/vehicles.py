@@ -1,6 +1,7 @@
 """The vehicles: one list, in garage order, shared by the garage and the
 gameplay screen (the gameplay screen's vehicle list repeats the garage's)."""
 from lib import *
+import glb
 
 # Ten paints per car: entry 0 is replaced by the car's factory paint in the panel.
 PAINTS = ["#FFFFFF", "#E3342F", "#F6993F", "#FFED4A", "#38C172", "#4DC0B5", "#3490DC", "#6574CD", "#9561E2",
@@ -27,29 +28,101 @@ VEHICLES = [
 ]
 
 
+# The model of each vehicle, in garage order. Until a generated model is there
+# to measure, a vehicle keeps the wheels and body the levels were tuned with:
+# the garage cars those of their table entry, the enemies the old target's.
+MODEL_KEYS = ["hatchback", "pickup", "suv", "muscle", "sports", "police"]
+ENEMY_TUNED = dict(length=4.6, width=2.0, height=1.9, radius=0.36,
+                   wheels=[(-1.0, 0.4, 1.5), (1.0, 0.4, 1.5), (-1.0, 0.4, -1.5), (1.0, 0.4, -1.5)],
+                   hull=dict(center=[0, 0.8, 0], size=[2.0, 1.2, 4.6]))
+for _v, _key in zip(VEHICLES, MODEL_KEYS):
+    _v["key"] = _key
+
+WHEELS = ("Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR")
+PARTS = "models/vehicles/parts.glb"
+PART_TYRE_RADIUS = 0.5  # the tyre designs of parts.glb, scaled to each car's wheel
+
+
+def to_engine(t):
+    """A glTF translation in engine axes: the loader mirrors X."""
+    return (-t[0], t[1], t[2])
+
+
+def tuned(key):
+    """The measurements the levels were tuned with, for a vehicle whose model is not there yet."""
+    for v in VEHICLES:
+        if v["key"] == key:
+            L, H, W = v["body"]
+            return dict(length=L, width=W, height=round(0.35 + H + v["cabin"][1], 3), radius=0.36,
+                        wheels=[(-W / 2, 0.35, L * 0.32), (W / 2, 0.35, L * 0.32), (-W / 2, 0.35, -L * 0.32),
+                                (W / 2, 0.35, -L * 0.32)],
+                        hull=dict(center=[0, round(0.35 + H / 2, 3), 0], size=[W, round(H + 0.3, 3), L]))
+    return dict(ENEMY_TUNED)
+
+
+def shape(key):
+    """The vehicle's measurements: length, width, height, wheel radius, the four
+    wheel centres (FL, FR, RL, RR), the chassis box (hull) and the spoiler and
+    decal mounts, all in engine axes; read from the model when it exists."""
+    s = tuned(key)
+    L, H = s["length"], s["height"]
+    s["spoiler"] = (0.0, round(H * 0.72, 3), round(-L * 0.44, 3))
+    s["decal"] = (0.0, round(H * 0.68, 3), round(L * 0.22, 3))
+    info = glb.read(model_path(key))
+    if not (info and all(w in info for w in WHEELS)):
+        return s
+    rnd = lambda p: tuple(round(c, 3) for c in p)
+    s["wheels"] = [rnd(to_engine(info[w]["t"])) for w in WHEELS]
+    lo, hi = info[WHEELS[0]]["min"], info[WHEELS[0]]["max"]
+    if lo and hi:
+        s["radius"] = round((hi[1] - lo[1]) / 2, 3)
+    body = info.get("Body")
+    if body and body["min"] and body["max"]:
+        s["width"] = round(body["max"][0] - body["min"][0], 3)
+        s["height"] = round(body["max"][1], 3)
+        s["length"] = round(body["max"][2] - body["min"][2], 3)
+    if "Spoiler_Mount" in info:
+        s["spoiler"] = rnd(to_engine(info["Spoiler_Mount"]["world"]))
+    if "Decal_Mount" in info:
+        s["decal"] = rnd(to_engine(info["Decal_Mount"]["world"]))
+    # The chassis box: from just under the wheel centres to the waist, clear of
+    # the ground so the wheels' rays hold the car up; the cabin is left out, as a
+    # roof that caught walls would tip the car.
+    bottom = min(w[1] for w in s["wheels"]) * 0.6
+    top = s["height"] * 0.75
+    s["hull"] = dict(center=[0, round((bottom + top) / 2, 3), 0],
+                     size=[round(s["width"] * 0.95, 3), round(top - bottom, 3), round(s["length"] * 0.96, 3)])
+    return s
+
+
 def material(v):
     return f"paint_{v['id']}"
 
 
+def model_path(key):
+    return f"models/vehicles/{key}.glb"
+
+
 def model(v, name, root_path):
     """The visible vehicle with its customisation parts. root_path is this object's path in its screen."""
-    L, H, W = v["body"]
-    cl, ch, cw = v["cabin"]
+    s = shape(v["key"])
+    k_scale = round(s["radius"] / PART_TYRE_RADIUS, 3)
     wheels = []
     tyres = []
-    for i, (x, z) in enumerate(((-W / 2, L * 0.32), (W / 2, L * 0.32), (-W / 2, -L * 0.32), (W / 2, -L * 0.32))):
-        designs = [obj(f"Tyre{k}", [mesh("Wheel", TYRE_COLOURS[k])], active=(k == 0), scale=(0.35, 0.7, 0.7))
-                   for k in range(4)]
-        wheels.append(obj(f"Wheel{i}", [], designs, pos=(x, 0.35, z)))
+    for i, (x, y, z) in enumerate(s["wheels"]):
+        # The right-hand wheels turn the tyre round so its rim faces out.
+        designs = [obj(f"Tyre{k}", [comp("ModelRenderer", model=PARTS, node=f"Tyre{k}")], active=(k == 0),
+                       rot=(0, 180, 0) if x > 0 else None, scale=(k_scale,) * 3) for k in range(4)]
+        wheels.append(obj(f"Wheel{i}", [], designs, pos=(x, y, z)))
         tyres.append({"name": f"Wheel{i}", "Models": [f"{root_path}/Body/Wheel{i}/Tyre{k}" for k in range(4)]})
-    spoilers = [obj(f"Spoiler{k}", [mesh("Box", SPOILER_COLOURS[k])], active=False, pos=(0, H + 0.45, -L * 0.45),
-                    scale=(W * (0.8 + 0.05 * k), 0.08, 0.35 + 0.05 * k)) for k in range(4)]
-    decals = [obj(f"Decal{k}", [mesh("Box", DECAL_COLOURS[k])], active=False, pos=(0, H + 0.36 + 0.01 * k, 0.2 * k),
-                  scale=(0.35 + 0.1 * k, 0.02, L * 0.8)) for k in range(4)]
-    body = obj("Body", [], [
-        obj("Chassis", [mesh("Box", v["paint"], material=material(v))], pos=(0, 0.35 + H / 2, 0), scale=(W, H, L)),
-        obj("Cabin", [mesh("Box", "#1C2333")], pos=(0, 0.35 + H + ch / 2, -0.2), scale=(cw, ch, cl)),
-        obj("Lights", [mesh("Box", "#FFF6C8")], pos=(0, 0.35 + H * 0.6, L / 2), scale=(W * 0.8, 0.12, 0.05)),
+    # A wing a little narrower than the car; a decal over the middle third of its width.
+    wing = round(s["width"] * 0.85 / 1.6, 3)
+    spoilers = [obj(f"Spoiler{k}", [comp("ModelRenderer", model=PARTS, node=f"Spoiler{k}")], active=False,
+                    pos=s["spoiler"], scale=(wing, 1, 1)) for k in range(4)]
+    decal = (round(s["width"] * 0.55, 3), 1, round(s["length"] * 0.3, 3))
+    decals = [obj(f"Decal{k}", [comp("ModelRenderer", model=PARTS, node=f"Decal{k}", castShadows=False)],
+                  active=False, pos=s["decal"], scale=decal) for k in range(4)]
+    body = obj("Body", [comp("ModelRenderer", model=model_path(v["key"]), node="Body", material=material(v))], [
         *wheels,
         obj("Spoilers", [], spoilers),
         obj("Decals", [], decals),
@@ -68,13 +141,24 @@ def garage_model(v, name, root_path, active):
 def driveable(v, name, root_path, active=False, tag="Player"):
     """The vehicle the player drives: the same model with physics and the vehicle controller."""
     name, body, custom = model(v, name, root_path)
-    L, H, W = v["body"]
+    s = shape(v["key"])
     return obj(name, [
         comp("RigidBody", mass=1200.0, drag=0.05, angularDrag=0.5),
-        comp("BoxCollider", center=[0, 0.35 + H / 2, 0], size=[W, H + 0.3, L]),
+        comp("BoxCollider", **s["hull"]),
         # Speeds are metres per second: the table's top speed is in km/h.
         comp("VehicleController", maxSpeed=round(v["top"] / 3.6, 2), acceleration=round(6 + (v["force"] - 1800) / 500, 2),
              fuelCapacity=float(v["tank"]), fuel=float(v["tank"]), fuelPerSecond=round(0.4 * v["burn"], 3),
-             consumeFuel=True, wheels=[f"{root_path}/Body/Wheel{i}" for i in range(4)]),
+             consumeFuel=True, wheels=[f"{root_path}/Body/Wheel{i}" for i in range(4)], wheelRadius=s["radius"]),
         custom,
     ], [body], active=active, tag=tag)
+
+
+ENEMY_RED = "#C0392B"
+
+
+def enemy_body(key, root_path):
+    """The enemy's visible body with its own wheels, painted the enemy red; and its shape."""
+    s = shape(key)
+    wheels = [obj(f"Wheel{i}", [comp("ModelRenderer", model=model_path(key), node=WHEELS[i])], pos=w)
+              for i, w in enumerate(s["wheels"])]
+    return obj("Body", [comp("ModelRenderer", model=model_path(key), node="Body", bodyColor=ENEMY_RED)], wheels), s
