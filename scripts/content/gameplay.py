@@ -3,6 +3,7 @@ levels, the shared world, the HUD and every panel."""
 import math
 
 from lib import *
+import effects
 import levels
 import vehicles
 
@@ -143,7 +144,7 @@ def numbered_level(index, level):
                              pos=(x, 2.5, z), scale=(0.6, 5, 0.6)))
     enemy_v = vehicles.VEHICLES[2]
     start = pts[0]
-    enemy = obj("Enemy", [
+    enemy = effects.with_effects(obj("Enemy", [
         comp("RigidBody", mass=1400.0, drag=0.05, angularDrag=0.5),
         comp("BoxCollider", center=[0, 0.8, 0], size=[2.0, 1.2, 4.6]),
         # Its top speed is above the cruising speed: only a spurt reaches it.
@@ -161,7 +162,7 @@ def numbered_level(index, level):
         ]),
         obj("ContactZone", [comp("BoxCollider", isTrigger=True, center=[0, 0.8, 0], size=[3.0, 2.0, 5.8]),
                             comp("EnemyDamage")]),
-    ], pos=(start[0], 0.6, start[1]), rot=(0, heading(pts[0], pts[1]), 0), tag="Enemy")
+    ], pos=(start[0], 0.6, start[1]), rot=(0, heading(pts[0], pts[1]), 0), tag="Enemy"), f"{root}/Enemy", (4.6, 0.9, 2.0))
     # The player starts outside the loop, behind the target: the first chase is part of the level.
     spawn = pose_marker("Spawn", -radius[0] * level["start"], -radius[1], 45)
     record = {
@@ -375,6 +376,8 @@ def dialogues():
                 [text("Text", "00:00", size=(220, 70), font=44)], active=False)
     banner_complete = text("CompleteBanner", "TARGET DOWN!", anchor=(0.5, 0.65), size=(900, 120), font=80,
                            color=ACCENT, active=False)
+    for shown in (banner_complete, complete):  # the win's confetti rains over both
+        shown["components"].append(comp("ShownWhileActive", objects=["FollowCamera/Confetti"]))
     banner_failed = text("FailedBanner", "OUT OF TIME", anchor=(0.5, 0.65), size=(900, 120), font=80, color=BAD,
                          active=False)
     loading = obj("Loading", [full(), comp("Image", color=INK), comp("LoadScene", loadingslider=f"{p}/Loading/Bar")], [
@@ -408,12 +411,7 @@ def screen():
             car["position"] = [0, 0.6, -20]
         car["components"].append(comp("TrailsEffects", NOS=f"Vehicles/Car{i}/Nos", TRAILS=f"Vehicles/Car{i}/Trails",
                                       Car=f"Vehicles/Car{i}/Body"))
-        car["children"] += [
-            obj("Nos", [mesh("Cylinder", "#59C3FF")], pos=(0, 0.7, -v["body"][0] / 2 - 0.4), rot=(90, 0, 0),
-                scale=(0.4, 0.6, 0.4), active=False),
-            obj("Trails", [comp("ParticleEffect", color="#FFB40080", rate=60.0, lifetime=0.6, size=0.5)],
-                pos=(0, 0.5, -v["body"][0] / 2), active=False),
-        ]
+        car["children"] += effects.boost(v["body"])
         players.append(car)
     ui, record = dialogues()
     controller = obj("Controller", [comp(
@@ -429,8 +427,7 @@ def screen():
                                   comp("VehicleCamera", distance=7.0, height=2.6,
                                        minFov=45.0, maxFov=48.0),
                                   comp("PostProcessEffect", kind="RadialBlur", strength=0.6, enabled=False)],
-                 [obj("Wind", [comp("ParticleEffect", color="#FFFFFF60", rate=80.0, lifetime=0.4, size=0.2)],
-                      pos=(0, 0, 4), active=False)], pos=(0, 4, -10))
+                 [effects.wind(), effects.confetti()], pos=(0, 4, -10))
     return {"screen": "Gameplay", "templates": [traffic_car_template()], "objects": [
         controller, camera, environment(),
         obj("Levels", [], [c for c, _ in numbered]),

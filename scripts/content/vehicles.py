@@ -1,6 +1,7 @@
 """The vehicles: one list, in garage order, shared by the garage and the
 gameplay screen (the gameplay screen's vehicle list repeats the garage's)."""
 from lib import *
+import effects
 
 # Ten paints per car: entry 0 is replaced by the car's factory paint in the panel.
 PAINTS = ["#FFFFFF", "#E3342F", "#F6993F", "#FFED4A", "#38C172", "#4DC0B5", "#3490DC", "#6574CD", "#9561E2",
@@ -69,7 +70,7 @@ def driveable(v, name, root_path, active=False, tag="Player"):
     """The vehicle the player drives: the same model with physics and the vehicle controller."""
     name, body, custom = model(v, name, root_path)
     L, H, W = v["body"]
-    return obj(name, [
+    return effects.with_effects(obj(name, [
         comp("RigidBody", mass=1200.0, drag=0.05, angularDrag=0.5),
         comp("BoxCollider", center=[0, 0.35 + H / 2, 0], size=[W, H + 0.3, L]),
         # Speeds are metres per second: the table's top speed is in km/h.
@@ -77,4 +78,4 @@ def driveable(v, name, root_path, active=False, tag="Player"):
              fuelCapacity=float(v["tank"]), fuel=float(v["tank"]), fuelPerSecond=round(0.4 * v["burn"], 3),
              consumeFuel=True, wheels=[f"{root_path}/Body/Wheel{i}" for i in range(4)]),
         custom,
-    ], [body], active=active, tag=tag)
+    ], [body], active=active, tag=tag), root_path, v["body"])
