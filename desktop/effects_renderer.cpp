@@ -23,6 +23,8 @@ constexpr float kSkidWidth = 0.24f;
 // Above the contact: the wheels touch the physics ground, the road surface is drawn a little higher.
 constexpr float kSkidLift = 0.045f;
 constexpr std::size_t kSkidsHigh = 6000, kSkidsLow = 300;
+// Metres in one frame that can only be a teleport, not driving.
+constexpr float kJump = 25.0f;
 
 std::uint64_t mix(std::uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
@@ -70,6 +72,10 @@ Color premultiplied(Color c) { return {c.r * c.a, c.g * c.a, c.b * c.a, c.a}; }
 
 float EffectsSim::skidLife(int qualityLevel) { return qualityLevel <= kLowQuality ? 4.0f : 16.0f; }
 
+Vector3 EffectsSim::worldPosition(const Emitter& e, const Particle& p) {
+    return e.look.localSpace ? e.position + e.rotation * p.position : p.position;
+}
+
 int EffectsSim::liveParticles() const {
     int n = 0;
     for (const auto& [pe, e] : emitters_) n += static_cast<int>(e.particles.size());
@@ -77,14 +83,19 @@ int EffectsSim::liveParticles() const {
 }
 
 void EffectsSim::emit(Emitter& e, const engine::ParticleEffect& pe, Vector3 from, Vector3 to, Quaternion q, int count,
-                      bool spreadAlongPath, float dt) {
+                      bool spreadAlongPath, float dt, Vector3 carried) {
     for (int i = 0; i < count; ++i) {
         Dice d{e.seed ^ mix(++e.spawned)};
         // Spread over the frame: born along the emitter's path, already a little old.
         float t = spreadAlongPath ? (static_cast<float>(i) + d.next()) / static_cast<float>(count) : 1.0f;
         Particle p;
-        p.position = from + (to - from) * t + q * inShape(d, pe.shape, pe.shapeSize);
-        p.velocity = q * inCone(d, pe.spread) * (pe.speed * d.between(0.7f, 1.3f));
+        if (pe.localSpace) {
+            p.position = inShape(d, pe.shape, pe.shapeSize);
+            p.velocity = inCone(d, pe.spread) * (pe.speed * d.between(0.7f, 1.3f));
+        } else {
+            p.position = from + (to - from) * t + q * inShape(d, pe.shape, pe.shapeSize);
+            p.velocity = q * inCone(d, pe.spread) * (pe.speed * d.between(0.7f, 1.3f)) + carried;
+        }
         p.life = std::max(0.01f, pe.lifetime * d.between(0.75f, 1.25f));
         p.size = pe.size * d.between(0.8f, 1.2f);
         p.seed = d.next();
@@ -98,56 +109,9 @@ void EffectsSim::update(const Scene& scene, int qualityLevel, float dt, float un
     clock_ += dt;
     const bool low = qualityLevel <= kLowQuality;
     const float share = low ? kLowShare : 1.0f;
-    for (auto& [pe, e] : emitters_) e.seen = false;
-
-    std::vector<Component*> all;
-    scene.allComponents(all, false);
-    for (Component* c : all) {
-        auto* pe = dynamic_cast<engine::ParticleEffect*>(c);
-        if (!pe) continue;
-        Emitter& e = emitters_[pe];
-        e.seen = true;
-        e.look = {pe->color,       pe->endColor, std::max(0.0f, pe->sizeGrowth), pe->gravity,
-                  pe->drag,        pe->stretch,  static_cast<int>(pe->sprite),   pe->additive,
-                  pe->unscaledTime};
-        const float step = pe->unscaledTime ? unscaledDt : dt;
-        const SceneObject& o = pe->gameObject();
-        const Vector3 at = o.position();
-        const Quaternion q = o.rotation();
-        if (!e.placed) {
-            // Same emitter, same particles: the seed comes from where it sits in the screen.
-            e.seed = mix(std::hash<std::string>{}(o.path()));
-            e.lastPosition = at;
-            e.placed = true;
-        }
-        const Vector3 from = e.lastPosition;
-        e.lastPosition = at;
-        if (!pe->isPlaying()) {
-            e.carry = 0;
-            e.plays = pe->playCount();
-            continue;
-        }
-        if (pe->playCount() != e.plays) {
-            e.plays = pe->playCount();
-            if (pe->burst > 0)
-                emit(e, *pe, at, at, q, std::max(1, static_cast<int>(static_cast<float>(pe->burst) * share + 0.5f)),
-                     false, 0);
-        }
-        // A teleport is not a path: nothing is laid along a jump of many metres.
-        const bool jumped = (at - from).sqrLength() > 25.0f * 25.0f;
-        e.carry += pe->rate * pe->rateScale() * share * step;
-        const int owed = static_cast<int>(e.carry);
-        e.carry -= static_cast<float>(owed);
-        if (owed > 0) emit(e, *pe, jumped ? at : from, at, q, owed, true, step);
-        const auto cap =
-            static_cast<std::size_t>(std::max(1, static_cast<int>(static_cast<float>(pe->maxParticles) * share)));
-        if (e.particles.size() > cap)
-            e.particles.erase(e.particles.begin(),
-                              e.particles.begin() + static_cast<std::ptrdiff_t>(e.particles.size() - cap));
-    }
-
-    for (auto it = emitters_.begin(); it != emitters_.end();) {
-        Emitter& e = it->second;
+    // The particles out move first: the ones born below are already as old as their place in the frame.
+    for (auto& [pe, e] : emitters_) {
+        e.seen = false;
         const float step = e.look.unscaledTime ? unscaledDt : dt;
         if (step > 0) {
             const float keep = 1.0f / (1.0f + e.look.drag * step);
@@ -161,12 +125,64 @@ void EffectsSim::update(const Scene& scene, int qualityLevel, float dt, float un
                                              [](const Particle& p) { return p.age >= p.life; }),
                               e.particles.end());
         }
-        // An emitter gone from the screen is forgotten once its last particle has died.
-        if (!e.seen && e.particles.empty())
-            it = emitters_.erase(it);
-        else
-            ++it;
     }
+
+    std::vector<Component*> all;
+    scene.allComponents(all, false);
+    for (Component* c : all) {
+        auto* pe = dynamic_cast<engine::ParticleEffect*>(c);
+        if (!pe) continue;
+        Emitter& e = emitters_[pe];
+        e.seen = true;
+        e.look = {pe->color,        pe->endColor,  std::max(0.0f, pe->sizeGrowth), pe->gravity,
+                  pe->drag,         pe->stretch,   static_cast<int>(pe->sprite),   pe->additive,
+                  pe->unscaledTime, pe->localSpace};
+        const float step = pe->unscaledTime ? unscaledDt : dt;
+        const SceneObject& o = pe->gameObject();
+        const Vector3 at = o.position();
+        const Quaternion q = o.rotation();
+        if (!e.placed) {
+            // Same emitter, same particles: the seed comes from where it sits in the screen.
+            e.seed = mix(std::hash<std::string>{}(o.path()));
+            e.lastPosition = at;
+            e.placed = true;
+        }
+        const Vector3 from = e.lastPosition;
+        e.lastPosition = at;
+        e.position = at;
+        e.rotation = q;
+        // A teleport is not a path: nothing is laid along a jump of many metres.
+        const bool jumped = (at - from).sqrLength() > kJump * kJump;
+        if (jumped)
+            e.velocity = {};
+        else if (step > 0)
+            e.velocity = e.velocity + ((at - from) * (1.0f / step) - e.velocity) * (1.0f - std::exp(-step / 0.15f));
+        if (!pe->isPlaying()) {
+            e.carry = 0;
+            e.plays = pe->playCount();
+            continue;
+        }
+        if (pe->playCount() != e.plays) {
+            e.plays = pe->playCount();
+            if (pe->burst > 0)
+                emit(e, *pe, at, at, q, std::max(1, static_cast<int>(static_cast<float>(pe->burst) * share + 0.5f)),
+                     false, 0, {});
+        }
+        e.carry += pe->rate * pe->rateScale() * share * step;
+        const int owed = static_cast<int>(e.carry);
+        e.carry -= static_cast<float>(owed);
+        const Vector3 carried = jumped || step <= 0 ? Vector3{} : (at - from) * (pe->inheritVelocity / step);
+        if (owed > 0) emit(e, *pe, jumped ? at : from, at, q, owed, true, step, carried);
+        const auto cap =
+            static_cast<std::size_t>(std::max(1, static_cast<int>(static_cast<float>(pe->maxParticles) * share)));
+        if (e.particles.size() > cap)
+            e.particles.erase(e.particles.begin(),
+                              e.particles.begin() + static_cast<std::ptrdiff_t>(e.particles.size() - cap));
+    }
+
+    // An emitter gone from the screen is forgotten once its last particle has died.
+    for (auto it = emitters_.begin(); it != emitters_.end();)
+        it = !it->second.seen && it->second.particles.empty() ? emitters_.erase(it) : std::next(it);
     laySkids(scene, qualityLevel);
 }
 
@@ -205,8 +221,8 @@ void EffectsSim::laySkids(const Scene& scene, int qualityLevel) {
             const Vector3 mid = (w.left + w.right) * 0.5f;
             const float moved = (centre - mid).length();
             if (moved < kSkidStep) continue;
-            // A jump of the car (a teleport, a landing far away) starts a fresh mark.
-            if (moved > 4.0f) {
+            // A teleport starts a fresh mark; a fast car in a slow frame does not.
+            if (moved > kJump) {
                 w.left = l, w.right = r, w.strength = wh.skid;
                 continue;
             }
@@ -472,7 +488,10 @@ void EffectsRenderer::drawSkids(const Mat4& viewProj, int qualityLevel) {
 void EffectsRenderer::drawParticles(const Mat4& viewProj, Vector3 eye) {
     order_.clear();
     for (const auto& [pe, e] : sim_.emitters())
-        for (const auto& p : e.particles) order_.push_back({(p.position - eye).sqrLength(), &p, &e.look});
+        for (const auto& p : e.particles) {
+            Vector3 at = EffectsSim::worldPosition(e, p);
+            order_.push_back({(at - eye).sqrLength(), at, &p, &e});
+        }
     if (order_.empty()) return;
     // Far to near, so nearer smoke covers farther.
     std::sort(order_.begin(), order_.end(), [](const Order& a, const Order& b) { return a.distance > b.distance; });
@@ -480,17 +499,17 @@ void EffectsRenderer::drawParticles(const Mat4& viewProj, Vector3 eye) {
     scratch_.reserve(order_.size() * 16);
     for (const Order& o : order_) {
         const EffectsSim::Particle& p = *o.p;
-        const EffectsSim::Look& l = *o.look;
+        const EffectsSim::Look& l = o.emitter->look;
+        const Vector3 v = l.localSpace ? o.emitter->rotation * p.velocity : p.velocity;
         const float t = std::clamp(p.age / p.life, 0.0f, 1.0f);
         const Color a = premultiplied(l.color), b = premultiplied(l.endColor);
         // Covering sprites swell in over the first moments instead of popping.
         const float in = l.additive ? 1.0f : std::min(1.0f, t * 10.0f);
         const float size = p.size * (1.0f + (l.sizeGrowth - 1.0f) * t);
-        scratch_.insert(
-            scratch_.end(),
-            {p.position.x, p.position.y, p.position.z, size, (a.r + (b.r - a.r) * t) * in, (a.g + (b.g - a.g) * t) * in,
-             (a.b + (b.b - a.b) * t) * in, (a.a + (b.a - a.a) * t) * in, p.velocity.x, p.velocity.y, p.velocity.z,
-             l.stretch, static_cast<float>(l.sprite), p.seed, l.additive ? 1.0f : 0.0f, p.age});
+        scratch_.insert(scratch_.end(),
+                        {o.at.x, o.at.y, o.at.z, size, (a.r + (b.r - a.r) * t) * in, (a.g + (b.g - a.g) * t) * in,
+                         (a.b + (b.b - a.b) * t) * in, (a.a + (b.a - a.a) * t) * in, v.x, v.y, v.z, l.stretch,
+                         static_cast<float>(l.sprite), p.seed, l.additive ? 1.0f : 0.0f, p.age});
     }
     glUseProgram(particleProgram_);
     glUniformMatrix4fv(uPartViewProj_, 1, GL_FALSE, viewProj.m);

@@ -42,14 +42,17 @@ public:
         Color color, endColor;
         float sizeGrowth = 1, gravity = 0, drag = 0, stretch = 0;
         int sprite = 0;
-        bool additive = false, unscaledTime = false;
+        bool additive = false, unscaledTime = false, localSpace = false;
     };
     struct Emitter {
-        std::vector<Particle> particles;  // in birth order
+        // In birth order; in the emitter's frame (position, rotation) when the look is localSpace.
+        std::vector<Particle> particles;
         Look look;
-        float carry = 0;  // fractional particles owed to the rate
-        int plays = 0;    // the emitter's play count already burst
-        Vector3 lastPosition;
+        float carry = 0;                 // fractional particles owed to the rate
+        int plays = 0;                   // the emitter's play count already burst
+        Vector3 lastPosition, velocity;  // the emitter's, smoothed over physics steps that come unevenly
+        Vector3 position;
+        Quaternion rotation;
         bool placed = false, seen = false;
         std::uint64_t seed = 0, spawned = 0;
     };
@@ -70,10 +73,12 @@ public:
     static float skidLife(int qualityLevel);
     float now() const { return clock_; }
     int liveParticles() const;
+    // A particle's place in the world (local-space emitters carry theirs).
+    static Vector3 worldPosition(const Emitter& e, const Particle& p);
 
 private:
     void emit(Emitter& e, const engine::ParticleEffect& pe, Vector3 from, Vector3 to, Quaternion q, int count,
-              bool spreadAlongPath, float dt);
+              bool spreadAlongPath, float dt, Vector3 carried);
     void laySkids(const Scene& scene, int qualityLevel);
 
     struct Track {
@@ -109,8 +114,9 @@ private:
     std::vector<float> scratch_;
     struct Order {
         float distance;
+        Vector3 at;
         const EffectsSim::Particle* p;
-        const EffectsSim::Look* look;
+        const EffectsSim::Emitter* emitter;
     };
     std::vector<Order> order_;
 };

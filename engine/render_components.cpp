@@ -93,6 +93,8 @@ void ParticleEffect::declare(ClassDecl<ParticleEffect>& d) {
         .field("playOnEnable", &ParticleEffect::playOnEnable)
         .field("endColor", &ParticleEffect::endColor)
         .field("speed", &ParticleEffect::speed)
+        .field("inheritVelocity", &ParticleEffect::inheritVelocity)
+        .field("localSpace", &ParticleEffect::localSpace)
         .field("spread", &ParticleEffect::spread)
         .field("gravity", &ParticleEffect::gravity)
         .field("drag", &ParticleEffect::drag)

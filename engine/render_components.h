@@ -108,6 +108,12 @@ public:
     // default fades the birth colour away).
     Color endColor{0, 0, 0, 0};
     float speed = 0;          // m/s at birth
+    // The share of the emitter's own motion a particle keeps: 1 rides along
+    // (a jet flame), 0 is left behind where it was born (a smoke trail).
+    float inheritVelocity = 0;
+    // Particles live in the emitter's frame and move with it exactly (a jet
+    // flame held to its nozzle); `inheritVelocity` then does not apply.
+    bool localSpace = false;
     float spread = 25.0f;     // degrees off the forward axis, up to 180 (every way)
     float gravity = 0;        // m/s^2 downwards; negative rises (warm smoke)
     float drag = 0;           // per second: 2 loses most of the speed in a second

@@ -26,8 +26,10 @@ constexpr float kRightAfter = 2.5f;
 // a hit; a hit ends when the contact pushes less than the second, so scraping
 // along a wall is one hit, not one per step.
 constexpr float kHitFloor = 0.6f, kHitOver = 0.15f;
-// A tyre's sideways speed (m/s) where a skid mark starts, and the extra where it is full.
-constexpr float kSkidFrom = 1.6f, kSkidRange = 3.0f;
+// A tyre's sideways speed (m/s) where a skid mark starts, at least this share
+// of its rolling speed (a fast car corners on a small slip angle without
+// sliding), and the extra where it is full.
+constexpr float kSkidFrom = 1.6f, kSkidAngle = 0.08f, kSkidRange = 3.0f;
 
 Vector3 defaultWheel(int i) {
     static const Vector3 at[4] = {{-0.8f, 0.0f, 1.3f}, {0.8f, 0.0f, 1.3f}, {-0.8f, 0.0f, -1.3f}, {0.8f, 0.0f, -1.3f}};
@@ -274,7 +276,9 @@ void RaycastCar::readTyres() {
         out.contact = fromBt(info.m_raycastInfo.m_contactPointWS);
         out.axle = fromBt(info.m_worldTransform.getBasis().getColumn(0)).normalized();
         Vector3 at = v + Vector3::cross(w, out.contact - com);
-        float skid = (std::abs(Vector3::dot(at, out.axle)) - kSkidFrom) / kSkidRange;
+        const float sideways = std::abs(Vector3::dot(at, out.axle));
+        const float rolling = std::sqrt(std::max(0.0f, at.sqrLength() - sideways * sideways));
+        float skid = (sideways - std::max(kSkidFrom, kSkidAngle * rolling)) / kSkidRange;
         // Locked rear wheels and hard braking at speed lay rubber too, though the
         // tyres here never lock.
         if (input_.handbrake && i >= 2 && along > 2.0f) skid = std::max(skid, 0.8f);
@@ -316,7 +320,8 @@ void RaycastCar::afterStep(float) {
         ++feel_.impacts;
         feel_.impactSpeed = change;
         feel_.impactPoint = at;
-    } else if (touching_ && change >= kHitOver) {
+    } else if (touching_ && change >= kHitFloor) {
+        // The same hit still pushing hard (a long crash); a car leaning on a wall adds nothing.
         feel_.impactSpeed += change;
     } else if (change < kHitOver) {
         touching_ = false;

@@ -32,9 +32,9 @@ def with_effects(car, root_path, body):
     emitters = obj("Effects", [], [
         smoke("SmokeL", (-W / 2, 0.2, rear)), smoke("SmokeR", (W / 2, 0.2, rear)),
         dust("DustL", (-W / 2, 0.15, rear)), dust("DustR", (W / 2, 0.15, rear)),
-        obj("Exhaust", [particles(color="#4A4D5280", endColor="#8A8E9400", rate=16.0, lifetime=0.9, size=0.2,
-                                  sizeGrowth=4.0, speed=2.2, spread=14.0, gravity=-0.6, drag=2.2, sprite="Smoke",
-                                  maxParticles=40)],
+        obj("Exhaust", [particles(color="#9A9EA450", endColor="#B4B8BE00", rate=12.0, lifetime=0.55, size=0.16,
+                                  sizeGrowth=3.5, speed=2.0, spread=14.0, gravity=-0.6, drag=2.5, sprite="Smoke",
+                                  inheritVelocity=0.6, maxParticles=30)],
             pos=(W * 0.28, 0.32, -L / 2 - 0.05), rot=(0, 180, 0)),
         obj("Sparks", [particles(color="#FFD070FF", endColor="#FF3A0000", rate=0.0, burst=46, lifetime=0.55,
                                  size=0.09, speed=8.0, spread=180.0, gravity=9.8, drag=0.9, additive=True,
@@ -51,24 +51,27 @@ def with_effects(car, root_path, body):
 def boost(body):
     """The objects the nitro shows while a boost runs: "Nos", the flame at the tail, and "Trails", its glow."""
     L, H, W = body
-    flame = obj("Nos", [particles(color="#FFF4C8FF", endColor="#FF4A1000", rate=240.0, lifetime=0.17, size=0.46,
-                                  sizeGrowth=0.35, speed=10.0, spread=5.0, additive=True, maxParticles=80)], [
-        obj("Core", [particles(color="#B8E4FFFF", endColor="#2F6BFF00", rate=180.0, lifetime=0.09, size=0.3,
-                               sizeGrowth=0.5, speed=8.0, spread=3.0, additive=True, maxParticles=40)]),
+    # A jet that rides with the car: an orange tongue around a hot blue-white core, and embers shed behind.
+    flame = obj("Nos", [particles(color="#FF7A28B0", endColor="#FF200000", rate=120.0, lifetime=0.2, size=0.75,
+                                  sizeGrowth=0.3, speed=11.0, spread=6.0, additive=True, localSpace=True,
+                                  stretch=0.07, maxParticles=40)], [
+        obj("Core", [particles(color="#CFE8FFC0", endColor="#3A6BFF30", rate=80.0, lifetime=0.11, size=0.4,
+                               sizeGrowth=0.4, speed=9.0, spread=2.0, additive=True, localSpace=True,
+                               stretch=0.06, maxParticles=20)]),
     ], pos=(0, 0.45, -L / 2 - 0.1), rot=(0, 180, 0), active=False)
-    trail = obj("Trails", [particles(color="#59C3FF70", endColor="#2A4CFF00", rate=90.0, lifetime=0.45, size=0.55,
-                                     sizeGrowth=0.3, additive=True, shape="Box", shapeSize=[W * 0.8, 0.25, 0.3],
-                                     maxParticles=60)],
-                pos=(0, 0.5, -L / 2), active=False)
+    trail = obj("Trails", [particles(color="#FFC060FF", endColor="#FF301000", rate=60.0, lifetime=0.4, size=0.07,
+                                     speed=5.0, spread=25.0, gravity=3.0, additive=True, inheritVelocity=0.85,
+                                     sprite="Spark", shape="Box", shapeSize=[W * 0.5, 0.2, 0.2], maxParticles=40)],
+                pos=(0, 0.45, -L / 2 - 0.2), rot=(0, 180, 0), active=False)
     return [flame, trail]
 
 
 def wind():
     """Streaks rushing past the camera while boosting (a child of the follow camera)."""
-    return obj("Wind", [particles(color="#FFFFFF50", endColor="#FFFFFF00", rate=70.0, lifetime=0.35, size=0.05,
-                                  speed=45.0, spread=0.0, additive=True, stretch=0.025, shape="Box",
-                                  shapeSize=[16.0, 9.0, 2.0], maxParticles=40)],
-               pos=(0, 0, 14), rot=(0, 180, 0), active=False)
+    return obj("Wind", [particles(color="#FFFFFF60", endColor="#FFFFFF00", rate=90.0, lifetime=0.25, size=0.06,
+                                  speed=15.0, spread=0.0, additive=True, stretch=0.1, shape="Box",
+                                  shapeSize=[22.0, 12.0, 10.0], maxParticles=40)],
+               pos=(0, 0, 30), rot=(0, 180, 0), active=False)
 
 
 CONFETTI = ["#FFB400", "#38C172", "#3490DC", "#E3342F", "#F66D9B"]
