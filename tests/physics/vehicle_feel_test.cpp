@@ -64,8 +64,11 @@ TEST_F(VehicleFeelTest, AHandbrakeTurnSlidesWhileAGrippingTurnAndAStraightRunDoN
             EXPECT_GT(peakSlip, 2.5f) << c.name;
         else
             EXPECT_LT(peakSlip, 1.5f) << c.name;
-        if (c.marks == 1) EXPECT_GT(peakSkid, 0.3f) << c.name << ": the tyres lay rubber";
-        if (c.marks == 0) EXPECT_EQ(peakSkid, 0.0f) << c.name;
+        if (c.marks == 1) {
+            EXPECT_GT(peakSkid, 0.3f) << c.name << ": the tyres lay rubber";
+        } else if (c.marks == 0) {
+            EXPECT_EQ(peakSkid, 0.0f) << c.name;
+        }
         EXPECT_EQ(f.impacts, 0) << c.name << ": driving on its wheels hits nothing";
     }
 }
