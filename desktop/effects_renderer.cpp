@@ -319,11 +319,11 @@ void main() {
         // Hot streak: white core, coloured rim.
         float k = max(0.0, 1.0 - r2);
         a = k * k;
-        c.rgb = mix(c.rgb, vec3(c.a), k * k * k * 0.8);
+        c.rgb = mix(c.rgb, vec3(c.a), k * k * k * k * 0.45);
     } else if (vSprite == 3) {
         vec2 d = abs(vUv);
         a = 1.0 - smoothstep(0.85, 1.0, max(d.x, d.y));
-        c.rgb *= 0.8 + 0.2 * step(0.0, vUv.x * vUv.y);
+        c.rgb *= 0.86 + 0.14 * vUv.y;
     } else {
         float k = max(0.0, 1.0 - r2);
         a = k * sqrt(k);

@@ -36,9 +36,11 @@ def with_effects(car, root_path, body):
                                   sizeGrowth=3.5, speed=2.0, spread=14.0, gravity=-0.6, drag=2.5, sprite="Smoke",
                                   inheritVelocity=0.6, maxParticles=30)],
             pos=(W * 0.28, 0.32, -L / 2 - 0.05), rot=(0, 180, 0)),
-        obj("Sparks", [particles(color="#FFD070FF", endColor="#FF3A0000", rate=0.0, burst=46, lifetime=0.55,
-                                 size=0.09, speed=8.0, spread=180.0, gravity=9.8, drag=0.9, additive=True,
-                                 sprite="Spark", stretch=0.05, maxParticles=120, playOnEnable=False)]),
+        # A fountain up out of the hit, so it shows over the car from the chase camera.
+        obj("Sparks", [particles(color="#FF9A30E0", endColor="#FF300000", rate=0.0, burst=70, lifetime=0.8,
+                                 size=0.1, speed=9.0, spread=75.0, gravity=9.8, drag=0.8, additive=True,
+                                 sprite="Spark", stretch=0.12, maxParticles=160, playOnEnable=False)],
+            rot=(-90, 0, 0)),
     ])
     car["components"].append(comp(
         "VehicleEffects", smoke=[f"{fx}/SmokeL:ParticleEffect", f"{fx}/SmokeR:ParticleEffect"],
@@ -83,8 +85,8 @@ def confetti():
     pause the game."""
     return obj("Confetti", [], [
         obj(f"Flakes{i}", [particles(color=c + "FF", endColor=c + "E0", rate=14.0, burst=34, lifetime=3.6,
-                                     size=0.16, speed=3.0, spread=50.0, gravity=2.2, drag=1.4, sprite="Flake",
-                                     shape="Box", shapeSize=[14.0, 0.5, 5.0], maxParticles=120, unscaledTime=True)],
-            rot=(-90, 0, 0))
+                                     size=0.2, speed=4.5, spread=45.0, gravity=2.2, drag=1.4, sprite="Flake",
+                                     shape="Box", shapeSize=[16.0, 0.5, 4.0], maxParticles=120, unscaledTime=True)],
+            rot=(-70, 0, 0))
         for i, c in enumerate(CONFETTI)
-    ], pos=(0, 4.5, 8), active=False)
+    ], pos=(0, 1.0, 10), active=False)
