@@ -111,6 +111,7 @@ void EffectsSim::update(const Scene& scene, int qualityLevel, float dt, float un
     const float share = low ? kLowShare : 1.0f;
     // The particles out move first: the ones born below are already as old as their place in the frame.
     for (auto& [pe, e] : emitters_) {
+        e.seenBefore = e.seen;
         e.seen = false;
         const float step = e.look.unscaledTime ? unscaledDt : dt;
         if (step > 0) {
@@ -133,6 +134,13 @@ void EffectsSim::update(const Scene& scene, int qualityLevel, float dt, float un
         auto* pe = dynamic_cast<engine::ParticleEffect*>(c);
         if (!pe) continue;
         Emitter& e = emitters_[pe];
+        // Missing last frame: shown again, or a new emitter where a destroyed one
+        // lived (a replayed effect). Its particles stay; it starts afresh.
+        if (e.placed && !e.seenBefore) {
+            e.placed = false;
+            e.plays = 0;
+            e.carry = 0;
+        }
         e.seen = true;
         e.look = {pe->color,        pe->endColor,  std::max(0.0f, pe->sizeGrowth), pe->gravity,
                   pe->drag,         pe->stretch,   static_cast<int>(pe->sprite),   pe->additive,

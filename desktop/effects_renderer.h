@@ -53,7 +53,7 @@ public:
         Vector3 lastPosition, velocity;  // the emitter's, smoothed over physics steps that come unevenly
         Vector3 position;
         Quaternion rotation;
-        bool placed = false, seen = false;
+        bool placed = false, seen = false, seenBefore = false;
         std::uint64_t seed = 0, spawned = 0;
     };
     // One quad of a skid-mark ribbon: corners a0 a1 at its start, b0 b1 at its end.

@@ -9,6 +9,7 @@
 #include "platform/game_clock.h"
 #include "platform/services.h"
 #include "platform/vehicle_controller.h"
+#include "presentation/changeEffects.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -96,6 +97,45 @@ TEST_F(EffectsSimTest, StoppedEmittersLetTheirParticlesLiveOutAndBurstsComeOnceP
     sparks->play();
     run(sim, 0.1f);
     EXPECT_EQ(count(sim, sparks), 60);
+}
+
+// The effect browser shows a fresh copy of a template at each replay: each
+// copy bursts, even where it takes the place a destroyed one had.
+TEST_F(EffectsSimTest, EveryReplayInTheEffectBrowserBurstsAgain) {
+    auto* templates = object("Templates", nullptr, false);
+    auto* pe = add<engine::ParticleEffect>(object("Sparks", templates));
+    pe->rate = 0;
+    pe->burst = 20;
+    pe->lifetime = 30;
+    auto* browser = add<changeEffects>(object("Browser"));
+    browser->effects.push_back(&pe->gameObject());
+    start();
+    EffectsSim sim;
+    run(sim, 0.1f);
+    EXPECT_EQ(sim.liveParticles(), 20);
+    for (int replay = 1; replay <= 4; ++replay) {
+        browser->RefreshEffect();
+        run(sim, 0.1f);
+        EXPECT_EQ(sim.liveParticles(), 20 * (replay + 1)) << "replay " << replay;
+    }
+}
+
+// An emitter hidden and moved (a car put back on the road) starts where it
+// is shown again: nothing is laid along the way it never travelled.
+TEST_F(EffectsSimTest, AnEmitterShownAgainEmitsFromItsNewPlaceOnly) {
+    auto* pe = emitter("Exhaust", 120, 30);
+    pe->speed = 0;
+    start();
+    EffectsSim sim;
+    run(sim, 0.5f);
+    pe->gameObject().setActive(false);
+    run(sim, 0.1f);
+    pe->gameObject().setPosition({0, 0, 10});
+    pe->gameObject().setActive(true);
+    run(sim, 0.1f);
+    int between = 0;
+    for (const auto& p : sim.emitters().at(pe).particles) between += p.position.z > 0.5f && p.position.z < 9.5f;
+    EXPECT_EQ(between, 0);
 }
 
 TEST_F(EffectsSimTest, TheSameScreenGivesTheSameParticlesAndAPauseFreezesThem) {
