@@ -11,8 +11,8 @@ def particles(**fields):
 
 def smoke(name, pos):
     # Thick white tyre smoke that billows up and hangs behind a sliding car.
-    return obj(name, [particles(color="#EDEDEDB8", endColor="#D5D8DC00", rate=42.0, lifetime=1.7, size=0.9,
-                                sizeGrowth=3.6, speed=1.8, spread=55.0, gravity=-0.7, drag=1.6, sprite="Smoke",
+    return obj(name, [particles(color="#EDEDEDA0", endColor="#D5D8DC00", rate=36.0, lifetime=1.5, size=0.8,
+                                sizeGrowth=3.2, speed=1.8, spread=55.0, gravity=-0.7, drag=1.6, sprite="Smoke",
                                 maxParticles=110, playOnEnable=False)],
                pos=pos, rot=(-30, 180, 0))
 

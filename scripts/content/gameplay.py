@@ -157,7 +157,8 @@ def numbered_level(index, level):
         obj("Body", [], [
             obj("Chassis", [mesh("Box", "#C0392B")], pos=(0, 0.8, 0), scale=(2.0, 0.9, 4.6)),
             obj("Cabin", [mesh("Box", "#1C2333")], pos=(0, 1.6, -0.6), scale=(1.8, 0.7, 1.8)),
-            *[obj(f"Wheel{i}", [mesh("Wheel", "#222222")], pos=(x, 0.4, z), scale=(0.4, 0.8, 0.8))
+            # Drawn at the physics wheel radius (0.36 m), so the tyres turn as fast as the road passes.
+            *[obj(f"Wheel{i}", [mesh("Wheel", "#222222")], pos=(x, 0.4, z), scale=(0.4, 0.72, 0.72))
               for i, (x, z) in enumerate(((-1.0, 1.5), (1.0, 1.5), (-1.0, -1.5), (1.0, -1.5)))],
         ]),
         obj("ContactZone", [comp("BoxCollider", isTrigger=True, center=[0, 0.8, 0], size=[3.0, 2.0, 5.8]),
