@@ -128,11 +128,16 @@ void EffectsSim::update(const Scene& scene, int qualityLevel, float dt, float un
         }
     }
 
-    std::vector<Component*> all;
-    scene.allComponents(all, false);
-    for (Component* c : all) {
+    all_.clear();
+    vehicles_.clear();
+    scene.allComponents(all_, false);
+    for (Component* c : all_) {
         auto* pe = dynamic_cast<engine::ParticleEffect*>(c);
-        if (!pe) continue;
+        if (!pe) {
+            if (auto* v = dynamic_cast<const VehicleController*>(c); v && v->isActiveAndEnabled())
+                vehicles_.push_back(v);
+            continue;
+        }
         Emitter& e = emitters_[pe];
         // Missing last frame: shown again, or a new emitter where a destroyed one
         // lived (a replayed effect). Its particles stay; it starts afresh.
@@ -191,20 +196,16 @@ void EffectsSim::update(const Scene& scene, int qualityLevel, float dt, float un
     // An emitter gone from the screen is forgotten once its last particle has died.
     for (auto it = emitters_.begin(); it != emitters_.end();)
         it = !it->second.seen && it->second.particles.empty() ? emitters_.erase(it) : std::next(it);
-    laySkids(scene, qualityLevel);
+    laySkids(qualityLevel);
 }
 
-void EffectsSim::laySkids(const Scene& scene, int qualityLevel) {
+void EffectsSim::laySkids(int qualityLevel) {
     const float life = skidLife(qualityLevel);
     while (!skids_.empty() && clock_ - skids_.front().born > life) skids_.pop_front();
     for (auto& [v, t] : tracks_)
         for (Track& w : t) w.seen = false;
 
-    std::vector<Component*> all;
-    scene.allComponents(all, false);
-    for (Component* c : all) {
-        auto* v = dynamic_cast<VehicleController*>(c);
-        if (!v || !v->isActiveAndEnabled()) continue;
+    for (const VehicleController* v : vehicles_) {
         const VehicleFeel f = v->feel();
         auto& track = tracks_[v];
         for (int i = 0; i < 4; ++i) {

@@ -17,6 +17,7 @@
 #include "desktop/mat4.h"
 #include "platform/math.h"
 
+class Component;
 class Scene;
 class VehicleController;
 
@@ -79,7 +80,7 @@ public:
 private:
     void emit(Emitter& e, const engine::ParticleEffect& pe, Vector3 from, Vector3 to, Quaternion q, int count,
               bool spreadAlongPath, float dt, Vector3 carried);
-    void laySkids(const Scene& scene, int qualityLevel);
+    void laySkids(int qualityLevel);
 
     struct Track {
         bool marking = false;
@@ -90,6 +91,8 @@ private:
     std::unordered_map<const engine::ParticleEffect*, Emitter> emitters_;
     std::unordered_map<const VehicleController*, std::array<Track, 4>> tracks_;
     std::deque<SkidQuad> skids_;
+    std::vector<Component*> all_;  // the screen's components, gathered once a frame
+    std::vector<const VehicleController*> vehicles_;
     float clock_ = 0;  // scaled game seconds since the first update
 };
 
