@@ -59,6 +59,13 @@ void VehicleEffects::onPhysicsStep() {
         haveVelocity_ = true;
         return;
     }
+    // Put back on the road (a respawn stops the car dead): it stands level again, no lurch.
+    if (v.sqrLength() == 0 && lastVelocity_.sqrLength() > 1.0f) {
+        lastVelocity_ = v;
+        accel_ = {};
+        roll_ = rollRate_ = pitch_ = pitchRate_ = 0;
+        return;
+    }
     Vector3 a = (v - lastVelocity_) * (1.0f / dt);
     lastVelocity_ = v;
     const SceneObject& o = gameObject();

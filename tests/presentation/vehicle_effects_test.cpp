@@ -170,6 +170,16 @@ TEST_F(VehicleEffectsTest, TheBodyLeansOutOfTurnsDipsUnderBrakingAndHoldsStillWh
     frames(10, 0.02f);
     EXPECT_LE(std::abs(fx->roll()), fx->maxLean);
 
+    // Put back on the road: stopped dead, it stands level at once.
+    rb->velocity_ = {0, 0, 25};
+    accelerate({0, 0, -0.8f * 9.81f}, 30);
+    ASSERT_GT(fx->pitch(), 1.0f);
+    rb->velocity_ = {};
+    frames(1, 0.02f);
+    EXPECT_EQ(fx->pitch(), 0.0f);
+    EXPECT_EQ(fx->roll(), 0.0f);
+    accelerate({0, 0, -0.8f * 9.81f}, 30);
+
     // Paused: whatever the body does, the lean holds exactly.
     const float roll = fx->roll(), pitch = fx->pitch();
     const Quaternion pose = body->localRotation();
