@@ -456,8 +456,12 @@ void EffectsRenderer::draw(const Scene& scene, const Mat4& viewProj, Vector3 eye
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     drawSkids(viewProj, qualityLevel);
     drawParticles(viewProj, eye);
+    // Leave the state as the world pass does for the UI over it.
     glBindVertexArray(0);
+    glUseProgram(0);
     glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
 }
 
