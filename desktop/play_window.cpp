@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,26 @@
 namespace desktop {
 namespace {
 
+float number(const std::string& s) { return static_cast<float>(std::atof(s.c_str())); }
+
+// Takes every `name` with its `count` values out of args; a short one sets `bad`.
+void takeRepeated(std::vector<std::string>& args, const char* name, int count,
+                  const std::function<void(const std::string*)>& take, const char* usage, bool& bad) {
+    for (auto it = args.begin(); it != args.end();) {
+        if (*it != name) {
+            ++it;
+            continue;
+        }
+        if (args.end() - it <= count) {
+            std::fprintf(stderr, "play: %s needs %s\n", name, usage);
+            bad = true;
+            return;
+        }
+        take(&it[1]);
+        it = args.erase(it, it + count + 1);
+    }
+}
+
 int playInWindow(std::vector<std::string>& args, tools::HostOptions options, const std::string& content,
                  const std::string& dataDir) {
     if (!displayAvailable()) return -1;
@@ -22,20 +44,31 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
     w.height = std::atoi(takeOption(args, "--height", "720").c_str());
     w.fullscreen = takeFlag(args, "--fullscreen");
     w.android = takeOption(args, "--platform", "desktop") == "android";
-    // --click-after SECONDS X Y, as often as wanted: synthesized left clicks.
-    for (auto it = args.begin(); it != args.end();) {
-        if (*it != "--click-after") {
-            ++it;
-            continue;
-        }
-        if (args.end() - it < 4) {
-            std::fprintf(stderr, "play: --click-after needs SECONDS X Y\n");
-            return 2;
-        }
-        w.clicks.push_back({static_cast<float>(std::atof(it[1].c_str())), static_cast<float>(std::atof(it[2].c_str())),
-                            static_cast<float>(std::atof(it[3].c_str()))});
-        it = args.erase(it, it + 4);
-    }
+    // --click-after SECONDS X Y and --hold-key FROM TO KEY, as often as wanted:
+    // synthesized left clicks and keys held between two times of play.
+    bool bad = false;
+    takeRepeated(
+        args, "--click-after", 3,
+        [&](const std::string* v) {
+            w.clicks.push_back({number(v[0]), number(v[1]), number(v[2])});
+        },
+        "SECONDS X Y", bad);
+    takeRepeated(
+        args, "--hold-key", 3,
+        [&](const std::string* v) {
+            static const char* const keys[] = {"UpArrow", "DownArrow", "LeftArrow", "RightArrow", "LeftShift", "Space"};
+            if (std::find(std::begin(keys), std::end(keys), v[2]) == std::end(keys)) {
+                std::fprintf(
+                    stderr,
+                    "play: --hold-key takes UpArrow DownArrow LeftArrow RightArrow LeftShift or Space, not '%s'\n",
+                    v[2].c_str());
+                bad = true;
+                return;
+            }
+            w.holds.push_back({number(v[0]), number(v[1]), v[2]});
+        },
+        "FROM TO KEY", bad);
+    if (bad) return 2;
     std::sort(w.clicks.begin(), w.clicks.end(), [](auto& a, auto& b) { return a.after < b.after; });
     for (auto it = std::find(args.begin(), args.end(), "--screenshot-after"); it != args.end();) {
         if (args.end() - it < 3) {

@@ -59,31 +59,12 @@ unsigned UiRenderer::textureFor(const std::shared_ptr<const Texture>& t) {
     return id;
 }
 
-void UiRenderer::draw(const engine::World& world, int width, int height, const PointerState& pointer, const Mat4& viewProj,
+void UiRenderer::draw(const engine::World& world, int width, int height, const PointerState& pointer, const Mat4&,
                       SceneObject* camera, double time) {
     ImDrawList* dl = ImGui::GetForegroundDrawList();
     engine::UiLayout layout({static_cast<float>(width), static_cast<float>(height)});
     const float scale = layout.scale();
 
-    std::vector<Component*> comps;
-    world.allComponents(comps, false);
-    // World-space effects first, under the UI.
-    for (Component* c : comps) {
-        auto* pe = dynamic_cast<engine::ParticleEffect*>(c);
-        if (!pe || !pe->isPlaying()) continue;
-        Vector3 p = c->gameObject().position();
-        float clip[4];
-        viewProj.apply(p.x, p.y, p.z, clip);
-        if (clip[3] <= 0.1f) continue;
-        float sx = (clip[0] / clip[3] * 0.5f + 0.5f) * width, sy = (0.5f - clip[1] / clip[3] * 0.5f) * height;
-        Color col = pe->color;
-        float size = pe->size * 320.0f / clip[3] * scale;
-        for (int i = 0; i < 10; ++i) {
-            float a = static_cast<float>(i) * 2.4f + static_cast<float>(time) * 9.0f;
-            float r = size * (0.5f + 0.5f * std::sin(a * 1.7f));
-            dl->AddCircleFilled({sx + std::cos(a) * r, sy + std::sin(a) * r}, std::max(2.0f, size * 0.15f), colour(col));
-        }
-    }
     if (camera)
         if (auto* fx = camera->getComponent<PostProcessEffect>(); fx && fx->enabled()) {
             // Speed lines from the centre: the boost reads at a glance.

@@ -15,6 +15,7 @@
 
 #include "desktop/gl.h"
 #include "desktop/ad_overlay.h"
+#include "desktop/effects_renderer.h"
 #include "desktop/driving_controls.h"
 #include "desktop/scene_renderer.h"
 #include "desktop/spline_view.h"
@@ -23,6 +24,7 @@
 #include "engine/runtime.h"
 #include "engine/ui_layout.h"
 #include "platform/app_shell.h"
+#include "platform/graphics_quality.h"
 #include "platform/scene_object.h"
 #include "platform/ui_widgets.h"
 #include "platform/vehicle_controller.h"
@@ -180,8 +182,10 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
     ImGui_ImplOpenGL3_Init("#version 330 core");
 
     SceneRenderer scene;
+    EffectsRenderer effects;
     UiRenderer ui;
     scene.init();
+    effects.init();
     ui.init(opt.fontPath.c_str());
     SDL_GameController* pad = nullptr;
     for (int i = 0; i < SDL_NumJoysticks() && !pad; ++i)
@@ -200,6 +204,7 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
     std::vector<float> frameTimes;  // of the current screen, at most the last 600
     std::string lastScreen;
     std::size_t nextClick = 0;
+    std::vector<char> heldKeys(opt.holds.size(), 0);
     auto last = std::chrono::steady_clock::now();
     double played = 0, real = 0;
     bool clockStarted = false;
@@ -352,6 +357,18 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
             if (rt2 > 0.1f || lt > 0.1f) vertical = rt2 - lt;
             input.setKey("LeftShift", keys[SDL_SCANCODE_LSHIFT] || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A) != 0);
         }
+        for (std::size_t i = 0; i < opt.holds.size(); ++i) {
+            const WindowOptions::Hold& hold = opt.holds[i];
+            const bool on = played >= hold.from && played < hold.to;
+            if (hold.key == "LeftShift" && on != (heldKeys[i] != 0)) input.setKey("LeftShift", on);
+            if (hold.key == "Space" && on && !heldKeys[i] && driving) pressNitro();
+            heldKeys[i] = on;
+            if (!on) continue;
+            if (hold.key == "UpArrow") vertical = 1;
+            if (hold.key == "DownArrow") vertical = -1;
+            if (hold.key == "LeftArrow") horizontal = -1;
+            if (hold.key == "RightArrow") horizontal = 1;
+        }
         input.setAxis("Horizontal", horizontal);
         input.setAxis("Vertical", vertical);
         input.setAxis("Mouse X", mouseDelta.x * 0.1f);
@@ -384,6 +401,10 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
         }
 
         scene.draw(*services().scene, w, h);
+        if (SceneObject* cam = scene.activeCamera())
+            effects.draw(*services().scene, scene.viewProjection(), cam->position(), w, h,
+                         services().quality ? services().quality->qualityLevel() : 4, rt.clock().deltaTime(),
+                         rt.clock().unscaledDeltaTime());
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
@@ -430,6 +451,7 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
     }
     rt.quit();
     if (pad) SDL_GameControllerClose(pad);
+    effects.shutdown();
     scene.shutdown();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();

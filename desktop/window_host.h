@@ -28,6 +28,13 @@ struct WindowOptions {
     };
     std::string fromScreen;  // when set, the times of clicks, screenshot and frame report count from its first showing
     std::vector<Click> clicks;  // synthesized left clicks, through SDL's own event queue
+    // A key held from `from` to `to` seconds of play, as if pressed: the arrows
+    // and LeftShift steer, drive and handbrake; Space presses the nitro once.
+    struct Hold {
+        float from = 0, to = 0;
+        std::string key;
+    };
+    std::vector<Hold> holds;
     bool debugOverlay = false;  // start with the F3 debug overlay on
     bool printScreens = false;  // "throttle: screen NAME" on stdout whenever the active screen changes
     float frameReportAfter = -1;  // seconds of play, then print the median frame time of the current screen and quit

@@ -60,8 +60,24 @@ void Light::declare(ClassDecl<Light>& d) {
     d.field("color", &Light::color).field("intensity", &Light::intensity).field("ambient", &Light::ambient);
 }
 
+const EnumInfo& enumInfo(ParticleSprite) {
+    static const EnumInfo e = makeEnumInfo<ParticleSprite>("ParticleSprite", {{"Soft", ParticleSprite::Soft},
+                                                                              {"Smoke", ParticleSprite::Smoke},
+                                                                              {"Spark", ParticleSprite::Spark},
+                                                                              {"Flake", ParticleSprite::Flake}});
+    return e;
+}
+
+const EnumInfo& enumInfo(ParticleShape) {
+    static const EnumInfo e = makeEnumInfo<ParticleShape>(
+        "ParticleShape",
+        {{"Point", ParticleShape::Point}, {"Sphere", ParticleShape::Sphere}, {"Box", ParticleShape::Box}});
+    return e;
+}
+
 void ParticleEffect::play() {
     playing_ = true;
+    ++plays_;
     startedAt_ = services().clock ? services().clock->time() : 0;
 }
 
@@ -75,8 +91,32 @@ void ParticleEffect::declare(ClassDecl<ParticleEffect>& d) {
         .field("lifetime", &ParticleEffect::lifetime)
         .field("size", &ParticleEffect::size)
         .field("playOnEnable", &ParticleEffect::playOnEnable)
+        .field("endColor", &ParticleEffect::endColor)
+        .field("speed", &ParticleEffect::speed)
+        .field("inheritVelocity", &ParticleEffect::inheritVelocity)
+        .field("localSpace", &ParticleEffect::localSpace)
+        .field("spread", &ParticleEffect::spread)
+        .field("gravity", &ParticleEffect::gravity)
+        .field("drag", &ParticleEffect::drag)
+        .field("sizeGrowth", &ParticleEffect::sizeGrowth)
+        .field("additive", &ParticleEffect::additive)
+        .field("burst", &ParticleEffect::burst)
+        .field("shape", &ParticleEffect::shape)
+        .field("shapeSize", &ParticleEffect::shapeSize)
+        .field("sprite", &ParticleEffect::sprite)
+        .field("stretch", &ParticleEffect::stretch)
+        .field("maxParticles", &ParticleEffect::maxParticles)
+        .field("unscaledTime", &ParticleEffect::unscaledTime)
         .method("play", &ParticleEffect::play)
-        .method("stop", &ParticleEffect::stop);
+        .method("stop", &ParticleEffect::stop)
+        .validate(&ParticleEffect::check);
+}
+
+void ParticleEffect::check(DataProblems& out) const {
+    if (lifetime <= 0) out.push_back({"lifetime", "a lifetime above 0"});
+    if (rate < 0) out.push_back({"rate", "a rate of 0 or more"});
+    if (burst < 0) out.push_back({"burst", "a burst of 0 or more"});
+    if (maxParticles < 1) out.push_back({"maxParticles", "at least 1"});
 }
 
 // Registered under their plain names, as screen data writes them.

@@ -85,29 +85,69 @@ public:
     static void declare(ClassDecl<Light>& d);
 };
 
-// A simple emitter description the host turns into particles.
+// How a particle looks: a soft glow, a billowing puff, a hot streak, a paper flake.
+enum class ParticleSprite { Soft, Smoke, Spark, Flake };
+const EnumInfo& enumInfo(ParticleSprite);
+// Where particles are born around the emitter: its point, a ball of radius
+// shapeSize.x, or a box of shapeSize (full extents, in the emitter's frame).
+enum class ParticleShape { Point, Sphere, Box };
+const EnumInfo& enumInfo(ParticleShape);
+
+// An emitter description the host turns into particles. Particles leave
+// along the object's forward axis within `spread`, live in world space (a
+// moving emitter leaves a trail) and age on scaled game time unless
+// `unscaledTime` is set.
 class ParticleEffect final : public ::ParticleEffect {
 public:
-    Color color = Color::white();
-    float rate = 20.0f;     // particles per second
-    float lifetime = 1.0f;  // seconds each particle lives
-    float size = 0.2f;      // world units
+    Color color = Color::white();  // at birth
+    float rate = 20.0f;            // particles per second
+    float lifetime = 1.0f;         // seconds each particle lives
+    float size = 0.2f;             // world units
     bool playOnEnable = true;
+    // The colour at the end of life; its alpha fades the particle out (the
+    // default fades the birth colour away).
+    Color endColor{0, 0, 0, 0};
+    float speed = 0;          // m/s at birth
+    // The share of the emitter's own motion a particle keeps: 1 rides along
+    // (a jet flame), 0 is left behind where it was born (a smoke trail).
+    float inheritVelocity = 0;
+    // Particles live in the emitter's frame and move with it exactly (a jet
+    // flame held to its nozzle); `inheritVelocity` then does not apply.
+    bool localSpace = false;
+    float spread = 25.0f;     // degrees off the forward axis, up to 180 (every way)
+    float gravity = 0;        // m/s^2 downwards; negative rises (warm smoke)
+    float drag = 0;           // per second: 2 loses most of the speed in a second
+    float sizeGrowth = 1.0f;  // the size at the end of life over the size at birth
+    bool additive = false;    // adds light (flame, sparks); otherwise covers (smoke, dust)
+    int burst = 0;            // particles at each play, on top of the rate
+    ParticleShape shape = ParticleShape::Point;
+    Vector3 shapeSize{0.2f, 0.2f, 0.2f};
+    ParticleSprite sprite = ParticleSprite::Soft;
+    float stretch = 0;          // streaks along the motion: length grows by this times the speed
+    int maxParticles = 200;     // alive at once; the oldest make way
+    bool unscaledTime = false;  // plays on over a paused game (the win confetti)
 
     void play() override;
     void stop() override { playing_ = false; }
     bool isPlaying() const override { return playing_ && isActiveAndEnabled(); }
+    void setRateScale(float scale) override { rateScale_ = scale < 0 ? 0 : scale; }
+    float rateScale() const { return rateScale_; }
     // Scaled game time of the last play, for the host to age particles from.
     double startedAt() const { return startedAt_; }
+    // Grows by one at each play: the host emits a burst for each new value.
+    int playCount() const { return plays_; }
 
     void onEnable() override;
     void onDisable() override { playing_ = false; }
 
     static void declare(ClassDecl<ParticleEffect>& d);
+    void check(DataProblems& out) const;
 
 private:
     bool playing_ = false;
     double startedAt_ = 0;
+    float rateScale_ = 1.0f;
+    int plays_ = 0;
 };
 
 }  // namespace engine

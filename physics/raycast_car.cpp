@@ -21,6 +21,14 @@ namespace {
 constexpr float kGravity = 9.81f;
 // Seconds on the side or roof, stopped, before the car rights itself.
 constexpr float kRightAfter = 2.5f;
+// Velocity changes (m/s) of one step's contacts: above the first a contact is
+// a hit; a hit ends when the contact pushes less than the second, so scraping
+// along a wall is one hit, not one per step.
+constexpr float kHitFloor = 0.6f, kHitOver = 0.15f;
+// A tyre's sideways speed (m/s) where a skid mark starts, at least this share
+// of its rolling speed (a fast car corners on a small slip angle without
+// sliding), and the extra where it is full.
+constexpr float kSkidFrom = 1.6f, kSkidAngle = 0.08f, kSkidRange = 3.0f;
 
 Vector3 defaultWheel(int i) {
     static const Vector3 at[4] = {{-0.8f, 0.0f, 1.3f}, {0.8f, 0.0f, 1.3f}, {-0.8f, 0.0f, -1.3f}, {0.8f, 0.0f, -1.3f}};
@@ -241,7 +249,82 @@ void RaycastCar::beforeStep(float dt) {
     // what the step reports is the motion that includes them.
     raycaster_->grounds.clear();
     vehicle_->updateVehicle(dt);
+    readTyres();
     if (autoRight_) keepUpright(dt);
+}
+
+void RaycastCar::readTyres() {
+    const btRigidBody* chassis = vehicle_->getRigidBody();
+    const Vector3 v = fromBt(chassis->getLinearVelocity()), w = fromBt(chassis->getAngularVelocity());
+    const Vector3 com = fromBt(chassis->getCenterOfMassPosition());
+    feel_.throttle = input_.throttle;
+    feel_.brake = input_.brake;
+    feel_.handbrake = input_.handbrake;
+    feel_.lateralSlip = std::abs(Vector3::dot(v, gameObject().right()));
+    const float along = std::abs(Vector3::dot(v, gameObject().forward()));
+    float friction = 0;
+    int grounded = 0;
+    const auto& grounds = raycaster_->grounds;
+    for (int i = 0; i < 4; ++i) {
+        VehicleFeel::Wheel& out = feel_.wheels[i];
+        out = {};
+        if (i >= vehicle_->getNumWheels()) continue;
+        const btWheelInfo& info = vehicle_->getWheelInfo(i);
+        if (!info.m_raycastInfo.m_isInContact) continue;
+        out.grounded = true;
+        out.contact = fromBt(info.m_raycastInfo.m_contactPointWS);
+        out.axle = fromBt(info.m_worldTransform.getBasis().getColumn(0)).normalized();
+        Vector3 at = v + Vector3::cross(w, out.contact - com);
+        const float sideways = std::abs(Vector3::dot(at, out.axle));
+        const float rolling = std::sqrt(std::max(0.0f, at.sqrLength() - sideways * sideways));
+        float skid = (sideways - std::max(kSkidFrom, kSkidAngle * rolling)) / kSkidRange;
+        // Locked rear wheels and hard braking at speed lay rubber too, though the
+        // tyres here never lock.
+        if (input_.handbrake && i >= 2 && along > 2.0f) skid = std::max(skid, 0.8f);
+        if (input_.brake > 0.5f && along > 8.0f) skid = std::max(skid, 0.5f * input_.brake);
+        out.skid = mathf::clamp01(skid);
+        auto g = static_cast<std::size_t>(i);
+        friction += g < grounds.size() && grounds[g] ? grounds[g]->getFriction() : 1.0f;
+        ++grounded;
+    }
+    feel_.wheelsOnGround = grounded;
+    feel_.groundFriction = grounded > 0 ? friction / static_cast<float>(grounded) : 1.0f;
+}
+
+void RaycastCar::afterStep(float) {
+    if (!vehicle_ || !world_) return;
+    const btRigidBody* chassis = vehicle_->getRigidBody();
+    btDispatcher* dispatcher = world_->dynamics().getDispatcher();
+    float impulse = 0, strongest = 0;
+    Vector3 at;
+    for (int m = 0; m < dispatcher->getNumManifolds(); ++m) {
+        const btPersistentManifold* pm = dispatcher->getManifoldByIndexInternal(m);
+        const btCollisionObject* other = pm->getBody0() == chassis   ? pm->getBody1()
+                                         : pm->getBody1() == chassis ? pm->getBody0()
+                                                                     : nullptr;
+        // Trigger volumes touch without pushing.
+        if (!other || !other->hasContactResponse()) continue;
+        for (int c = 0; c < pm->getNumContacts(); ++c) {
+            const btManifoldPoint& p = pm->getContactPoint(c);
+            impulse += p.getAppliedImpulse();
+            if (p.getAppliedImpulse() > strongest) {
+                strongest = p.getAppliedImpulse();
+                at = fromBt(pm->getBody0() == chassis ? p.getPositionWorldOnA() : p.getPositionWorldOnB());
+            }
+        }
+    }
+    const float change = chassis->getInvMass() * impulse;
+    if (!touching_ && change > kHitFloor) {
+        touching_ = true;
+        ++feel_.impacts;
+        feel_.impactSpeed = change;
+        feel_.impactPoint = at;
+    } else if (touching_ && change >= kHitFloor) {
+        // The same hit still pushing hard (a long crash); a car leaning on a wall adds nothing.
+        feel_.impactSpeed += change;
+    } else if (change < kHitOver) {
+        touching_ = false;
+    }
 }
 
 void RaycastCar::keepUpright(float dt) {

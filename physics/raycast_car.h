@@ -44,6 +44,7 @@ public:
     void transport(Vector3 position, Quaternion rotation) override;
     void setInputs(float throttle, float steer, float brake) override;
     void clearInputs() override { overridden_ = false; }
+    VehicleFeel feel() const override { return feel_; }
 
     // Velocity along the car's forward axis (negative when reversing).
     float forwardSpeed() const;
@@ -63,6 +64,8 @@ public:
     void onFrame() override;
 
     void beforeStep(float dt) override;
+    // Counts the chassis's new hits from the contacts the step solved.
+    void afterStep(float dt) override;
     void worldGone() override;
 
     static void declare(ClassDecl<RaycastCar>& d);
@@ -75,6 +78,7 @@ private:
     void fuelChanged();
     void burnFuel(float dt, float demand);
     void keepUpright(float dt);
+    void readTyres();
 
     // Screen data.
     std::vector<Ref<SceneObject>> wheels_;
@@ -113,6 +117,8 @@ private:
     std::uint64_t generation_ = 0;
     std::unique_ptr<WheelRays> raycaster_;
     std::unique_ptr<btRaycastVehicle> vehicle_;
+    VehicleFeel feel_;
+    bool touching_ = false;  // the chassis is in a contact that already counted as a hit
     struct Tuning;
     std::unique_ptr<Tuning> tuning_;
 };

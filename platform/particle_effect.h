@@ -12,4 +12,7 @@ public:
     // Stops emitting; particles already out live their lifetime.
     virtual void stop() = 0;
     virtual bool isPlaying() const = 0;
+    // Scales the emission rate while playing: 1 as configured, 0 none. A
+    // burst at play is not scaled. Kept across plays.
+    virtual void setRateScale(float scale) { (void)scale; }
 };

@@ -6,6 +6,29 @@
 #include "platform/component.h"
 #include "platform/math.h"
 
+// How a vehicle is moving on its tyres, for the effects that show it (tyre
+// smoke, dust, sparks, skid marks). Read once per frame; values are of the
+// last physics step.
+struct VehicleFeel {
+    float throttle = 0, brake = 0;  // the inputs used, 0..1
+    bool handbrake = false;
+    float lateralSlip = 0;     // sideways speed of the chassis, m/s (never negative)
+    float groundFriction = 1;  // mean friction under the wheels on the ground; 1 when none is
+    int wheelsOnGround = 0;
+    // Hits so far: each new contact of the chassis with something solid counts
+    // once, however many steps it lasts. A test of "a new hit" is a change of this.
+    int impacts = 0;
+    float impactSpeed = 0;  // the velocity change of the latest hit, m/s (its impulse over the mass)
+    Vector3 impactPoint;    // where the latest hit pushed hardest (world)
+    struct Wheel {
+        bool grounded = false;
+        Vector3 contact;  // where the tyre touches the ground (world)
+        Vector3 axle;     // the wheel's axle direction (world), across a skid mark
+        float skid = 0;   // 0 rolling with grip .. 1 sliding fully
+    };
+    Wheel wheels[4];  // front left, front right, rear left, rear right
+};
+
 // One driven vehicle. Fuel: while the engine runs and consumption is on it
 // burns fuel at the vehicle's own rate, keeps the level within 0..capacity,
 // cuts the fuel input to 0 when the tank is empty, writes the level to
@@ -31,6 +54,9 @@ public:
     virtual void setInputs(float throttle, float steer, float brake) = 0;
     // Back to the player's input under the global control scheme.
     virtual void clearInputs() = 0;
+    // The tyres and hits of the last physics step; a vehicle without tyre
+    // physics reports a vehicle at rest.
+    virtual VehicleFeel feel() const { return {}; }
 };
 
 // Input names the vehicle reads, besides "Horizontal"/"Vertical", the arrow

@@ -150,7 +150,7 @@ namespace {
                                  "[--ads-primary|--ads-secondary fill|empty|error]",
                      "play every level as a new player would", &autoplayMain}) &&
     registerCommand({"play", "[--data-dir DIR] [--width W --height H] [--fullscreen] [--platform android] "
-                             "[--screenshot-after S FILE] [--start-screen NAME] [--from-screen NAME] [--click-after S X Y] "
+                             "[--screenshot-after S FILE] [--start-screen NAME] [--from-screen NAME] [--click-after S X Y] [--hold-key FROM TO KEY] "
                              "[--print-screens] [--debug-overlay] [--frame-report S] [--headless] [--ads-primary|--ads-secondary fill|empty|error]",
                      "play the game (in a window when there is a display)", &playMain});
 

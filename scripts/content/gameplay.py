@@ -3,6 +3,7 @@ levels, the shared world, the HUD and every panel."""
 import math
 
 from lib import *
+import effects
 import levels
 import glb
 import vehicles
@@ -294,7 +295,7 @@ def enemy_vehicle(key, root, level, pts):
     zone = dict(center=hull["center"], size=[round(hull["size"][0] + 1.0, 3), round(hull["size"][1] + 0.8, 3),
                                              round(hull["size"][2] + 1.2, 3)])
     start = pts[0]
-    return obj("Enemy", [
+    return effects.with_effects(obj("Enemy", [
         comp("RigidBody", mass=1400.0, drag=0.05, angularDrag=0.5),
         comp("BoxCollider", **hull),
         # Its top speed is above the cruising speed: only a spurt reaches it.
@@ -307,7 +308,8 @@ def enemy_vehicle(key, root, level, pts):
     ], [
         body,
         obj("ContactZone", [comp("BoxCollider", isTrigger=True, **zone), comp("EnemyDamage")]),
-    ], pos=(start[0], 0.6, start[1]), rot=(0, heading(pts[0], pts[1]), 0), tag="Enemy")
+    ], pos=(start[0], 0.6, start[1]), rot=(0, heading(pts[0], pts[1]), 0), tag="Enemy"),
+        f"{root}/Enemy", (s["length"], s["height"], s["width"]))
 
 
 def numbered_level(index, level):
@@ -626,6 +628,8 @@ def dialogues():
                 [text("Text", "00:00", size=(220, 70), font=44)], active=False)
     banner_complete = text("CompleteBanner", "TARGET DOWN!", anchor=(0.5, 0.65), size=(900, 120), font=80,
                            color=ACCENT, active=False)
+    for shown in (banner_complete, complete):  # the win's confetti rains over both
+        shown["components"].append(comp("ShownWhileActive", objects=["FollowCamera/Confetti"]))
     banner_failed = text("FailedBanner", "OUT OF TIME", anchor=(0.5, 0.65), size=(900, 120), font=80, color=BAD,
                          active=False)
     loading = obj("Loading", [full(), comp("Image", color=INK), comp("LoadScene", loadingslider=f"{p}/Loading/Bar")], [
@@ -659,12 +663,8 @@ def screen():
             car["position"] = [0, 0.6, -20]
         car["components"].append(comp("TrailsEffects", NOS=f"Vehicles/Car{i}/Nos", TRAILS=f"Vehicles/Car{i}/Trails",
                                       Car=f"Vehicles/Car{i}/Body"))
-        car["children"] += [
-            obj("Nos", [mesh("Cylinder", "#59C3FF")], pos=(0, 0.7, -v["body"][0] / 2 - 0.4), rot=(90, 0, 0),
-                scale=(0.4, 0.6, 0.4), active=False),
-            obj("Trails", [comp("ParticleEffect", color="#FFB40080", rate=60.0, lifetime=0.6, size=0.5)],
-                pos=(0, 0.5, -v["body"][0] / 2), active=False),
-        ]
+        s = vehicles.shape(v["key"])
+        car["children"] += effects.boost((s["length"], s["height"], s["width"]))
         players.append(car)
     ui, record = dialogues()
     controller = obj("Controller", [comp(
@@ -680,8 +680,7 @@ def screen():
                                   comp("VehicleCamera", distance=7.0, height=2.6,
                                        minFov=45.0, maxFov=48.0),
                                   comp("PostProcessEffect", kind="RadialBlur", strength=0.6, enabled=False)],
-                 [obj("Wind", [comp("ParticleEffect", color="#FFFFFF60", rate=80.0, lifetime=0.4, size=0.2)],
-                      pos=(0, 0, 4), active=False)], pos=(0, 4, -10))
+                 [effects.wind(), effects.confetti()], pos=(0, 4, -10))
     return {"screen": "Gameplay", "templates": traffic_car_templates(), "objects": [
         controller, camera, environment(),
         obj("Levels", [], [c for c, _ in numbered]),

@@ -1,6 +1,7 @@
 """The vehicles: one list, in garage order, shared by the garage and the
 gameplay screen (the gameplay screen's vehicle list repeats the garage's)."""
 from lib import *
+import effects
 import glb
 
 # Ten paints per car: entry 0 is replaced by the car's factory paint in the panel.
@@ -142,7 +143,7 @@ def driveable(v, name, root_path, active=False, tag="Player"):
     """The vehicle the player drives: the same model with physics and the vehicle controller."""
     name, body, custom = model(v, name, root_path)
     s = shape(v["key"])
-    return obj(name, [
+    return effects.with_effects(obj(name, [
         comp("RigidBody", mass=1200.0, drag=0.05, angularDrag=0.5),
         comp("BoxCollider", **s["hull"]),
         # Speeds are metres per second: the table's top speed is in km/h.
@@ -150,7 +151,7 @@ def driveable(v, name, root_path, active=False, tag="Player"):
              fuelCapacity=float(v["tank"]), fuel=float(v["tank"]), fuelPerSecond=round(0.4 * v["burn"], 3),
              consumeFuel=True, wheels=[f"{root_path}/Body/Wheel{i}" for i in range(4)], wheelRadius=s["radius"]),
         custom,
-    ], [body], active=active, tag=tag)
+    ], [body], active=active, tag=tag), root_path, (s["length"], s["height"], s["width"]))
 
 
 ENEMY_RED = "#C0392B"

@@ -1,0 +1,537 @@
+#include "desktop/effects_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "desktop/gl.h"
+#include "engine/render_components.h"
+#include "platform/scene_object.h"
+#include "platform/vehicle_controller.h"
+
+namespace desktop {
+namespace {
+
+// ------------------------------------------------------------------ simulation
+
+constexpr float kLowShare = 0.25f;
+// A wheel lays rubber above this skid, and a new quad every this many metres.
+constexpr float kSkidFrom = 0.15f, kSkidStep = 0.3f;
+constexpr float kSkidWidth = 0.24f;
+// Above the contact: the wheels touch the physics ground, the road surface is drawn a little higher.
+constexpr float kSkidLift = 0.045f;
+constexpr std::size_t kSkidsHigh = 6000, kSkidsLow = 300;
+// Metres in one frame that can only be a teleport, not driving.
+constexpr float kJump = 25.0f;
+
+std::uint64_t mix(std::uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// A reproducible stream per particle: the emitter's seed and the particle's number.
+struct Dice {
+    std::uint64_t state;
+    float next() {
+        state = mix(state);
+        return static_cast<float>(state >> 40) / static_cast<float>(1u << 24);
+    }
+    float between(float a, float b) { return a + (b - a) * next(); }
+};
+
+// A direction within `spreadDeg` of +z, evenly over the cap of the sphere.
+Vector3 inCone(Dice& d, float spreadDeg) {
+    float c = std::cos(std::clamp(spreadDeg, 0.0f, 180.0f) * mathf::degToRad);
+    float z = d.between(c, 1.0f);
+    float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+    float phi = d.between(0.0f, 6.2831853f);
+    return {r * std::cos(phi), r * std::sin(phi), z};
+}
+
+Vector3 inShape(Dice& d, engine::ParticleShape shape, Vector3 size) {
+    switch (shape) {
+        case engine::ParticleShape::Point:
+            return {};
+        case engine::ParticleShape::Sphere: {
+            Vector3 dir = inCone(d, 180.0f);
+            return dir * (size.x * std::cbrt(d.next()));
+        }
+        case engine::ParticleShape::Box:
+            return {d.between(-0.5f, 0.5f) * size.x, d.between(-0.5f, 0.5f) * size.y, d.between(-0.5f, 0.5f) * size.z};
+    }
+    return {};
+}
+
+Color premultiplied(Color c) { return {c.r * c.a, c.g * c.a, c.b * c.a, c.a}; }
+
+}  // namespace
+
+float EffectsSim::skidLife(int qualityLevel) { return qualityLevel <= kLowQuality ? 4.0f : 16.0f; }
+
+Vector3 EffectsSim::worldPosition(const Emitter& e, const Particle& p) {
+    return e.look.localSpace ? e.position + e.rotation * p.position : p.position;
+}
+
+int EffectsSim::liveParticles() const {
+    int n = 0;
+    for (const auto& [pe, e] : emitters_) n += static_cast<int>(e.particles.size());
+    return n;
+}
+
+void EffectsSim::emit(Emitter& e, const engine::ParticleEffect& pe, Vector3 from, Vector3 to, Quaternion q, int count,
+                      bool spreadAlongPath, float dt, Vector3 carried) {
+    for (int i = 0; i < count; ++i) {
+        Dice d{e.seed ^ mix(++e.spawned)};
+        // Spread over the frame: born along the emitter's path, already a little old.
+        float t = spreadAlongPath ? (static_cast<float>(i) + d.next()) / static_cast<float>(count) : 1.0f;
+        Particle p;
+        if (pe.localSpace) {
+            p.position = inShape(d, pe.shape, pe.shapeSize);
+            p.velocity = inCone(d, pe.spread) * (pe.speed * d.between(0.7f, 1.3f));
+        } else {
+            p.position = from + (to - from) * t + q * inShape(d, pe.shape, pe.shapeSize);
+            p.velocity = q * inCone(d, pe.spread) * (pe.speed * d.between(0.7f, 1.3f)) + carried;
+        }
+        p.life = std::max(0.01f, pe.lifetime * d.between(0.75f, 1.25f));
+        p.size = pe.size * d.between(0.8f, 1.2f);
+        p.seed = d.next();
+        p.age = (1.0f - t) * dt;
+        p.position = p.position + p.velocity * p.age;
+        e.particles.push_back(p);
+    }
+}
+
+void EffectsSim::update(const Scene& scene, int qualityLevel, float dt, float unscaledDt) {
+    clock_ += dt;
+    const bool low = qualityLevel <= kLowQuality;
+    const float share = low ? kLowShare : 1.0f;
+    // The particles out move first: the ones born below are already as old as their place in the frame.
+    for (auto& [pe, e] : emitters_) {
+        e.seenBefore = e.seen;
+        e.seen = false;
+        const float step = e.look.unscaledTime ? unscaledDt : dt;
+        if (step > 0) {
+            const float keep = 1.0f / (1.0f + e.look.drag * step);
+            for (Particle& p : e.particles) {
+                p.age += step;
+                p.velocity.y -= e.look.gravity * step;
+                p.velocity = p.velocity * keep;
+                p.position = p.position + p.velocity * step;
+            }
+            e.particles.erase(std::remove_if(e.particles.begin(), e.particles.end(),
+                                             [](const Particle& p) { return p.age >= p.life; }),
+                              e.particles.end());
+        }
+    }
+
+    all_.clear();
+    vehicles_.clear();
+    scene.allComponents(all_, false);
+    for (Component* c : all_) {
+        auto* pe = dynamic_cast<engine::ParticleEffect*>(c);
+        if (!pe) {
+            if (auto* v = dynamic_cast<const VehicleController*>(c); v && v->isActiveAndEnabled())
+                vehicles_.push_back(v);
+            continue;
+        }
+        Emitter& e = emitters_[pe];
+        // Missing last frame: shown again, or a new emitter where a destroyed one
+        // lived (a replayed effect). Its particles stay; it starts afresh.
+        if (e.placed && !e.seenBefore) {
+            e.placed = false;
+            e.plays = 0;
+            e.carry = 0;
+        }
+        e.seen = true;
+        e.look = {pe->color,        pe->endColor,  std::max(0.0f, pe->sizeGrowth), pe->gravity,
+                  pe->drag,         pe->stretch,   static_cast<int>(pe->sprite),   pe->additive,
+                  pe->unscaledTime, pe->localSpace};
+        const float step = pe->unscaledTime ? unscaledDt : dt;
+        const SceneObject& o = pe->gameObject();
+        const Vector3 at = o.position();
+        const Quaternion q = o.rotation();
+        if (!e.placed) {
+            // Same emitter, same particles: the seed comes from where it sits in the screen.
+            e.seed = mix(std::hash<std::string>{}(o.path()));
+            e.lastPosition = at;
+            e.placed = true;
+        }
+        const Vector3 from = e.lastPosition;
+        e.lastPosition = at;
+        e.position = at;
+        e.rotation = q;
+        // A teleport is not a path: nothing is laid along a jump of many metres.
+        const bool jumped = (at - from).sqrLength() > kJump * kJump;
+        if (jumped)
+            e.velocity = {};
+        else if (step > 0)
+            e.velocity = e.velocity + ((at - from) * (1.0f / step) - e.velocity) * (1.0f - std::exp(-step / 0.15f));
+        if (!pe->isPlaying()) {
+            e.carry = 0;
+            e.plays = pe->playCount();
+            continue;
+        }
+        if (pe->playCount() != e.plays) {
+            e.plays = pe->playCount();
+            if (pe->burst > 0)
+                emit(e, *pe, at, at, q, std::max(1, static_cast<int>(static_cast<float>(pe->burst) * share + 0.5f)),
+                     false, 0, {});
+        }
+        e.carry += pe->rate * pe->rateScale() * share * step;
+        const int owed = static_cast<int>(e.carry);
+        e.carry -= static_cast<float>(owed);
+        const Vector3 carried = jumped || step <= 0 ? Vector3{} : (at - from) * (pe->inheritVelocity / step);
+        if (owed > 0) emit(e, *pe, jumped ? at : from, at, q, owed, true, step, carried);
+        const auto cap =
+            static_cast<std::size_t>(std::max(1, static_cast<int>(static_cast<float>(pe->maxParticles) * share)));
+        if (e.particles.size() > cap)
+            e.particles.erase(e.particles.begin(),
+                              e.particles.begin() + static_cast<std::ptrdiff_t>(e.particles.size() - cap));
+    }
+
+    // An emitter gone from the screen is forgotten once its last particle has died.
+    for (auto it = emitters_.begin(); it != emitters_.end();)
+        it = !it->second.seen && it->second.particles.empty() ? emitters_.erase(it) : std::next(it);
+    laySkids(qualityLevel);
+}
+
+void EffectsSim::laySkids(int qualityLevel) {
+    const float life = skidLife(qualityLevel);
+    while (!skids_.empty() && clock_ - skids_.front().born > life) skids_.pop_front();
+    for (auto& [v, t] : tracks_)
+        for (Track& w : t) w.seen = false;
+
+    for (const VehicleController* v : vehicles_) {
+        const VehicleFeel f = v->feel();
+        auto& track = tracks_[v];
+        for (int i = 0; i < 4; ++i) {
+            Track& w = track[static_cast<std::size_t>(i)];
+            w.seen = true;
+            const VehicleFeel::Wheel& wh = f.wheels[i];
+            if (!wh.grounded || wh.skid < kSkidFrom) {
+                w.marking = false;
+                continue;
+            }
+            Vector3 across = wh.axle;
+            across.y = 0;
+            if (across.sqrLength() < 1e-4f) continue;
+            across = across.normalized() * (kSkidWidth * 0.5f);
+            const Vector3 centre = wh.contact + Vector3{0, kSkidLift, 0};
+            const Vector3 l = centre - across, r = centre + across;
+            if (!w.marking) {
+                w.marking = true;
+                w.left = l, w.right = r, w.strength = wh.skid;
+                continue;
+            }
+            const Vector3 mid = (w.left + w.right) * 0.5f;
+            const float moved = (centre - mid).length();
+            if (moved < kSkidStep) continue;
+            // A teleport starts a fresh mark; a fast car in a slow frame does not.
+            if (moved > kJump) {
+                w.left = l, w.right = r, w.strength = wh.skid;
+                continue;
+            }
+            skids_.push_back({w.left, w.right, l, r, clock_, std::min(1.0f, 0.5f * (w.strength + wh.skid))});
+            w.left = l, w.right = r, w.strength = wh.skid;
+        }
+    }
+    for (auto it = tracks_.begin(); it != tracks_.end();) it = it->second[0].seen ? std::next(it) : tracks_.erase(it);
+    const std::size_t cap = qualityLevel <= kLowQuality ? kSkidsLow : kSkidsHigh;
+    while (skids_.size() > cap) skids_.pop_front();
+}
+
+// ------------------------------------------------------------------ drawing
+
+namespace {
+
+const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec4 iPosSize;
+layout(location = 1) in vec4 iColor;
+layout(location = 2) in vec4 iVelStretch;
+layout(location = 3) in vec4 iMisc;  // sprite, seed, additive, age (s)
+uniform mat4 uViewProj;
+uniform vec3 uEye;
+out vec2 vUv;
+out vec4 vColor;
+flat out int vSprite;
+out float vSeed;
+flat out float vAdditive;
+void main() {
+    vec2 corner = vec2((gl_VertexID & 1) == 0 ? -1.0 : 1.0, (gl_VertexID & 2) == 0 ? -1.0 : 1.0);
+    vec3 p = iPosSize.xyz;
+    float hs = iPosSize.w * 0.5;
+    vec3 toEye = normalize(uEye - p);
+    vec3 side = cross(vec3(0.0, 1.0, 0.0), toEye);
+    vec3 right = dot(side, side) > 1e-6 ? normalize(side) : vec3(1.0, 0.0, 0.0);
+    vec3 up = cross(toEye, right);
+    int sprite = int(iMisc.x + 0.5);
+    float age = iMisc.w;
+    vec2 ext = vec2(hs);
+    vec3 ax = right, ay = up;
+    vec3 v = iVelStretch.xyz;
+    vec3 across = v - dot(v, toEye) * toEye;
+    if (iVelStretch.w > 0.0 && dot(across, across) > 1e-4) {
+        // A streak: its long side along the motion as seen from the eye.
+        ay = normalize(across);
+        ax = normalize(cross(ay, toEye));
+        ext.y = hs * (1.0 + iVelStretch.w * length(v));
+    } else {
+        float turn = iMisc.y * 6.2831853;
+        if (sprite == 1) turn += age * (iMisc.y - 0.5) * 2.0;
+        if (sprite == 3) {
+            turn += age * (2.0 + 6.0 * iMisc.y);
+            ext.x *= 0.25 + 0.75 * abs(sin(age * (5.0 + 7.0 * iMisc.y) + iMisc.y * 20.0));
+            ext.y *= 0.6;
+        }
+        float c = cos(turn), s = sin(turn);
+        vec3 r2 = ax * c + ay * s, u2 = -ax * s + ay * c;
+        ax = r2;
+        ay = u2;
+    }
+    vUv = corner;
+    vColor = iColor;
+    vSprite = sprite;
+    vSeed = iMisc.y;
+    vAdditive = iMisc.z;
+    gl_Position = uViewProj * vec4(p + ax * corner.x * ext.x + ay * corner.y * ext.y, 1.0);
+})";
+
+const char* kParticleFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+flat in int vSprite;
+in float vSeed;
+flat in float vAdditive;
+out vec4 frag;
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    vec2 u = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
+}
+void main() {
+    float r2 = dot(vUv, vUv);
+    vec4 c = vColor;
+    float a;
+    if (vSprite == 1) {
+        // A puff: a soft ball with a lumpy edge and a little self-shadow.
+        vec2 o = vec2(vSeed * 37.0, vSeed * 91.0);
+        float n = 0.6 * noise(vUv * 2.2 + o) + 0.4 * noise(vUv * 4.7 + o.yx);
+        a = smoothstep(1.0, 0.15, r2 + (n - 0.5) * 0.8);
+        c.rgb *= 0.82 + 0.18 * (0.5 + 0.5 * vUv.y) + 0.1 * (n - 0.5);
+        a *= 0.9;
+    } else if (vSprite == 2) {
+        // Hot streak: white core, coloured rim.
+        float k = max(0.0, 1.0 - r2);
+        a = k * k;
+        c.rgb = mix(c.rgb, vec3(c.a), k * k * k * k * 0.45);
+    } else if (vSprite == 3) {
+        vec2 d = abs(vUv);
+        a = 1.0 - smoothstep(0.85, 1.0, max(d.x, d.y));
+        c.rgb *= 0.86 + 0.14 * vUv.y;
+    } else {
+        float k = max(0.0, 1.0 - r2);
+        a = k * sqrt(k);
+    }
+    if (a <= 0.003) discard;
+    c *= a;
+    if (vAdditive > 0.5) c.a = 0.0;
+    frag = c;
+})";
+
+const char* kSkidVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+out float vAcross;
+void main() {
+    vColor = aColor;
+    vAcross = float(gl_VertexID % 2);
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+})";
+
+const char* kSkidFragment = R"(#version 330 core
+in vec4 vColor;
+in float vAcross;
+out vec4 frag;
+void main() {
+    // Tyre tread: darker in the middle, soft at the edges.
+    float edge = smoothstep(0.0, 0.25, vAcross) * smoothstep(1.0, 0.75, vAcross);
+    frag = vColor * edge;
+})";
+
+// Prints the info log of a shader or program whose status is not ok.
+template <class Status, class Log>
+bool ok(unsigned id, unsigned which, Status status, Log log, const char* what) {
+    int good = 0;
+    status(id, which, &good);
+    if (good) return true;
+    char text[1024];
+    log(id, sizeof text, nullptr, text);
+    std::fprintf(stderr, "throttle: effects %s: %s\n", what, text);
+    return false;
+}
+
+unsigned compile(unsigned type, const char* src) {
+    unsigned s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    ok(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, "shader");
+    return s;
+}
+
+unsigned link(const char* vs, const char* fs) {
+    unsigned p = glCreateProgram();
+    unsigned v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    if (ok(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, "program")) return p;
+    glDeleteProgram(p);
+    return 0;
+}
+
+const void* offset(int floats) {
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(floats) * sizeof(float));
+}
+
+}  // namespace
+
+bool EffectsRenderer::init() {
+    particleProgram_ = link(kParticleVertex, kParticleFragment);
+    skidProgram_ = link(kSkidVertex, kSkidFragment);
+    if (!particleProgram_ || !skidProgram_) return false;
+    uPartViewProj_ = glGetUniformLocation(particleProgram_, "uViewProj");
+    uPartEye_ = glGetUniformLocation(particleProgram_, "uEye");
+    uSkidViewProj_ = glGetUniformLocation(skidProgram_, "uViewProj");
+
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    for (int a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(static_cast<unsigned>(a));
+        glVertexAttribPointer(static_cast<unsigned>(a), 4, GL_FLOAT, GL_FALSE, 16 * sizeof(float), offset(a * 4));
+        glVertexAttribDivisor(static_cast<unsigned>(a), 1);
+    }
+    glGenVertexArrays(1, &skidVao_);
+    glGenBuffers(1, &skidVbo_);
+    glBindVertexArray(skidVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, skidVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), offset(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), offset(3));
+    glBindVertexArray(0);
+    return true;
+}
+
+void EffectsRenderer::shutdown() {
+    for (unsigned* p : {&particleProgram_, &skidProgram_})
+        if (*p) glDeleteProgram(*p), *p = 0;
+    for (unsigned* b : {&particleVbo_, &skidVbo_})
+        if (*b) glDeleteBuffers(1, b), *b = 0;
+    for (unsigned* a : {&particleVao_, &skidVao_})
+        if (*a) glDeleteVertexArrays(1, a), *a = 0;
+}
+
+void EffectsRenderer::draw(const Scene& scene, const Mat4& viewProj, Vector3 eye, int width, int height,
+                           int qualityLevel, float dt, float unscaledDt) {
+    sim_.update(scene, qualityLevel, dt, unscaledDt);
+    if (!particleProgram_ || width <= 0 || height <= 0) return;
+    glViewport(0, 0, width, height);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    // Premultiplied colour: covering sprites carry alpha, glowing ones none, so one pass draws both.
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    drawSkids(viewProj, qualityLevel);
+    drawParticles(viewProj, eye);
+    // Leave the state as the world pass does for the UI over it.
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+}
+
+void EffectsRenderer::drawSkids(const Mat4& viewProj, int qualityLevel) {
+    const auto& skids = sim_.skids();
+    if (skids.empty()) return;
+    const float life = EffectsSim::skidLife(qualityLevel), now = sim_.now();
+    scratch_.clear();
+    scratch_.reserve(skids.size() * 6 * 7);
+    auto vertex = [&](Vector3 p, float alpha) {
+        const float rubber = 0.035f;
+        scratch_.insert(scratch_.end(), {p.x, p.y, p.z, rubber * alpha, rubber * alpha, rubber * alpha, alpha});
+    };
+    for (const auto& q : skids) {
+        const float age = now - q.born;
+        // Full for most of its life, then gone over the last 40 %.
+        const float fade = 1.0f - std::clamp((age - 0.6f * life) / (0.4f * life), 0.0f, 1.0f);
+        const float a = 0.62f * q.strength * fade;
+        if (a <= 0.004f) continue;
+        // Even vertex ids on the left edge, odd on the right (the tread shading reads that).
+        vertex(q.a0, a), vertex(q.a1, a), vertex(q.b0, a);
+        vertex(q.b1, a), vertex(q.b0, a), vertex(q.a1, a);
+    }
+    if (scratch_.empty()) return;
+    glUseProgram(skidProgram_);
+    glUniformMatrix4fv(uSkidViewProj_, 1, GL_FALSE, viewProj.m);
+    glBindVertexArray(skidVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, skidVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
+                 GL_STREAM_DRAW);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scratch_.size() / 7));
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void EffectsRenderer::drawParticles(const Mat4& viewProj, Vector3 eye) {
+    order_.clear();
+    for (const auto& [pe, e] : sim_.emitters())
+        for (const auto& p : e.particles) {
+            Vector3 at = EffectsSim::worldPosition(e, p);
+            order_.push_back({(at - eye).sqrLength(), at, &p, &e});
+        }
+    if (order_.empty()) return;
+    // Far to near, so nearer smoke covers farther.
+    std::sort(order_.begin(), order_.end(), [](const Order& a, const Order& b) { return a.distance > b.distance; });
+    scratch_.clear();
+    scratch_.reserve(order_.size() * 16);
+    for (const Order& o : order_) {
+        const EffectsSim::Particle& p = *o.p;
+        const EffectsSim::Look& l = o.emitter->look;
+        const Vector3 v = l.localSpace ? o.emitter->rotation * p.velocity : p.velocity;
+        const float t = std::clamp(p.age / p.life, 0.0f, 1.0f);
+        const Color a = premultiplied(l.color), b = premultiplied(l.endColor);
+        // Covering sprites swell in over the first moments instead of popping.
+        const float in = l.additive ? 1.0f : std::min(1.0f, t * 10.0f);
+        const float size = p.size * (1.0f + (l.sizeGrowth - 1.0f) * t);
+        scratch_.insert(scratch_.end(),
+                        {o.at.x, o.at.y, o.at.z, size, (a.r + (b.r - a.r) * t) * in, (a.g + (b.g - a.g) * t) * in,
+                         (a.b + (b.b - a.b) * t) * in, (a.a + (b.a - a.a) * t) * in, v.x, v.y, v.z, l.stretch,
+                         static_cast<float>(l.sprite), p.seed, l.additive ? 1.0f : 0.0f, p.age});
+    }
+    glUseProgram(particleProgram_);
+    glUniformMatrix4fv(uPartViewProj_, 1, GL_FALSE, viewProj.m);
+    glUniform3f(uPartEye_, eye.x, eye.y, eye.z);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
+                 GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(order_.size()));
+}
+
+}  // namespace desktop
