@@ -23,6 +23,7 @@
 #include "engine/runtime.h"
 #include "engine/ui_layout.h"
 #include "platform/app_shell.h"
+#include "platform/graphics_quality.h"
 #include "platform/scene_object.h"
 #include "platform/ui_widgets.h"
 #include "platform/vehicle_controller.h"
@@ -181,7 +182,7 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
 
     SceneRenderer scene;
     UiRenderer ui;
-    scene.init();
+    if (!scene.init()) std::fprintf(stderr, "throttle: the world's shaders did not build\n");
     ui.init(opt.fontPath.c_str());
     SDL_GameController* pad = nullptr;
     for (int i = 0; i < SDL_NumJoysticks() && !pad; ++i)
@@ -189,8 +190,10 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
 
     DrivingControls controls;
     AdOverlay ads;
-    ads.attach(dynamic_cast<services_impl::SimulatedAdNetwork*>(rt.services().ads),
-               dynamic_cast<services_impl::SimulatedVideoAdNetwork*>(rt.services().videoAds));
+    // The bot closes no overlay: its ads end by themselves, as headless.
+    if (!opt.botDriven)
+        ads.attach(dynamic_cast<services_impl::SimulatedAdNetwork*>(rt.services().ads),
+                   dynamic_cast<services_impl::SimulatedVideoAdNetwork*>(rt.services().videoAds));
 
     engine::InputState& input = rt.input();
     PointerState pointer;
@@ -352,18 +355,20 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
             if (rt2 > 0.1f || lt > 0.1f) vertical = rt2 - lt;
             input.setKey("LeftShift", keys[SDL_SCANCODE_LSHIFT] || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A) != 0);
         }
-        input.setAxis("Horizontal", horizontal);
-        input.setAxis("Vertical", vertical);
-        input.setAxis("Mouse X", mouseDelta.x * 0.1f);
-        input.setAxis("Mouse Y", mouseDelta.y * 0.1f);
-        input.setAxis("Mouse ScrollWheel", wheel);
-        input.setPointerPosition(pointer.position);
+        if (!opt.botDriven) {
+            input.setAxis("Horizontal", horizontal);
+            input.setAxis("Vertical", vertical);
+            input.setAxis("Mouse X", mouseDelta.x * 0.1f);
+            input.setAxis("Mouse Y", mouseDelta.y * 0.1f);
+            input.setAxis("Mouse ScrollWheel", wheel);
+            input.setPointerPosition(pointer.position);
+        }
 
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
         // Tilt on a desktop: the steering keys or stick lean the "device".
-        controls.apply(input, horizontal, std::min(dt, 0.1f));
+        if (!opt.botDriven) controls.apply(input, horizontal, std::min(dt, 0.1f));
         if (step)
             step(std::min(dt, 0.1f));
         else
@@ -383,11 +388,20 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
             frameTimes.clear();
         }
 
-        scene.draw(*services().scene, w, h);
+        const int quality = opt.graphics >= 0 ? opt.graphics : services().quality ? services().quality->qualityLevel() : 4;
+        if (opt.bareFrame) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, w, h);
+            glClearColor(0.1f, 0.1f, 0.12f, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else {
+            scene.draw(*services().scene, w, h, quality);
+        }
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
-        ui.draw(rt.world(), w, h, pointer, scene.viewProjection(), scene.activeCamera(), rt.clock().unscaledTime());
+        if (!opt.bareFrame)
+            ui.draw(rt.world(), w, h, pointer, scene.viewProjection(), scene.activeCamera(), rt.clock().unscaledTime());
         ImDrawList& fg = *ImGui::GetForegroundDrawList();
         if (drivingNow(rt) && !ads.active()) controls.draw(fg, ui.font());
         ads.draw(fg, ui.font(), window);
@@ -422,7 +436,7 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
                         screen.c_str(), w, h, renderer ? renderer : "unknown renderer");
             running = false;
         }
-        if (opt.fpsCap > 0) {
+        if (opt.fpsCap > 0 && !opt.botDriven) {
             float spent = std::chrono::duration<float>(std::chrono::steady_clock::now() - now).count();
             float budget = 1.0f / static_cast<float>(opt.fpsCap);
             if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0f));
