@@ -58,9 +58,10 @@ bool inside(const fs::path& root, const std::string& file) {
     auto rel = full.lexically_relative(root);
     return !rel.empty() && *rel.begin() != "..";
 }
-bool fileExists(const std::string& file, void* user) {
+// Existence is answered plainly, so that a file outside is refused by name when read.
+bool fileExists(const std::string& file, void*) {
     std::error_code ec;
-    return inside(static_cast<Folder*>(user)->root, file) && fs::is_regular_file(file, ec);
+    return fs::is_regular_file(file, ec);
 }
 std::string expandNothing(const std::string& file, void*) { return file; }
 bool readWhole(std::vector<unsigned char>* out, std::string* err, const std::string& file, void* user) {
@@ -411,7 +412,7 @@ std::shared_ptr<const Model> convert(const gltf::Model& src, const std::string& 
         for (int p = model->nodes[static_cast<std::size_t>(i)].parent; p >= 0;
              p = model->nodes[static_cast<std::size_t>(p)].parent)
             if (++steps > count) {
-                error = "the node hierarchy has a cycle";
+                error = "the node hierarchy is not a tree: it has a cycle";
                 return nullptr;
             }
     }
