@@ -374,7 +374,9 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
         else
             rt.frame(std::min(dt, 0.1f));
         // The test and measurement clock starts with its screen, whatever the load took.
-        if (opt.fromScreen.empty() || clockStarted) played += dt;
+        // Under the bot the clock is its frames' game time, so that runs which
+        // draw at different speeds measure the same stretch of the game.
+        if (opt.fromScreen.empty() || clockStarted) played += opt.botDriven ? 1.0 / 60.0 : dt;
         ads.update(real += dt);
         if (services().app && services().app->quitRequested()) running = false;
         const std::string screen = rt.screens().activeSceneName();
