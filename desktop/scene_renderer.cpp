@@ -76,10 +76,10 @@ bool braking(const SceneObject& o) {
 }  // namespace
 
 RenderQuality qualityFor(int level) {
-    // tier, samples, shadow map, taps, shadow distance, draw distance, particles
-    static const RenderQuality kTiers[3] = {{RenderQuality::Low, 0, 0, 0, 0, 150, 0.35f},
-                                            {RenderQuality::Medium, 2, 1024, 1, 50, 300, 0.7f},
-                                            {RenderQuality::High, 4, 2048, 2, 60, 600, 1}};
+    // tier, samples, shadow map, maps, near map's reach, taps, shadow distance, draw distance, particles
+    static const RenderQuality kTiers[3] = {{RenderQuality::Low, 0, 0, 0, 0, 0, 0, 150, 0.35f},
+                                            {RenderQuality::Medium, 2, 1024, 1, 0, 1, 50, 300, 0.7f},
+                                            {RenderQuality::High, 4, 2048, 2, 16, 2, 70, 600, 1}};
     return kTiers[level <= 1 ? 0 : level <= 3 ? 1 : 2];
 }
 
@@ -114,7 +114,9 @@ bool SceneRenderer::build(Program& p, const char* vs, const char* fs, bool withS
     p.hasTexture = at("uHasTexture"), p.texture = at("uTexture"), p.skyAmbient = at("uSkyAmbient");
     p.groundAmbient = at("uGroundAmbient"), p.eye = at("uEye"), p.fogDensity = at("uFogDensity");
     p.fogStart = at("uFogStart");
-    p.shadows = at("uShadows"), p.shadowMap = at("uShadowMap"), p.shadowMat = at("uShadowMat");
+    p.shadows = at("uShadows"), p.shadowMap = at("uShadowMap0"), p.shadowMap1 = at("uShadowMap1"),
+    p.shadowMat = at("uShadowMat");
+    p.cascades = at("uCascades"), p.cascadeSplit = at("uCascadeSplit");
     p.shadowTexel = at("uShadowTexel"), p.shadowBias = at("uShadowBias"), p.fadeStart = at("uShadowFadeStart");
     p.fadeEnd = at("uShadowFadeEnd"), p.zenith = at("uZenith"), p.horizon = at("uHorizon"),
     p.groundSky = at("uGroundSky");
@@ -139,6 +141,7 @@ bool SceneRenderer::init() {
     glUseProgram(lit_.id);
     glUniform1i(lit_.texture, 0);
     glUniform1i(lit_.shadowMap, 1);
+    glUniform1i(lit_.shadowMap1, 2);
     for (Program* p : {&tone_, &toneMs_}) {
         glUseProgram(p->id);
         glUniform1i(p->hdr, 0);
@@ -201,8 +204,8 @@ void SceneRenderer::releaseTargets() {
 
 void SceneRenderer::shutdown() {
     releaseTargets();
-    glDeleteFramebuffers(1, &shadowFbo_);
-    glDeleteTextures(1, &shadowTex_);
+    glDeleteFramebuffers(2, shadowFbo_);
+    glDeleteTextures(2, shadowTex_);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteVertexArrays(1, &domeVao_);
     glDeleteBuffers(1, &domeVbo_);
@@ -258,29 +261,32 @@ void SceneRenderer::ensureTargets(int width, int height, int samples) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void SceneRenderer::ensureShadowMap(int size) {
-    if (shadowSize_ == size) return;
-    glDeleteFramebuffers(1, &shadowFbo_);
-    glDeleteTextures(1, &shadowTex_);
-    shadowFbo_ = shadowTex_ = 0;
+void SceneRenderer::ensureShadowMaps(int size, int count) {
+    if (shadowSize_ == size && shadowCount_ == count) return;
+    glDeleteFramebuffers(2, shadowFbo_);
+    glDeleteTextures(2, shadowTex_);
+    shadowFbo_[0] = shadowFbo_[1] = shadowTex_[0] = shadowTex_[1] = 0;
     shadowSize_ = size;
-    if (size <= 0) return;
-    glGenTextures(1, &shadowTex_);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    // Hardware comparison with bilinear filtering: each tap is already a 2x2 PCF.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &shadowFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
+    shadowCount_ = count;
+    for (int k = 0; k < count && size > 0; ++k) {
+        glGenTextures(1, &shadowTex_[k]);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_[k]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+        // Hardware comparison with bilinear filtering: each tap is already a 2x2 PCF.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &shadowFbo_[k]);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_[k]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_[k], 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -501,28 +507,33 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height, int qualityL
     std::sort(transparent_.begin(), transparent_.end(),
               [](const Item* a, const Item* b) { return a->depth > b->depth; });
 
-    // The shadow map: a sphere round the first stretch of the view, so it
-    // keeps its size as the camera turns, moved in whole texels so that
-    // edges do not crawl as the camera moves.
+    // The shadow maps: each a sphere round a stretch of the view, so it keeps
+    // its size as the camera turns, moved in whole texels so that edges do
+    // not crawl as the camera moves. A near one keeps the car's own shadow
+    // sharp; a far one covers the rest of the shadowed distance.
     const bool shadows = quality_.shadowMapSize > 0;
-    ensureShadowMap(quality_.shadowMapSize);
-    Mat4 shadowMat;
-    float texelWorld = 0;
-    if (shadows) {
-        const float nearD = cam->near, farD = std::min(quality_.shadowDistance, farZ);
-        const float tanY = std::tan(cam->fieldOfView * mathf::degToRad * 0.5f), tanX = tanY * aspect;
-        const float rn = nearD * std::sqrt(tanX * tanX + tanY * tanY), rf = farD * std::sqrt(tanX * tanX + tanY * tanY);
-        float t = (farD * farD - nearD * nearD + rf * rf - rn * rn) / (2 * (farD - nearD));
-        t = std::clamp(t, nearD, farD);
-        const float radius = std::ceil(std::sqrt((farD - t) * (farD - t) + rf * rf));
+    const int cascades = shadows ? quality_.cascades : 0;
+    ensureShadowMaps(quality_.shadowMapSize, cascades);
+    const float shadowFar = std::min(quality_.shadowDistance, farZ);
+    const float splits[3] = {cam->near, cascades > 1 ? std::min(quality_.cascadeSplit, shadowFar * 0.5f) : shadowFar,
+                             shadowFar};
+    Mat4 shadowMats[2];
+    float texelWorld[2] = {0, 0};
+    const float tanY = std::tan(cam->fieldOfView * mathf::degToRad * 0.5f), tanX = tanY * aspect;
+    const float spread = std::sqrt(tanX * tanX + tanY * tanY);
+    const Vector3 travel = sunTravel.normalized();
+    const Mat4 lightRot = Mat4::lookAlong(travel, std::fabs(travel.y) > 0.99f ? Vector3{0, 0, 1} : Vector3{0, 1, 0});
+    for (int k = 0; k < cascades; ++k) {
+        const float nearD = splits[k], farD = splits[k + 1];
+        const float rn = nearD * spread, rf = farD * spread;
+        const float t =
+            std::clamp((farD * farD - nearD * nearD + rf * rf - rn * rn) / (2 * (farD - nearD)), nearD, farD);
+        const float radius = std::ceil(std::sqrt((farD - t) * (farD - t) + rf * rf) * 2) / 2;
         const Vector3 centre = eye_ + (camRot * Vector3::forward()) * t;
-        const Vector3 travel = sunTravel.normalized();
-        const Mat4 lightRot =
-            Mat4::lookAlong(travel, std::fabs(travel.y) > 0.99f ? Vector3{0, 0, 1} : Vector3{0, 1, 0});
         Vector3 c = lightRot.transformPoint(centre);
-        texelWorld = 2 * radius / static_cast<float>(shadowSize_);
-        c.x = std::floor(c.x / texelWorld) * texelWorld;
-        c.y = std::floor(c.y / texelWorld) * texelWorld;
+        texelWorld[k] = 2 * radius / static_cast<float>(shadowSize_);
+        c.x = std::floor(c.x / texelWorld[k]) * texelWorld[k];
+        c.y = std::floor(c.y / texelWorld[k]) * texelWorld[k];
         // Casters up to 200 m towards the sun still shade the view.
         const Mat4 lightProj =
             Mat4::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -(c.z + radius + 200), -(c.z - radius));
@@ -534,10 +545,10 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height, int qualityL
                 casters_.push_back(&it);
         std::sort(casters_.begin(), casters_.end(),
                   [](const Item* a, const Item* b) { return a->part->vao < b->part->vao; });
-        Mat4 bias = Mat4::translate({0.5f, 0.5f, 0.5f}) * Mat4::scale({0.5f, 0.5f, 0.5f});
-        shadowMat = bias * lightViewProj;
+        const Mat4 bias = Mat4::translate({0.5f, 0.5f, 0.5f}) * Mat4::scale({0.5f, 0.5f, 0.5f});
+        shadowMats[k] = bias * lightViewProj;
 
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_[k]);
         glViewport(0, 0, shadowSize_, shadowSize_);
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
@@ -580,14 +591,19 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height, int qualityL
     glUniform1f(lit_.fogDensity, fogDensity);
     glUniform1f(lit_.fogStart, fogStart);
     glUniform1i(lit_.shadows, shadows ? quality_.shadowTaps : 0);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
+    glUniform1i(lit_.cascades, cascades);
+    for (int k = 0; k < 2; ++k) {
+        glActiveTexture(GL_TEXTURE1 + k);
+        glBindTexture(GL_TEXTURE_2D, k < cascades ? shadowTex_[k] : 0);
+    }
     if (shadows) {
-        glUniformMatrix4fv(lit_.shadowMat, 1, GL_FALSE, shadowMat.m);
+        glUniformMatrix4fv(lit_.shadowMat, cascades, GL_FALSE, shadowMats[0].m);
         glUniform1f(lit_.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
-        glUniform1f(lit_.shadowBias, texelWorld * 1.5f);
-        glUniform1f(lit_.fadeStart, quality_.shadowDistance * 0.8f);
-        glUniform1f(lit_.fadeEnd, quality_.shadowDistance);
+        const float biasWorld[2] = {texelWorld[0] * 1.5f, texelWorld[1] * 1.5f};
+        glUniform1fv(lit_.shadowBias, 2, biasWorld);
+        glUniform1f(lit_.cascadeSplit, splits[1]);
+        glUniform1f(lit_.fadeStart, shadowFar * 0.8f);
+        glUniform1f(lit_.fadeEnd, shadowFar);
     }
     drawItems(opaque_, lit_, false);
 

@@ -27,8 +27,10 @@ struct RenderQuality {
     enum Tier { Low, Medium, High } tier = High;
     int msaaSamples = 4;        // 0: no multisampling
     int shadowMapSize = 2048;   // 0: no shadow map (the blob shadows instead)
+    int cascades = 2;           // shadow maps: 2 splits the view at cascadeSplit
+    float cascadeSplit = 16;    // metres of view the near map covers
     int shadowTaps = 2;         // filtered shadow taps per side (each one a hardware 2x2 comparison)
-    float shadowDistance = 60;  // metres of the view that the shadow map covers
+    float shadowDistance = 70;  // metres of the view that the shadow maps cover
     float drawDistance = 600;   // nothing farther is drawn (the camera's far may be nearer)
     float particleScale = 1;    // share of the particles an effect should emit
 };
@@ -70,9 +72,10 @@ private:
         unsigned id = 0;
         int viewProj = -1, model = -1, normalMat = -1, base = -1, emissive = -1, roughness = -1, metallic = -1,
             hasTexture = -1, texture = -1, skyAmbient = -1, groundAmbient = -1, eye = -1, fogDensity = -1,
-            fogStart = -1, shadows = -1, shadowMap = -1, shadowMat = -1, shadowTexel = -1, shadowBias = -1,
-            fadeStart = -1, fadeEnd = -1, zenith = -1, horizon = -1, groundSky = -1, sunDir = -1, sunColor = -1,
-            outdoor = -1, invViewProj = -1, hdr = -1, exposure = -1, samples = -1;
+            fogStart = -1, shadows = -1, shadowMap = -1, shadowMap1 = -1, cascades = -1, cascadeSplit = -1,
+            shadowMat = -1, shadowTexel = -1, shadowBias = -1, fadeStart = -1, fadeEnd = -1, zenith = -1, horizon = -1,
+            groundSky = -1, sunDir = -1, sunColor = -1, outdoor = -1, invViewProj = -1, hdr = -1, exposure = -1,
+            samples = -1;
     };
     struct Item {
         Mat4 model;
@@ -100,7 +103,7 @@ private:
     void ensureTargets(int width, int height, int samples);
     void releaseTargets();
     void buildDome();
-    void ensureShadowMap(int size);
+    void ensureShadowMaps(int size, int count);
     void gather(const Scene& scene);
     void addModel(const Component& renderer, const Mat4& world);
     void pushItem(const Mat4& model, const GpuPart& part);
@@ -110,7 +113,9 @@ private:
     Program lit_, sky_, depth_, tone_, toneMs_;
     ModelMeshes meshes_;
     Targets targets_;
-    unsigned shadowFbo_ = 0, shadowTex_ = 0, emptyVao_ = 0, domeVao_ = 0, domeVbo_ = 0, domeIbo_ = 0;
+    unsigned shadowFbo_[2] = {0, 0}, shadowTex_[2] = {0, 0};
+    int shadowCount_ = 0;
+    unsigned emptyVao_ = 0, domeVao_ = 0, domeVbo_ = 0, domeIbo_ = 0;
     int domeCount_ = 0;
     int shadowSize_ = 0;
     std::vector<Component*> components_;

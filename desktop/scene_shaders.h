@@ -91,27 +91,37 @@ uniform vec3 uGroundAmbient;
 uniform vec3 uEye;
 uniform float uFogDensity;
 uniform float uFogStart;     // metres of clear air before the fog begins
-uniform int uShadows;        // 0 off, else the PCF taps per side (2 or 3)
-uniform sampler2DShadow uShadowMap;
-uniform mat4 uShadowMat;
+uniform int uShadows;         // 0 off, else the filtered taps per side (1 or 2)
+uniform int uCascades;        // shadow maps: the near one up to uCascadeSplit metres, then the far one
+uniform sampler2DShadow uShadowMap0;
+uniform sampler2DShadow uShadowMap1;
+uniform mat4 uShadowMat[2];
 uniform float uShadowTexel;   // one texel, in shadow map coordinates
-uniform float uShadowBias;    // metres along the normal
+uniform float uShadowBias[2]; // metres along the normal, per map
+uniform float uCascadeSplit;
 uniform float uShadowFadeStart;
 uniform float uShadowFadeEnd;
 out vec4 frag;
 
-float sunShadow(vec3 n, float dist) {
-    if (uShadows == 0) return 1.0;
-    // Along the normal by a texel or two: no acne on faces turned from the light.
-    vec4 p = uShadowMat * vec4(vWorld + n * uShadowBias, 1.0);
+float filtered(sampler2DShadow map, mat4 m, vec3 at) {
+    vec4 p = m * vec4(at, 1.0);
     vec3 s = p.xyz / p.w;
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
     float sum = 0.0;
     float mid = float(uShadows - 1) * 0.5;
     for (int y = 0; y < uShadows; ++y)
         for (int x = 0; x < uShadows; ++x)
-            sum += texture(uShadowMap, vec3(s.xy + (vec2(x, y) - mid) * uShadowTexel, s.z));
-    float lit = sum / float(uShadows * uShadows);
+            sum += texture(map, vec3(s.xy + (vec2(x, y) - mid) * uShadowTexel, s.z));
+    return sum / float(uShadows * uShadows);
+}
+
+float sunShadow(vec3 n, float dist) {
+    if (uShadows == 0) return 1.0;
+    // Along the normal by a texel or two: no acne on faces turned from the light.
+    if (uCascades > 1 && dist < uCascadeSplit) return filtered(uShadowMap0, uShadowMat[0], vWorld + n * uShadowBias[0]);
+    int far = uCascades > 1 ? 1 : 0;
+    float lit = far == 1 ? filtered(uShadowMap1, uShadowMat[1], vWorld + n * uShadowBias[1])
+                         : filtered(uShadowMap0, uShadowMat[0], vWorld + n * uShadowBias[0]);
     return mix(lit, 1.0, smoothstep(uShadowFadeStart, uShadowFadeEnd, dist));
 }
 
