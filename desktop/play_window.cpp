@@ -1,10 +1,13 @@
 // `throttle play` in a window, when a display is reachable.
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/sdl_audio.h"
@@ -34,6 +37,64 @@ void takeRepeated(std::vector<std::string>& args, const char* name, int count,
         take(&it[1]);
         it = args.erase(it, it + count + 1);
     }
+}
+
+// The autoplay bot plays the game on a thread of its own while the window
+// draws: the two hand one baton back and forth, so exactly one of them runs
+// at any time and the bot's frames are the window's frames.
+class BotBaton {
+public:
+    // Window side: lets the bot play one frame and waits for it; false once the bot is done.
+    bool playOneFrame() {
+        std::unique_lock<std::mutex> lock(m_);
+        if (done_) return false;
+        botTurn_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [&] { return !botTurn_; });
+        return !done_;
+    }
+    // Bot side, after each of its frames: hands the turn back and waits for the next.
+    void frameDone() {
+        std::unique_lock<std::mutex> lock(m_);
+        botTurn_ = false;
+        cv_.notify_all();
+        cv_.wait(lock, [&] { return botTurn_; });
+        if (stop_) throw Stopped{};
+    }
+    void waitForFirstTurn() {
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [&] { return botTurn_; });
+        if (stop_) throw Stopped{};
+    }
+    void finished() {
+        std::lock_guard<std::mutex> lock(m_);
+        done_ = true;
+        botTurn_ = false;
+        cv_.notify_all();
+    }
+    // Window side, when the window closes first: the bot stops at its next frame.
+    void stop() {
+        std::unique_lock<std::mutex> lock(m_);
+        if (done_) return;
+        stop_ = true;
+        botTurn_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [&] { return done_; });
+    }
+    struct Stopped {};
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool botTurn_ = false, done_ = false, stop_ = false;
+};
+
+// "low", "medium", "high": the quality levels the settings' presets store.
+int graphicsLevel(const std::string& name) {
+    if (name == "low") return 1;
+    if (name == "medium") return 3;
+    if (name == "high") return 4;
+    return -2;
 }
 
 int playInWindow(std::vector<std::string>& args, tools::HostOptions options, const std::string& content,
@@ -85,6 +146,15 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
     w.fromScreen = takeOption(args, "--from-screen");
     std::string report = takeOption(args, "--frame-report");
     if (!report.empty()) w.frameReportAfter = static_cast<float>(std::atof(report.c_str()));
+    if (std::string g = takeOption(args, "--graphics"); !g.empty()) {
+        w.graphics = graphicsLevel(g);
+        if (w.graphics < -1) {
+            std::fprintf(stderr, "play: --graphics takes low, medium or high, not '%s'\n", g.c_str());
+            return 2;
+        }
+    }
+    w.bareFrame = takeFlag(args, "--bare-frame");
+    w.botDriven = takeFlag(args, "--autoplay");
     std::string first = takeOption(args, "--start-screen", tools::HeadlessHost::kFirstScreen);
     if (!args.empty()) {
         std::fprintf(stderr, "play: unknown argument '%s'\n", args.front().c_str());
@@ -99,7 +169,27 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
         std::fprintf(stderr, "play: cannot load the screen '%s'\n", first.c_str());
         return 1;
     }
-    return runWindow(host.runtime(), w, [&](float dt) { host.frame(dt); });
+    if (!w.botDriven) return runWindow(host.runtime(), w, [&](float dt) { host.frame(dt); });
+
+    BotBaton baton;
+    host.runtime().afterFrame = [&] { baton.frameDone(); };
+    std::thread bot([&] {
+        try {
+            baton.waitForFirstTurn();
+            tools::AutoplayOptions o;
+            o.progress = false;
+            tools::Autoplay(host, o).run();
+        } catch (const BotBaton::Stopped&) {
+        }
+        host.runtime().afterFrame = nullptr;
+        baton.finished();
+    });
+    int code = runWindow(host.runtime(), w, [&](float) {
+        if (!baton.playOneFrame() && services().app) services().app->quit();
+    });
+    baton.stop();
+    bot.join();
+    return code;
 }
 
 [[maybe_unused]] const bool registered = tools::registerWindowPlay(&playInWindow);

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "desktop/gl.h"
+#include "desktop/scene_shaders.h"
+#include "engine/model.h"
 #include "engine/render_components.h"
-#include "platform/render_material.h"
+#include "physics/raycast_car.h"
 #include "platform/scene_object.h"
 #include "platform/services.h"
 #include "platform/vehicle_controller.h"
@@ -15,263 +17,678 @@
 namespace desktop {
 namespace {
 
-enum Shape { Box, Plane, Sphere, Cylinder, Wheel, Capsule, Disc };
+// Light levels in linear units: a sun of intensity 1 and the content's
+// ambient colour, scaled so that the tone curve puts a lit mid-grey near
+// the middle of the display's range.
+constexpr float kSunScale = 2.6f;
+constexpr float kAmbientScale = 3.2f;
+constexpr Color kPlaceholder{1.0f, 0.05f, 0.75f, 1};
 
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uMvp;
-uniform mat4 uModel;
-out vec3 vNormal;
-out vec3 vWorld;
-void main() {
-    vWorld = (uModel * vec4(aPos, 1.0)).xyz;
-    vNormal = mat3(uModel) * aNormal;
-    gl_Position = uMvp * vec4(aPos, 1.0);
-})";
-
-const char* kFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
-uniform vec4 uColor;
-uniform vec3 uLight;
-uniform vec3 uAmbient;
-uniform vec3 uFogColor;
-uniform float uFog;
-uniform vec3 uEye;
-out vec4 frag;
-void main() {
-    vec3 n = normalize(vNormal);
-    float d = max(dot(n, -normalize(uLight)), 0.0);
-    vec3 c = uColor.rgb * (uAmbient + d * vec3(1.0));
-    float f = uFog > 0.0 ? clamp(length(vWorld - uEye) / uFog, 0.0, 1.0) : 0.0;
-    frag = vec4(mix(c, uFogColor, f * f), uColor.a);
-})";
-
-void push(std::vector<float>& v, Vector3 p, Vector3 n) {
-    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
-}
-
-std::vector<float> boxMesh() {
-    std::vector<float> v;
-    const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (const Vector3& n : normals) {
-        Vector3 u = std::fabs(n.y) > 0.5f ? Vector3{1, 0, 0} : Vector3{0, 1, 0};
-        Vector3 w = Vector3::cross(n, u);
-        Vector3 c = n * 0.5f;
-        Vector3 a = c - u * 0.5f - w * 0.5f, b = c + u * 0.5f - w * 0.5f, d = c + u * 0.5f + w * 0.5f,
-                e = c - u * 0.5f + w * 0.5f;
-        for (Vector3 p : {a, b, d, a, d, e}) push(v, p, n);
-    }
-    return v;
-}
-
-std::vector<float> planeMesh() {
-    std::vector<float> v;
-    Vector3 n{0, 1, 0};
-    for (Vector3 p : {Vector3{-0.5f, 0, -0.5f}, Vector3{0.5f, 0, 0.5f}, Vector3{0.5f, 0, -0.5f},
-                      Vector3{-0.5f, 0, -0.5f}, Vector3{-0.5f, 0, 0.5f}, Vector3{0.5f, 0, 0.5f}})
-        push(v, p, n);
-    return v;
-}
-
-std::vector<float> sphereMesh(float stretch = 1.0f) {
-    std::vector<float> v;
-    const int rings = 12, segs = 18;
-    auto at = [&](int r, int s) {
-        float th = static_cast<float>(M_PI) * r / rings, ph = 2 * static_cast<float>(M_PI) * s / segs;
-        Vector3 n{std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
-        return std::pair{Vector3{n.x * 0.5f, n.y * 0.5f * stretch, n.z * 0.5f}, n};
-    };
-    for (int r = 0; r < rings; ++r)
-        for (int s = 0; s < segs; ++s) {
-            auto a = at(r, s), b = at(r + 1, s), c = at(r + 1, s + 1), d = at(r, s + 1);
-            for (auto& p : {a, b, c, a, c, d}) push(v, p.first, p.second);
-        }
-    return v;
-}
-
-// A cylinder along y (height 1, diameter 1); `sideways` turns it along x for wheels.
-std::vector<float> cylinderMesh(bool sideways) {
-    std::vector<float> v;
-    const int segs = 20;
-    auto tf = [&](Vector3 p) { return sideways ? Vector3{p.y, p.x, p.z} : p; };
-    for (int s = 0; s < segs; ++s) {
-        float a0 = 2 * static_cast<float>(M_PI) * s / segs, a1 = 2 * static_cast<float>(M_PI) * (s + 1) / segs;
-        Vector3 p0{0.5f * std::cos(a0), 0, 0.5f * std::sin(a0)}, p1{0.5f * std::cos(a1), 0, 0.5f * std::sin(a1)};
-        Vector3 up{0, 0.5f, 0};
-        Vector3 n0{std::cos(a0), 0, std::sin(a0)}, n1{std::cos(a1), 0, std::sin(a1)};
-        push(v, tf(p0 - up), tf(n0)), push(v, tf(p1 - up), tf(n1)), push(v, tf(p1 + up), tf(n1));
-        push(v, tf(p0 - up), tf(n0)), push(v, tf(p1 + up), tf(n1)), push(v, tf(p0 + up), tf(n0));
-        push(v, tf(up), tf({0, 1, 0})), push(v, tf(p1 + up), tf({0, 1, 0})), push(v, tf(p0 + up), tf({0, 1, 0}));
-        push(v, tf(-up), tf({0, -1, 0})), push(v, tf(p0 - up), tf({0, -1, 0})), push(v, tf(p1 - up), tf({0, -1, 0}));
-    }
-    return v;
-}
-
-std::vector<float> discMesh() {
-    std::vector<float> v;
-    const int segs = 20;
-    for (int s = 0; s < segs; ++s) {
-        float a0 = 2 * static_cast<float>(M_PI) * s / segs, a1 = 2 * static_cast<float>(M_PI) * (s + 1) / segs;
-        push(v, {0, 0, 0}, {0, 1, 0});
-        push(v, {0.5f * std::cos(a1), 0, 0.5f * std::sin(a1)}, {0, 1, 0});
-        push(v, {0.5f * std::cos(a0), 0, 0.5f * std::sin(a0)}, {0, 1, 0});
-    }
-    return v;
-}
-
-unsigned compile(unsigned kind, const char* src) {
+unsigned compile(unsigned kind, const std::string& src) {
     unsigned s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* text = src.c_str();
+    glShaderSource(s, 1, &text, nullptr);
     glCompileShader(s);
     int ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        char log[1024];
+        char log[2048];
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
         std::fprintf(stderr, "throttle: shader: %s\n", log);
     }
     return s;
 }
 
-int shapeOf(engine::MeshPrimitive m) {
-    switch (m) {
-        case engine::MeshPrimitive::Box: return Box;
-        case engine::MeshPrimitive::Cylinder: return Cylinder;
-        case engine::MeshPrimitive::Sphere: return Sphere;
-        case engine::MeshPrimitive::Plane: return Plane;
-        case engine::MeshPrimitive::Wheel: return Wheel;
-        case engine::MeshPrimitive::Capsule: return Capsule;
+// Frustum planes (a, b, c, d with a normal pointing inwards) of a clip matrix.
+struct Frustum {
+    float p[6][4];
+    explicit Frustum(const Mat4& m) {
+        for (int i = 0; i < 6; ++i) {
+            const int axis = i / 2;
+            const float sign = i % 2 ? -1.0f : 1.0f;
+            float len = 0;
+            for (int k = 0; k < 4; ++k) {
+                p[i][k] = m.m[k * 4 + 3] + sign * m.m[k * 4 + axis];
+                if (k < 3) len += p[i][k] * p[i][k];
+            }
+            len = std::sqrt(len);
+            if (len > 0)
+                for (float& v : p[i]) v /= len;
+        }
     }
-    return Box;
+    bool sees(Vector3 c, float r) const {
+        for (const auto& q : p)
+            if (q[0] * c.x + q[1] * c.y + q[2] * c.z + q[3] < -r) return false;
+        return true;
+    }
+};
+
+Vector3 toVec(Color c) { return {c.r, c.g, c.b}; }
+
+// The vehicle an object belongs to is braking: the brake held while moving forward.
+bool braking(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (auto* car = p->getComponent<physics_impl::RaycastCar>())
+            return car->lastInput().brake > 0.05f && car->forwardSpeed() > 0.5f;
+    return false;
 }
+
 }  // namespace
+
+RenderQuality qualityFor(int level) {
+    // tier, samples, shadow map, maps, near map's reach, taps, shadow distance, draw distance, particles
+    static const RenderQuality kTiers[3] = {{RenderQuality::Low, 0, 0, 0, 0, 0, 0, 150, 0.35f},
+                                            {RenderQuality::Medium, 2, 1024, 1, 0, 1, 50, 300, 0.7f},
+                                            {RenderQuality::High, 4, 2048, 2, 16, 2, 70, 600, 1}};
+    return kTiers[level <= 1 ? 0 : level <= 3 ? 1 : 2];
+}
 
 Mat4 worldMatrix(const SceneObject& o) {
     Mat4 local = Mat4::translate(o.localPosition()) * Mat4::rotate(o.localRotation()) * Mat4::scale(o.localScale());
     return o.parent() ? worldMatrix(*o.parent()) * local : local;
 }
 
-void SceneRenderer::upload(Mesh& m, const std::vector<float>& vertices) {
-    glGenVertexArrays(1, &m.vao);
-    glGenBuffers(1, &m.vbo);
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<long>(vertices.size() * sizeof(float)), vertices.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
-    m.count = static_cast<int>(vertices.size() / 6);
-    glBindVertexArray(0);
-}
-
-bool SceneRenderer::init() {
-    program_ = glCreateProgram();
-    unsigned vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+bool SceneRenderer::build(Program& p, const char* vs, const char* fs, bool withSky, const char* defines) {
+    std::string fragment = fs, vertex = vs;
+    if (withSky) fragment = std::string(shaders::kSky) + fs;
+    if (fragment.rfind("#version", 0) != 0) fragment = std::string("#version 330 core\n") + defines + fragment;
+    if (vertex.rfind("#version", 0) != 0) vertex = std::string("#version 330 core\n") + shaders::kSky + vertex;
+    p.id = glCreateProgram();
+    unsigned v = compile(GL_VERTEX_SHADER, vertex), f = compile(GL_FRAGMENT_SHADER, fragment);
+    glAttachShader(p.id, v);
+    glAttachShader(p.id, f);
+    glLinkProgram(p.id);
+    glDeleteShader(v);
+    glDeleteShader(f);
     int ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) return false;
-    uMvp_ = glGetUniformLocation(program_, "uMvp");
-    uModel_ = glGetUniformLocation(program_, "uModel");
-    uColor_ = glGetUniformLocation(program_, "uColor");
-    uLight_ = glGetUniformLocation(program_, "uLight");
-    uAmbient_ = glGetUniformLocation(program_, "uAmbient");
-    uFogColor_ = glGetUniformLocation(program_, "uFogColor");
-    uFog_ = glGetUniformLocation(program_, "uFog");
-    uEye_ = glGetUniformLocation(program_, "uEye");
-    upload(meshes_[Box], boxMesh());
-    upload(meshes_[Plane], planeMesh());
-    upload(meshes_[Sphere], sphereMesh());
-    upload(meshes_[Cylinder], cylinderMesh(false));
-    upload(meshes_[Wheel], cylinderMesh(true));
-    upload(meshes_[Capsule], sphereMesh(1.0f));
-    upload(meshes_[Disc], discMesh());
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+        std::fprintf(stderr, "throttle: shader program: %s\n", log);
+        return false;
+    }
+    auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+    p.viewProj = at("uViewProj"), p.model = at("uModel"), p.normalMat = at("uNormalMat"), p.base = at("uBase");
+    p.emissive = at("uEmissive"), p.roughness = at("uRoughness"), p.metallic = at("uMetallic");
+    p.hasTexture = at("uHasTexture"), p.texture = at("uTexture"), p.skyAmbient = at("uSkyAmbient");
+    p.groundAmbient = at("uGroundAmbient"), p.eye = at("uEye"), p.fogDensity = at("uFogDensity");
+    p.fogStart = at("uFogStart");
+    p.shadows = at("uShadows"), p.shadowMap = at("uShadowMap0"), p.shadowMap1 = at("uShadowMap1"),
+    p.shadowMat = at("uShadowMat");
+    p.cascades = at("uCascades"), p.cascadeSplit = at("uCascadeSplit");
+    p.shadowTexel = at("uShadowTexel"), p.shadowBias = at("uShadowBias"), p.fadeStart = at("uShadowFadeStart");
+    p.fadeEnd = at("uShadowFadeEnd"), p.zenith = at("uZenith"), p.horizon = at("uHorizon"),
+    p.groundSky = at("uGroundSky");
+    p.sunDir = at("uSunDir"), p.sunColor = at("uSunColor"), p.outdoor = at("uOutdoor"),
+    p.invViewProj = at("uInvViewProj");
+    p.hdr = at("uHdr"), p.exposure = at("uExposure"), p.samples = at("uSamples");
     return true;
 }
 
-void SceneRenderer::shutdown() {
-    for (Mesh& m : meshes_) {
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteVertexArrays(1, &m.vao);
+bool SceneRenderer::init() {
+    bool ok = build(lit_, shaders::kLitVertex, shaders::kLitFragment, true) &&
+              build(sky_, shaders::kSkyVertex, shaders::kSkyFragment, true) &&
+              build(depth_, shaders::kDepthVertex, shaders::kDepthFragment, false) &&
+              build(tone_, shaders::kToneVertex, shaders::kToneFragment, false) &&
+              build(toneMs_, shaders::kToneVertex, shaders::kToneFragment, false, "#define MULTISAMPLED\n");
+    if (!ok) return false;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy_);
+    if (glGetError() != GL_NO_ERROR || anisotropy_ < 1) anisotropy_ = 1;
+    meshes_.init(std::min(anisotropy_, 8.0f));
+    glGenVertexArrays(1, &emptyVao_);
+    buildDome();
+    glUseProgram(lit_.id);
+    glUniform1i(lit_.texture, 0);
+    glUniform1i(lit_.shadowMap, 1);
+    glUniform1i(lit_.shadowMap1, 2);
+    for (Program* p : {&tone_, &toneMs_}) {
+        glUseProgram(p->id);
+        glUniform1i(p->hdr, 0);
     }
-    glDeleteProgram(program_);
+    glUseProgram(0);
+    return true;
 }
 
-bool SceneRenderer::draw(const Scene& scene, int width, int height) {
-    std::vector<Component*> all;
-    scene.allComponents(all, false);
-    engine::Camera* cam = engine::Camera::drawn(scene);
-    Vector3 lightDir{0.4f, -1.0f, 0.3f};
-    Color ambient{0.35f, 0.38f, 0.45f, 1};
-    for (Component* c : all)
-        if (auto* light = dynamic_cast<engine::Light*>(c); light && light->enabled()) {
-            ambient = light->ambient;
-            lightDir = light->gameObject().forward();
-        }
-    Color sky = cam ? cam->clearColor : Color{0.1f, 0.1f, 0.12f, 1};
-    glViewport(0, 0, width, height);
-    glClearColor(sky.r, sky.g, sky.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawn_ = 0;
-    camera_ = cam ? &cam->gameObject() : nullptr;
-    if (!cam) return false;
-    // The world is left-handed with +z forward; the view looks down -z.
-    Mat4 flip = Mat4::scale({1, 1, -1});
-    Mat4 view = flip * Mat4::rotate(camera_->rotation().inverse()) * Mat4::translate(-camera_->position());
-    viewProj_ = Mat4::perspective(cam->fieldOfView, height > 0 ? static_cast<float>(width) / height : 1.0f,
-                                  cam->near, cam->far) *
-                view;
-
-    glEnable(GL_DEPTH_TEST);
-    // No face culling: the flip to a right-handed view reverses the winding, and the primitives are cheap.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    glUniform3f(uLight_, lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(uAmbient_, ambient.r, ambient.g, ambient.b);
-    glUniform3f(uFogColor_, cam->fogColor.r, cam->fogColor.g, cam->fogColor.b);
-    glUniform1f(uFog_, cam->fogDistance);
-    Vector3 eye = camera_->position();
-    glUniform3f(uEye_, eye.x, eye.y, eye.z);
-
-    auto drawMesh = [&](int shape, const Mat4& model, Color color) {
-        Mat4 mvp = viewProj_ * model;
-        glUniformMatrix4fv(uMvp_, 1, GL_FALSE, mvp.m);
-        glUniformMatrix4fv(uModel_, 1, GL_FALSE, model.m);
-        glUniform4f(uColor_, color.r, color.g, color.b, color.a);
-        glBindVertexArray(meshes_[shape].vao);
-        glDrawArrays(GL_TRIANGLES, 0, meshes_[shape].count);
-        ++drawn_;
-    };
-    for (Component* c : all) {
-        if (!c->enabled()) continue;
-        if (auto* mr = dynamic_cast<engine::MeshRenderer*>(c)) {
-            drawMesh(shapeOf(mr->mesh), worldMatrix(c->gameObject()), mr->drawColor());
-        } else if (dynamic_cast<VehicleController*>(c)) {
-            // A soft blob shadow keeps the car grounded without a shadow pass:
-            // a little wider than a car, turned with its heading, and fainter
-            // the higher the car flies off a ramp.
-            Vector3 p = c->gameObject().position();
-            Vector3 ahead = c->gameObject().rotation() * Vector3::forward();
-            ahead.y = 0;  // a car on its nose still casts its shadow along the ground
-            Quaternion heading = Quaternion::lookRotation(ahead.length() > 1e-3f ? ahead : Vector3::forward());
-            float fade = std::clamp(1.0f - p.y / 8.0f, 0.0f, 1.0f);
-            glDepthMask(GL_FALSE);
-            drawMesh(Disc, Mat4::translate({p.x, 0.03f, p.z}) * Mat4::rotate(heading) * Mat4::scale({2.4f, 1, 4.8f}),
-                     {0, 0, 0, 0.35f * fade});
-            glDepthMask(GL_TRUE);
+void SceneRenderer::buildDome() {
+    // Rings from the zenith to below the horizon, denser near the horizon
+    // where the colour changes fastest, and round the sun's haze.
+    const int segs = 64, rings = 32;
+    std::vector<float> v;
+    std::vector<std::uint32_t> idx;
+    for (int r = 0; r <= rings; ++r) {
+        const float t = static_cast<float>(r) / rings;
+        const float elevation = 90.0f - 120.0f * (1 - (1 - t) * (1 - t));  // +90 (zenith) to -30 degrees
+        const float e = elevation * mathf::degToRad;
+        for (int s = 0; s <= segs; ++s) {
+            const float a = 2 * 3.14159265f * static_cast<float>(s) / segs;
+            v.insert(v.end(), {std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a)});
         }
     }
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segs; ++s) {
+            const auto a = static_cast<std::uint32_t>(r * (segs + 1) + s), b = a + segs + 1;
+            idx.insert(idx.end(), {a, b, a + 1, a + 1, b, b + 1});
+        }
+    // A cap below closes the dome under the horizon.
+    const auto bottom = static_cast<std::uint32_t>(v.size() / 3);
+    v.insert(v.end(), {0, -1, 0});
+    for (int s = 0; s < segs; ++s) {
+        const auto a = static_cast<std::uint32_t>(rings * (segs + 1) + s);
+        idx.insert(idx.end(), {a, bottom, a + 1});
+    }
+    domeCount_ = static_cast<int>(idx.size());
+    glGenVertexArrays(1, &domeVao_);
+    glGenBuffers(1, &domeVbo_);
+    glGenBuffers(1, &domeIbo_);
+    glBindVertexArray(domeVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, domeVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, domeIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
     glBindVertexArray(0);
+}
+
+void SceneRenderer::releaseTargets() {
+    glDeleteFramebuffers(1, &targets_.msFbo);
+    glDeleteTextures(1, &targets_.msColor);
+    glDeleteRenderbuffers(1, &targets_.msDepth);
+    glDeleteFramebuffers(1, &targets_.fbo);
+    glDeleteTextures(1, &targets_.color);
+    glDeleteRenderbuffers(1, &targets_.depth);
+    targets_ = {};
+}
+
+void SceneRenderer::shutdown() {
+    releaseTargets();
+    glDeleteFramebuffers(2, shadowFbo_);
+    glDeleteTextures(2, shadowTex_);
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteVertexArrays(1, &domeVao_);
+    glDeleteBuffers(1, &domeVbo_);
+    glDeleteBuffers(1, &domeIbo_);
+    meshes_.shutdown();
+    for (Program* p : {&lit_, &sky_, &depth_, &tone_, &toneMs_}) glDeleteProgram(p->id);
+}
+
+void SceneRenderer::ensureTargets(int width, int height, int samples) {
+    if (targets_.width == width && targets_.height == height && targets_.samples == samples) return;
+    releaseTargets();
+    targets_.width = width, targets_.height = height, targets_.samples = samples;
+    // Three floats in four bytes: room above 1 for the sun and emissive
+    // lights, at the memory traffic of an 8-bit target.
+    const GLenum hdr = GL_R11F_G11F_B10F;
+    if (samples > 0) {
+        // Multisampled colour as a texture: the tone pass reads its samples directly.
+        glGenTextures(1, &targets_.msColor);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, targets_.msColor);
+        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, hdr, width, height, GL_TRUE);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+        glGenRenderbuffers(1, &targets_.msDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, targets_.msDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+        glGenFramebuffers(1, &targets_.msFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, targets_.msFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, targets_.msColor, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targets_.msDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            std::fprintf(stderr, "throttle: no %dx multisampled target; drawing without multisampling\n", samples);
+            glDeleteFramebuffers(1, &targets_.msFbo);
+            targets_.msFbo = 0;
+        } else {
+            glGetIntegerv(GL_SAMPLES, &targets_.actualSamples);
+        }
+    }
+    if (!targets_.msFbo) {
+        glGenTextures(1, &targets_.color);
+        glBindTexture(GL_TEXTURE_2D, targets_.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, hdr, width, height, 0, GL_RGB, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &targets_.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, targets_.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets_.color, 0);
+        glGenRenderbuffers(1, &targets_.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, targets_.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targets_.depth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SceneRenderer::ensureShadowMaps(int size, int count) {
+    if (shadowSize_ == size && shadowCount_ == count) return;
+    glDeleteFramebuffers(2, shadowFbo_);
+    glDeleteTextures(2, shadowTex_);
+    shadowFbo_[0] = shadowFbo_[1] = shadowTex_[0] = shadowTex_[1] = 0;
+    shadowSize_ = size;
+    shadowCount_ = count;
+    for (int k = 0; k < count && size > 0; ++k) {
+        glGenTextures(1, &shadowTex_[k]);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_[k]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+        // Hardware comparison with bilinear filtering: each tap is already a 2x2 PCF.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &shadowFbo_[k]);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_[k]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_[k], 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SceneRenderer::pushItem(const Mat4& model, const GpuPart& part) {
+    items_.emplace_back();
+    Item& it = items_.back();
+    it.model = model;
+    it.part = &part;
+    it.centre = model.transformPoint(part.centre);
+    it.radius = part.radius * model.maxScale();
+}
+
+void SceneRenderer::addModel(const Component& c, const Mat4& world) {
+    const auto& mr = static_cast<const engine::ModelRenderer&>(c);
+    const engine::Model* model = mr.loaded();
+    if (!model) {
+        // A visible stand-in where the model should be: a metre-sized magenta box on the ground.
+        pushItem(world * Mat4::translate({0, 0.5f, 0}), meshes_.shape(Shape::Box));
+        Item& it = items_.back();
+        it.base[0] = kPlaceholder.r, it.base[1] = kPlaceholder.g, it.base[2] = kPlaceholder.b;
+        it.emissive[0] = 0.25f, it.emissive[2] = 0.18f;
+        it.castShadow = mr.castShadows;
+        return;
+    }
+    const GpuModel& gpu = meshes_.of(*model);
+    Color paint;
+    const bool painted = mr.paint(paint);
+    const Color paintLinear = painted ? linearColor(paint) : Color{};
+    const float brake = gpu.hasBrakeLight && braking(c.gameObject()) ? 4.0f : 1.0f;
+    auto visit = [&](auto&& self, int n, const Mat4& m) -> void {
+        const engine::ModelNode& node = model->nodes[static_cast<std::size_t>(n)];
+        if (node.mesh >= 0)
+            for (const GpuPart& part : gpu.meshes[static_cast<std::size_t>(node.mesh)]) {
+                if (part.count <= 0) continue;
+                pushItem(m, part);
+                Item& it = items_.back();
+                it.castShadow = mr.castShadows;
+                if (part.material < 0) continue;
+                const GpuMaterial& mat = gpu.materials[static_cast<std::size_t>(part.material)];
+                std::copy_n(mat.base, 4, it.base);
+                if (mat.body && painted)
+                    it.base[0] = paintLinear.r, it.base[1] = paintLinear.g, it.base[2] = paintLinear.b;
+                const float glow = mat.brakeLight ? brake : 1.0f;
+                for (int k = 0; k < 3; ++k) it.emissive[k] = mat.emissive[k] * glow;
+                it.roughness = mat.roughness;
+                it.metallic = mat.metallic;
+                it.texture = mat.texture;
+                it.cull = mat.cull;
+                it.blend = mat.blend;
+            }
+        for (int child : node.children) {
+            Mat4 local;
+            std::copy_n(model->nodes[static_cast<std::size_t>(child)].local, 16, local.m);
+            self(self, child, m * local);
+        }
+    };
+    if (const int node = mr.nodeIndex(); node >= 0) {
+        // The object's pose replaces the node's own transform.
+        visit(visit, node, world);
+    } else {
+        for (int root : model->roots) {
+            Mat4 local;
+            std::copy_n(model->nodes[static_cast<std::size_t>(root)].local, 16, local.m);
+            visit(visit, root, world * local);
+        }
+    }
+}
+
+void SceneRenderer::gather(const Scene& scene) {
+    items_.clear();
+    blobs_.clear();
+    blobTurns_.clear();
+    components_.clear();
+    scene.allComponents(components_, false);
+    for (Component* c : components_) {
+        if (!c->enabled()) continue;
+        if (auto* mr = dynamic_cast<engine::MeshRenderer*>(c)) {
+            pushItem(worldMatrix(c->gameObject()), meshes_.shape(static_cast<Shape>(static_cast<int>(mr->mesh))));
+            const Color col = linearColor(mr->drawColor());
+            Item& it = items_.back();
+            it.base[0] = col.r, it.base[1] = col.g, it.base[2] = col.b, it.base[3] = col.a;
+            it.blend = col.a < 0.99f;
+        } else if (dynamic_cast<engine::ModelRenderer*>(c)) {
+            addModel(*c, worldMatrix(c->gameObject()));
+        } else if (dynamic_cast<VehicleController*>(c)) {
+            blobs_.push_back(c->gameObject().position());
+            Vector3 ahead = c->gameObject().rotation() * Vector3::forward();
+            ahead.y = 0;  // a car on its nose still casts its shadow along the ground
+            blobTurns_.push_back(Quaternion::lookRotation(ahead.length() > 1e-3f ? ahead : Vector3::forward()));
+        }
+    }
+}
+
+void SceneRenderer::setSky(const Program& p, const Sky& s) const {
+    glUniform3f(p.zenith, s.zenith.x, s.zenith.y, s.zenith.z);
+    glUniform3f(p.horizon, s.horizon.x, s.horizon.y, s.horizon.z);
+    glUniform3f(p.groundSky, s.ground.x, s.ground.y, s.ground.z);
+    glUniform3f(p.sunDir, s.sunDir.x, s.sunDir.y, s.sunDir.z);
+    glUniform3f(p.sunColor, s.sunColor.x, s.sunColor.y, s.sunColor.z);
+    glUniform1f(p.outdoor, s.outdoor);
+}
+
+void SceneRenderer::drawItems(const std::vector<const Item*>& list, const Program& p, bool depthOnly) {
+    unsigned vao = 0, texture = ~0u;
+    int cull = -1;
+    const Item* last = nullptr;
+    for (const Item* it : list) {
+        if (it->part->vao != vao) {
+            vao = it->part->vao;
+            glBindVertexArray(vao);
+        }
+        glUniformMatrix4fv(p.model, 1, GL_FALSE, it->model.m);
+        if (!depthOnly) {
+            if (static_cast<int>(it->cull) != cull) {
+                cull = it->cull;
+                cull ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+            }
+            float nm[9];
+            it->model.normalMatrix(nm);
+            glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, nm);
+            if (it->texture != texture) {
+                texture = it->texture;
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, texture);
+                glUniform1i(p.hasTexture, texture != 0);
+            }
+            if (!last || !std::equal(it->base, it->base + 4, last->base) ||
+                !std::equal(it->emissive, it->emissive + 3, last->emissive) || it->roughness != last->roughness ||
+                it->metallic != last->metallic) {
+                glUniform4fv(p.base, 1, it->base);
+                glUniform3fv(p.emissive, 1, it->emissive);
+                glUniform1f(p.roughness, it->roughness);
+                glUniform1f(p.metallic, it->metallic);
+            }
+            last = it;
+        }
+        glDrawElements(GL_TRIANGLES, it->part->count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<std::size_t>(it->part->firstIndex) * sizeof(std::uint32_t)));
+        ++drawn_;
+    }
+}
+
+bool SceneRenderer::draw(const Scene& scene, int width, int height, int qualityLevel) {
+    quality_ = qualityFor(qualityLevel);
+    drawn_ = 0;
+    engine::Camera* cam = engine::Camera::drawn(scene);
+    camera_ = cam ? &cam->gameObject() : nullptr;
+    if (!cam || width <= 0 || height <= 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, std::max(width, 1), std::max(height, 1));
+        glClearColor(0.1f, 0.1f, 0.12f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return false;
+    }
+
+    // The camera and what it sees. The world is left-handed with +z forward;
+    // GL's eye space looks down -z.
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const float farZ = std::max(cam->near + 1.0f, std::min(cam->far, quality_.drawDistance));
+    eye_ = camera_->position();
+    const Quaternion camRot = camera_->rotation();
+    const Mat4 view = Mat4::scale({1, 1, -1}) * Mat4::rotate(camRot.inverse()) * Mat4::translate(-eye_);
+    const Mat4 proj = Mat4::perspective(cam->fieldOfView, aspect, cam->near, farZ);
+    viewProj_ = proj * view;
+
+    // The sun: the first enabled light; a default one keeps a screen without a light readable.
+    Vector3 sunTravel{0.4f, -1.0f, 0.3f};
+    Color sunColor = Color::white(), ambient{0.35f, 0.38f, 0.45f, 1};
+    float intensity = 1;
+    for (engine::Light* light : scene.findObjectsOfType<engine::Light>())
+        if (light->enabled()) {
+            sunTravel = light->gameObject().forward();
+            sunColor = light->color;
+            intensity = light->intensity;
+            ambient = light->ambient;
+            break;
+        }
+    Sky sky;
+    sky.sunDir = (-sunTravel).normalized();
+    sky.sunColor = toVec(linearColor(sunColor)) * (intensity * kSunScale);
+    const bool outdoor = cam->fogDistance > 0;
+    const Vector3 clear = toVec(linearColor(cam->clearColor));
+    sky.outdoor = outdoor ? 1.0f : 0.0f;
+    if (outdoor) {
+        sky.zenith = clear * 0.6f;
+        sky.horizon = toVec(linearColor(cam->fogColor)) * 1.05f;
+        sky.ground = sky.horizon * 0.7f;
+    } else {
+        // Indoors (a showroom, a menu backdrop): a soft gradient of the clear colour.
+        sky.zenith = clear * 0.7f;
+        sky.horizon = clear * 1.5f + Vector3{0.004f, 0.004f, 0.006f};
+        sky.ground = clear * 0.45f;
+    }
+    const Vector3 skyAmbient = toVec(linearColor(ambient)) * kAmbientScale;
+    const Vector3 groundAmbient{skyAmbient.x * 0.62f, skyAmbient.y * 0.55f, skyAmbient.z * 0.42f};
+    const float fogEnd = std::min(cam->fogDistance, quality_.drawDistance);
+    // Clear air near the camera, then thickening so that little shows through at the far end.
+    const float fogDensity = outdoor ? 2.0f / std::max(fogEnd, 1.0f) : 0.0f;
+    const float fogStart = 0.15f * fogEnd;
+
+    gather(scene);
+
+    // Culling against the view and the draw distance.
+    const Frustum frustum(viewProj_);
+    opaque_.clear();
+    transparent_.clear();
+    for (Item& it : items_) {
+        it.depth = (it.centre - eye_).length();
+        if (it.depth - it.radius > quality_.drawDistance || !frustum.sees(it.centre, it.radius)) continue;
+        (it.blend ? transparent_ : opaque_).push_back(&it);
+    }
+    // Near to far, by the nearest point of each bound: on a software
+    // rasteriser shading is the cost, and what is hidden behind a nearer
+    // surface fails the depth test before it is shaded. State changes are
+    // cheap next to that.
+    for (const Item* it : opaque_) const_cast<Item*>(it)->depth = std::max(it->depth - it->radius, 0.0f);
+    std::sort(opaque_.begin(), opaque_.end(), [](const Item* a, const Item* b) { return a->depth < b->depth; });
+    std::sort(transparent_.begin(), transparent_.end(),
+              [](const Item* a, const Item* b) { return a->depth > b->depth; });
+
+    // The shadow maps: each a sphere round a stretch of the view, so it keeps
+    // its size as the camera turns, moved in whole texels so that edges do
+    // not crawl as the camera moves. A near one keeps the car's own shadow
+    // sharp; a far one covers the rest of the shadowed distance.
+    const bool shadows = quality_.shadowMapSize > 0;
+    const int cascades = shadows ? quality_.cascades : 0;
+    ensureShadowMaps(quality_.shadowMapSize, cascades);
+    const float shadowFar = std::min(quality_.shadowDistance, farZ);
+    const float splits[3] = {cam->near, cascades > 1 ? std::min(quality_.cascadeSplit, shadowFar * 0.5f) : shadowFar,
+                             shadowFar};
+    Mat4 shadowMats[2];
+    float texelWorld[2] = {0, 0};
+    const float tanY = std::tan(cam->fieldOfView * mathf::degToRad * 0.5f), tanX = tanY * aspect;
+    const float spread = std::sqrt(tanX * tanX + tanY * tanY);
+    const Vector3 travel = sunTravel.normalized();
+    const Mat4 lightRot = Mat4::lookAlong(travel, std::fabs(travel.y) > 0.99f ? Vector3{0, 0, 1} : Vector3{0, 1, 0});
+    for (int k = 0; k < cascades; ++k) {
+        const float nearD = splits[k], farD = splits[k + 1];
+        const float rn = nearD * spread, rf = farD * spread;
+        const float t =
+            std::clamp((farD * farD - nearD * nearD + rf * rf - rn * rn) / (2 * (farD - nearD)), nearD, farD);
+        const float radius = std::ceil(std::sqrt((farD - t) * (farD - t) + rf * rf) * 2) / 2;
+        const Vector3 centre = eye_ + (camRot * Vector3::forward()) * t;
+        Vector3 c = lightRot.transformPoint(centre);
+        texelWorld[k] = 2 * radius / static_cast<float>(shadowSize_);
+        c.x = std::floor(c.x / texelWorld[k]) * texelWorld[k];
+        c.y = std::floor(c.y / texelWorld[k]) * texelWorld[k];
+        // Casters up to 200 m towards the sun still shade the view.
+        const Mat4 lightProj =
+            Mat4::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -(c.z + radius + 200), -(c.z - radius));
+        const Mat4 lightViewProj = lightProj * lightRot;
+        const Frustum lightFrustum(lightViewProj);
+        casters_.clear();
+        for (Item& it : items_)
+            if (it.castShadow && !it.blend && !it.part->flat && lightFrustum.sees(it.centre, it.radius))
+                casters_.push_back(&it);
+        std::sort(casters_.begin(), casters_.end(),
+                  [](const Item* a, const Item* b) { return a->part->vao < b->part->vao; });
+        const Mat4 bias = Mat4::translate({0.5f, 0.5f, 0.5f}) * Mat4::scale({0.5f, 0.5f, 0.5f});
+        shadowMats[k] = bias * lightViewProj;
+
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_[k]);
+        glViewport(0, 0, shadowSize_, shadowSize_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(depth_.id);
+        glUniformMatrix4fv(depth_.viewProj, 1, GL_FALSE, lightViewProj.m);
+        const int before = drawn_;
+        drawItems(casters_, depth_, true);
+        drawn_ = before;  // the count is of what the camera sees
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    // The world, in linear light.
+    const int samples = quality_.msaaSamples;
+    ensureTargets(width, height, samples);
+    const unsigned worldFbo = targets_.msFbo ? targets_.msFbo : targets_.fbo;
+    glBindFramebuffer(GL_FRAMEBUFFER, worldFbo);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_BLEND);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    // Fronts wind counter-clockwise by the right-hand rule in the engine's
+    // left-handed frame, which the flip into GL's eye space makes clockwise.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glUseProgram(lit_.id);
+    setSky(lit_, sky);
+    glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, viewProj_.m);
+    glUniform3f(lit_.skyAmbient, skyAmbient.x, skyAmbient.y, skyAmbient.z);
+    glUniform3f(lit_.groundAmbient, groundAmbient.x, groundAmbient.y, groundAmbient.z);
+    glUniform3f(lit_.eye, eye_.x, eye_.y, eye_.z);
+    glUniform1f(lit_.fogDensity, fogDensity);
+    glUniform1f(lit_.fogStart, fogStart);
+    glUniform1i(lit_.shadows, shadows ? quality_.shadowTaps : 0);
+    glUniform1i(lit_.cascades, cascades);
+    for (int k = 0; k < 2; ++k) {
+        glActiveTexture(GL_TEXTURE1 + k);
+        glBindTexture(GL_TEXTURE_2D, k < cascades ? shadowTex_[k] : 0);
+    }
+    if (shadows) {
+        glUniformMatrix4fv(lit_.shadowMat, cascades, GL_FALSE, shadowMats[0].m);
+        glUniform1f(lit_.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
+        const float biasWorld[2] = {texelWorld[0] * 1.5f, texelWorld[1] * 1.5f};
+        glUniform1fv(lit_.shadowBias, 2, biasWorld);
+        glUniform1f(lit_.cascadeSplit, splits[1]);
+        glUniform1f(lit_.fadeStart, shadowFar * 0.8f);
+        glUniform1f(lit_.fadeEnd, shadowFar);
+    }
+    drawItems(opaque_, lit_, false);
+
+    // The sky last of the opaque world, at the far plane: only where nothing else was drawn.
+    glDisable(GL_CULL_FACE);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glUseProgram(sky_.id);
+    setSky(sky_, sky);
+    const Mat4 skyViewProj = proj * Mat4::scale({1, 1, -1}) * Mat4::rotate(camRot.inverse());
+    glUniformMatrix4fv(sky_.viewProj, 1, GL_FALSE, skyViewProj.m);
+    glBindVertexArray(domeVao_);
+    glDrawElements(GL_TRIANGLES, domeCount_, GL_UNSIGNED_INT, nullptr);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glUseProgram(lit_.id);
+
+    // Without a shadow map, a soft blob keeps each car on the ground: a little
+    // wider than a car, turned with its heading, fainter the higher it flies.
+    glDisable(GL_CULL_FACE);
+    if (!shadows && !blobs_.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        single_.resize(1);
+        Item blob;
+        blob.part = &meshes_.shape(Shape::Disc);
+        blob.base[0] = blob.base[1] = blob.base[2] = 0;
+        blob.roughness = 1;
+        for (std::size_t i = 0; i < blobs_.size(); ++i) {
+            const Vector3 p = blobs_[i];
+            blob.base[3] = 0.45f * std::clamp(1.0f - p.y / 8.0f, 0.0f, 1.0f);
+            blob.model =
+                Mat4::translate({p.x, 0.03f, p.z}) * Mat4::rotate(blobTurns_[i]) * Mat4::scale({2.4f, 1, 4.8f});
+            single_[0] = &blob;
+            drawItems(single_, lit_, false);
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    if (overlay_) {
+        ViewInfo info{viewProj_, view, proj, eye_, width, height, quality_};
+        overlay_(info);
+        glBindFramebuffer(GL_FRAMEBUFFER, worldFbo);
+        glViewport(0, 0, width, height);
+        glUseProgram(lit_.id);
+    }
+
+    if (!transparent_.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        drawItems(transparent_, lit_, false);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glBindVertexArray(0);
+
+    // Resolve, tone map and encode into the window's framebuffer.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
+    glActiveTexture(GL_TEXTURE0);
+    const Program& tone = targets_.msFbo ? toneMs_ : tone_;
+    glUseProgram(tone.id);
+    glUniform1f(tone.exposure, 1.0f);
+    if (targets_.msFbo) {
+        glUniform1i(tone.samples, targets_.actualSamples);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, targets_.msColor);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, targets_.color);
+    }
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glUseProgram(0);
+    glDepthMask(GL_TRUE);
     return true;
 }
 

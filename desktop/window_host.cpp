@@ -184,8 +184,14 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
     SceneRenderer scene;
     EffectsRenderer effects;
     UiRenderer ui;
-    scene.init();
+    if (!scene.init()) std::fprintf(stderr, "throttle: the world's shaders did not build\n");
     effects.init();
+    // Particles and skid marks go into the world's own target, against its depth, before it is resolved.
+    scene.setOverlay([&](const ViewInfo& v) {
+        const int level = v.quality.tier == RenderQuality::Low ? 1 : v.quality.tier == RenderQuality::Medium ? 3 : 4;
+        effects.draw(*services().scene, v.viewProj, v.eye, v.width, v.height, level, rt.clock().deltaTime(),
+                     rt.clock().unscaledDeltaTime());
+    });
     ui.init(opt.fontPath.c_str());
     SDL_GameController* pad = nullptr;
     for (int i = 0; i < SDL_NumJoysticks() && !pad; ++i)
@@ -193,8 +199,10 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
 
     DrivingControls controls;
     AdOverlay ads;
-    ads.attach(dynamic_cast<services_impl::SimulatedAdNetwork*>(rt.services().ads),
-               dynamic_cast<services_impl::SimulatedVideoAdNetwork*>(rt.services().videoAds));
+    // The bot closes no overlay: its ads end by themselves, as headless.
+    if (!opt.botDriven)
+        ads.attach(dynamic_cast<services_impl::SimulatedAdNetwork*>(rt.services().ads),
+                   dynamic_cast<services_impl::SimulatedVideoAdNetwork*>(rt.services().videoAds));
 
     engine::InputState& input = rt.input();
     PointerState pointer;
@@ -369,24 +377,28 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
             if (hold.key == "LeftArrow") horizontal = -1;
             if (hold.key == "RightArrow") horizontal = 1;
         }
-        input.setAxis("Horizontal", horizontal);
-        input.setAxis("Vertical", vertical);
-        input.setAxis("Mouse X", mouseDelta.x * 0.1f);
-        input.setAxis("Mouse Y", mouseDelta.y * 0.1f);
-        input.setAxis("Mouse ScrollWheel", wheel);
-        input.setPointerPosition(pointer.position);
+        if (!opt.botDriven) {
+            input.setAxis("Horizontal", horizontal);
+            input.setAxis("Vertical", vertical);
+            input.setAxis("Mouse X", mouseDelta.x * 0.1f);
+            input.setAxis("Mouse Y", mouseDelta.y * 0.1f);
+            input.setAxis("Mouse ScrollWheel", wheel);
+            input.setPointerPosition(pointer.position);
+        }
 
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
         // Tilt on a desktop: the steering keys or stick lean the "device".
-        controls.apply(input, horizontal, std::min(dt, 0.1f));
+        if (!opt.botDriven) controls.apply(input, horizontal, std::min(dt, 0.1f));
         if (step)
             step(std::min(dt, 0.1f));
         else
             rt.frame(std::min(dt, 0.1f));
         // The test and measurement clock starts with its screen, whatever the load took.
-        if (opt.fromScreen.empty() || clockStarted) played += dt;
+        // Under the bot the clock is its frames' game time, so that runs which
+        // draw at different speeds measure the same stretch of the game.
+        if (opt.fromScreen.empty() || clockStarted) played += opt.botDriven ? 1.0 / 60.0 : dt;
         ads.update(real += dt);
         if (services().app && services().app->quitRequested()) running = false;
         const std::string screen = rt.screens().activeSceneName();
@@ -400,15 +412,20 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
             frameTimes.clear();
         }
 
-        scene.draw(*services().scene, w, h);
-        if (SceneObject* cam = scene.activeCamera())
-            effects.draw(*services().scene, scene.viewProjection(), cam->position(), w, h,
-                         services().quality ? services().quality->qualityLevel() : 4, rt.clock().deltaTime(),
-                         rt.clock().unscaledDeltaTime());
+        const int quality = opt.graphics >= 0 ? opt.graphics : services().quality ? services().quality->qualityLevel() : 4;
+        if (opt.bareFrame) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, w, h);
+            glClearColor(0.1f, 0.1f, 0.12f, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else {
+            scene.draw(*services().scene, w, h, quality);
+        }
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
-        ui.draw(rt.world(), w, h, pointer, scene.viewProjection(), scene.activeCamera(), rt.clock().unscaledTime());
+        if (!opt.bareFrame)
+            ui.draw(rt.world(), w, h, pointer, scene.viewProjection(), scene.activeCamera(), rt.clock().unscaledTime());
         ImDrawList& fg = *ImGui::GetForegroundDrawList();
         if (drivingNow(rt) && !ads.active()) controls.draw(fg, ui.font());
         ads.draw(fg, ui.font(), window);
@@ -443,7 +460,7 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
                         screen.c_str(), w, h, renderer ? renderer : "unknown renderer");
             running = false;
         }
-        if (opt.fpsCap > 0) {
+        if (opt.fpsCap > 0 && !opt.botDriven) {
             float spent = std::chrono::duration<float>(std::chrono::steady_clock::now() - now).count();
             float budget = 1.0f / static_cast<float>(opt.fpsCap);
             if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0f));

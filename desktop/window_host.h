@@ -38,6 +38,13 @@ struct WindowOptions {
     bool debugOverlay = false;  // start with the F3 debug overlay on
     bool printScreens = false;  // "throttle: screen NAME" on stdout whenever the active screen changes
     float frameReportAfter = -1;  // seconds of play, then print the median frame time of the current screen and quit
+    // The graphics quality level for this run (as services().quality takes
+    // it: 1 Low, 3 Medium, 4 High); -1 follows the player's setting every frame.
+    int graphics = -1;
+    bool bareFrame = false;  // the baseline of the frame measurement: the window cleared, an empty UI frame
+    // The game is played by the autoplay bot through `step`: the window
+    // draws and measures, but feeds no input, shows no ads and waits for no frame cap.
+    bool botDriven = false;
 };
 
 // True when a window can be opened (a display is reachable).

@@ -1,5 +1,9 @@
 #include "engine/render_components.h"
 
+#include <cmath>
+
+#include "engine/model_cache.h"
+#include "platform/debug_log.h"
 #include "platform/game_clock.h"
 #include "platform/render_material.h"
 #include "platform/scene_object.h"
@@ -8,13 +12,12 @@
 namespace engine {
 
 const EnumInfo& enumInfo(MeshPrimitive) {
-    static const EnumInfo e = makeEnumInfo<MeshPrimitive>(
-        "MeshPrimitive", {{"Box", MeshPrimitive::Box},
-                          {"Cylinder", MeshPrimitive::Cylinder},
-                          {"Sphere", MeshPrimitive::Sphere},
-                          {"Plane", MeshPrimitive::Plane},
-                          {"Wheel", MeshPrimitive::Wheel},
-                          {"Capsule", MeshPrimitive::Capsule}});
+    static const EnumInfo e = makeEnumInfo<MeshPrimitive>("MeshPrimitive", {{"Box", MeshPrimitive::Box},
+                                                                            {"Cylinder", MeshPrimitive::Cylinder},
+                                                                            {"Sphere", MeshPrimitive::Sphere},
+                                                                            {"Plane", MeshPrimitive::Plane},
+                                                                            {"Wheel", MeshPrimitive::Wheel},
+                                                                            {"Capsule", MeshPrimitive::Capsule}});
     return e;
 }
 
@@ -28,7 +31,71 @@ Color MeshRenderer::drawColor() const {
 }
 
 void MeshRenderer::declare(ClassDecl<MeshRenderer>& d) {
-    d.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material).field("color", &MeshRenderer::color);
+    d.field("mesh", &MeshRenderer::mesh)
+        .field("material", &MeshRenderer::material)
+        .field("color", &MeshRenderer::color);
+}
+
+void ModelRenderer::resolve() const {
+    if (resolved_ && resolvedModel_ == model && resolvedNode_ == node) return;
+    resolved_ = true;
+    resolvedModel_ = model;
+    resolvedNode_ = node;
+    node_ = -1;
+    error_.clear();
+    std::string why;
+    model_ = ModelCache::instance().get(model, why);
+    if (!model_) {
+        error_ = "ModelRenderer.model: \"" + model + "\": " + why;
+        return;
+    }
+    if (!node.empty()) {
+        node_ = model_->findNode(node);
+        if (node_ < 0) {
+            error_ = "ModelRenderer.node: \"" + node + "\": no such node in " + model;
+            model_.reset();
+        }
+    }
+}
+
+const Model* ModelRenderer::loaded() const {
+    resolve();
+    return model_.get();
+}
+
+std::string ModelRenderer::problem() const {
+    resolve();
+    return error_;
+}
+
+namespace {
+float toSrgb(float c) {
+    c = c < 0 ? 0 : (c > 1 ? 1 : c);
+    return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f;
+}
+}  // namespace
+
+bool ModelRenderer::paint(Color& out) const {
+    if (!material.empty() && services().materials) {
+        out = services().materials->material(material).color();
+        return true;
+    }
+    if (bodyColor.a <= 0) return false;
+    out = bodyColor;
+    return true;
+}
+
+void ModelRenderer::onCreate() {
+    const Model* m = loaded();
+    if (!m) {
+        if (services().log) services().log->error(gameObject().path() + ": " + error_);
+        return;
+    }
+    // A paint named here for the first time starts as the file's own paint.
+    if (!material.empty() && services().materials && m->bodyMaterial() >= 0) {
+        const float* c = m->materials[static_cast<std::size_t>(m->bodyMaterial())].baseColor;
+        services().materials->material(material, {toSrgb(c[0]), toSrgb(c[1]), toSrgb(c[2]), c[3]});
+    }
 }
 
 void ModelRenderer::declare(ClassDecl<ModelRenderer>& d) {

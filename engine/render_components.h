@@ -4,6 +4,7 @@
 // of them draws anything itself, so they work the same headless.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
 // node, that node's subtree is drawn at this object's pose (the node's own
 // transform is replaced by the object's); without one, the file's default
 // scene is drawn with its own transforms.
+struct Model;
+
 class ModelRenderer final : public Component {
 public:
     std::string model;  // path relative to the content folder, e.g. "models/vehicles/hatchback.glb"
@@ -53,7 +56,34 @@ public:
 
     bool visible() const { return isActiveAndEnabled(); }
 
+    // The model to draw, read through the process's model cache on first use
+    // (and again after `model` or `node` changed); null when the file is
+    // missing or broken or lacks the node: then the window draws a placeholder.
+    const Model* loaded() const;
+    // The node whose subtree is drawn, or -1 for the default scene.
+    int nodeIndex() const {
+        loaded();
+        return node_;
+    }
+    // What is wrong with the model this renderer names ("ModelRenderer.model:
+    // no such file ..."), or empty when it loads.
+    std::string problem() const;
+    // The colour replacing the "Body" material's base colour (sRGB, as
+    // content writes colours); false when the file's own colour stays.
+    bool paint(Color& out) const;
+
+    // Reads the model when the screen is built, so that a missing file is
+    // reported (one error line naming the file and this object) as it loads.
+    void onCreate() override;
+
     static void declare(ClassDecl<ModelRenderer>& d);
+
+private:
+    void resolve() const;
+    mutable std::shared_ptr<const Model> model_;
+    mutable std::string resolvedModel_, resolvedNode_, error_;
+    mutable int node_ = -1;
+    mutable bool resolved_ = false;
 };
 
 // A view into the world from its object's pose. When several are active,

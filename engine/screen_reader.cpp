@@ -10,6 +10,7 @@
 #include "engine/close_names.h"
 #include "engine/field_values.h"
 #include "engine/json_file.h"
+#include "engine/model_cache.h"
 #include "engine/object.h"
 #include "engine/scheduler.h"
 #include "engine/screens.h"
@@ -427,6 +428,7 @@ bool readScreenFile(World& world, const std::string& path, std::vector<Object*>&
 
 bool registerContentScreens(ScreenLoader& loader, const std::string& contentDir, std::vector<std::string>& errors) {
     std::size_t before = errors.size();
+    ModelCache::instance().addContentDir(contentDir);
     for (auto& [name, file] : screensOf(contentDir, errors)) {
         loader.registerScreen(name, [file = file](World& world, std::vector<Object*>& roots, std::string& error) {
             std::vector<std::string> errs;
@@ -445,9 +447,14 @@ std::vector<std::string> checkContent(const std::string& contentDir) {
     TaskScheduler scheduler(clock);
     World world(clock, scheduler);
     std::set<std::string> used;
+    ModelCache::instance().addContentDir(contentDir);
     for (auto& [name, file] : screensOf(contentDir, errors)) {
         std::vector<Object*> roots;
-        if (Reader(world, file, errors, &used).read(roots)) world.destroyObjects(roots);
+        if (!Reader(world, file, errors, &used).read(roots)) continue;
+        // A missing model still lets the game load the screen (it draws a
+        // placeholder), but an author wants to see it before shipping.
+        checkModels(roots, file, errors);
+        world.destroyObjects(roots);
     }
     // A prefab no screen uses yet is still checked as far as it can be on its
     // own: its references only mean something inside a screen.

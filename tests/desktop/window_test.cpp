@@ -14,12 +14,12 @@
 #include <set>
 #include <string>
 
+#include "core/Keys.h"
 #include "desktop/ad_overlay.h"
 #include "engine/ui_layout.h"
 #include "platform/scene_object.h"
 #include "platform/texture.h"
 #include "platform/ui_widgets.h"
-#include "core/Keys.h"
 #include "services/curl_web_fetch.h"
 #include "services/log.h"
 #include "services/sqlite_prefs.h"
@@ -58,7 +58,8 @@ std::array<int, 3> pixel(const Texture& t, float x, float y) {
 }
 
 bool near(std::array<int, 3> px, Color c, int tolerance = 6) {
-    int want[3] = {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f), static_cast<int>(c.b * 255 + 0.5f)};
+    int want[3] = {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f),
+                   static_cast<int>(c.b * 255 + 0.5f)};
     for (int i = 0; i < 3; ++i)
         if (std::abs(px[i] - want[i]) > tolerance) return false;
     return true;
@@ -91,7 +92,8 @@ MenuModel mainMenuOfTheModel() {
     const Image* img = play->getComponent<Image>();
     m.play = layout.rectOf(*play);
     m.color = img ? img->color : Color{};
-    if (SceneObject* coins = host.runtime().world().find("Canvas/Buttons/FreeCoins")) m.freeCoins = layout.rectOf(*coins);
+    if (SceneObject* coins = host.runtime().world().find("Canvas/Buttons/FreeCoins"))
+        m.freeCoins = layout.rectOf(*coins);
     if (const SceneObject* on = layout.coveredBy(host.runtime().world(), *play)) {
         for (const SceneObject* o = on; o; o = o->parent())
             if (SceneObject* close = o->find("Box/Close")) {
@@ -137,9 +139,9 @@ protected:
 TEST_F(WindowTest, TheMainMenuIsDrawnAndItsPlayButtonIsWhereTheWidgetModelSays) {
     MenuModel model = mainMenuOfTheModel();
     ASSERT_GT(model.play.width, 20);
-    std::string out = playInXvfb("--from-screen MainMenu" + closeDialog(model) + " --screenshot-after 2.5 '" +
-                                     (dir / "menu.png").string() + "'",
-                                 dir);
+    std::string out = playInXvfb(
+        "--from-screen MainMenu" + closeDialog(model) + " --screenshot-after 2.5 '" + (dir / "menu.png").string() + "'",
+        dir);
     auto shot = readPng(dir / "menu.png");
     ASSERT_TRUE(shot) << out;
     ASSERT_EQ(shot->width, 1280);
@@ -187,19 +189,52 @@ TEST_F(WindowTest, ARewardedVideoPaysOnlyWhenThePlayerWatchesItToTheEnd) {
         double watched;
         int coins;
     };
-    for (const Case& c : {Case{desktop::AdOverlay::kRewardedSeconds - 3, 0}, Case{desktop::AdOverlay::kRewardedSeconds + 1.5, 200}}) {
+    for (const Case& c :
+         {Case{desktop::AdOverlay::kRewardedSeconds - 3, 0}, Case{desktop::AdOverlay::kRewardedSeconds + 1.5, 200}}) {
         SCOPED_TRACE(testing::Message() << "closed after " << c.watched << " s");
         fs::remove_all(dir / "data");
         const double shown = 2, closed = shown + c.watched;
-        std::string out = playInXvfb("--from-screen MainMenu" + closeDialog(model) + click(shown, model.freeCoins.centre()) +
-                                         click(static_cast<float>(closed), close) + " --screenshot-after " +
-                                         std::to_string(closed + 1.5) + " '" + (dir / "after.png").string() + "'",
-                                     dir);
+        std::string out =
+            playInXvfb("--from-screen MainMenu" + closeDialog(model) + click(shown, model.freeCoins.centre()) +
+                           click(static_cast<float>(closed), close) + " --screenshot-after " +
+                           std::to_string(closed + 1.5) + " '" + (dir / "after.png").string() + "'",
+                       dir);
         ASSERT_TRUE(fs::exists(dir / "after.png")) << out;
         services_impl::Log log;
         auto store = services_impl::SqlitePrefs::open((dir / "data").string(), log);
         ASSERT_TRUE(store);
         EXPECT_EQ(store->getInt(Keys::coins), c.coins) << out;
+    }
+}
+
+// The bot drives the first level in the window: the world is drawn lit
+// and shaded, with the sky above and the ground below, on every quality level.
+TEST_F(WindowTest, ADrivenLevelIsDrawnWithSkyAboveAndGroundBelow) {
+    for (const char* graphics : {"high", "low"}) {
+        SCOPED_TRACE(graphics);
+        const fs::path file = dir / (std::string("level-") + graphics + ".png");
+        std::string out =
+            playInXvfb(std::string("--autoplay --graphics ") + graphics +
+                           " --from-screen Gameplay --print-screens --screenshot-after 5 '" + file.string() + "'",
+                       dir);
+        EXPECT_NE(out.find("throttle: screen Gameplay"), std::string::npos) << out;
+        auto shot = readPng(file);
+        ASSERT_TRUE(shot) << out;
+        std::set<int> colours;
+        for (int y = 0; y < 720; y += 6)
+            for (int x = 0; x < 1280; x += 6) {
+                auto p = pixel(*shot, x, y);
+                colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+            }
+        EXPECT_GT(colours.size(), 200u) << "a lit, shaded world has many colours";
+        // Clear of the HUD: sky a little above the horizon, ground under the car's left.
+        auto sky = pixel(*shot, 640, 130), ground = pixel(*shot, 470, 712);
+        int diff = 0;
+        for (int i = 0; i < 3; ++i) diff = std::max(diff, std::abs(sky[i] - ground[i]));
+        EXPECT_GT(diff, 40) << "sky " << sky[0] << "," << sky[1] << "," << sky[2] << " ground " << ground[0] << ","
+                            << ground[1] << "," << ground[2];
+        EXPECT_GT(sky[2], sky[1] - 10) << "the sky is blue or pale, not green";
+        EXPECT_GT(ground[1], ground[2]) << "the ground of the first level is grass";
     }
 }
 

@@ -1,0 +1,254 @@
+#include "desktop/model_meshes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+#include "desktop/gl.h"
+#include "platform/texture.h"
+#include "services/curl_web_fetch.h"
+
+namespace desktop {
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+struct ShapeBuilder {
+    std::vector<engine::ModelVertex> v;
+    std::vector<std::uint32_t> i;
+    void vertex(Vector3 p, Vector3 n) {
+        v.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {0, 0}, {1, 1, 1, 1}});
+        i.push_back(static_cast<std::uint32_t>(v.size() - 1));
+    }
+};
+
+void box(ShapeBuilder& b) {
+    const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const Vector3& n : normals) {
+        Vector3 u = std::fabs(n.y) > 0.5f ? Vector3{1, 0, 0} : Vector3{0, 1, 0};
+        Vector3 w = Vector3::cross(n, u);
+        Vector3 c = n * 0.5f;
+        Vector3 a = c - u * 0.5f - w * 0.5f, p = c + u * 0.5f - w * 0.5f, d = c + u * 0.5f + w * 0.5f,
+                e = c - u * 0.5f + w * 0.5f;
+        for (Vector3 q : {a, p, d, a, d, e}) b.vertex(q, n);
+    }
+}
+
+void plane(ShapeBuilder& b) {
+    for (Vector3 p : {Vector3{-0.5f, 0, -0.5f}, Vector3{0.5f, 0, 0.5f}, Vector3{0.5f, 0, -0.5f},
+                      Vector3{-0.5f, 0, -0.5f}, Vector3{-0.5f, 0, 0.5f}, Vector3{0.5f, 0, 0.5f}})
+        b.vertex(p, {0, 1, 0});
+}
+
+void sphere(ShapeBuilder& b) {
+    const int rings = 12, segs = 18;
+    auto at = [&](int r, int s) {
+        float th = kPi * static_cast<float>(r) / rings, ph = 2 * kPi * static_cast<float>(s) / segs;
+        return Vector3{std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
+    };
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segs; ++s)
+            for (Vector3 n : {at(r, s), at(r + 1, s), at(r + 1, s + 1), at(r, s), at(r + 1, s + 1), at(r, s + 1)})
+                b.vertex(n * 0.5f, n);
+}
+
+// Along y (height 1, diameter 1); `sideways` lays it along x, as a wheel.
+void cylinder(ShapeBuilder& b, bool sideways) {
+    const int segs = 20;
+    auto tf = [&](Vector3 p) { return sideways ? Vector3{p.y, p.x, p.z} : p; };
+    for (int s = 0; s < segs; ++s) {
+        float a0 = 2 * kPi * static_cast<float>(s) / segs, a1 = 2 * kPi * static_cast<float>(s + 1) / segs;
+        Vector3 p0{0.5f * std::cos(a0), 0, 0.5f * std::sin(a0)}, p1{0.5f * std::cos(a1), 0, 0.5f * std::sin(a1)};
+        Vector3 up{0, 0.5f, 0};
+        Vector3 n0{std::cos(a0), 0, std::sin(a0)}, n1{std::cos(a1), 0, std::sin(a1)};
+        b.vertex(tf(p0 - up), tf(n0)), b.vertex(tf(p1 - up), tf(n1)), b.vertex(tf(p1 + up), tf(n1));
+        b.vertex(tf(p0 - up), tf(n0)), b.vertex(tf(p1 + up), tf(n1)), b.vertex(tf(p0 + up), tf(n0));
+        b.vertex(tf(up), tf({0, 1, 0})), b.vertex(tf(p1 + up), tf({0, 1, 0})), b.vertex(tf(p0 + up), tf({0, 1, 0}));
+        b.vertex(tf(-up), tf({0, -1, 0})), b.vertex(tf(p0 - up), tf({0, -1, 0})), b.vertex(tf(p1 - up), tf({0, -1, 0}));
+    }
+}
+
+void disc(ShapeBuilder& b) {
+    const int segs = 24;
+    for (int s = 0; s < segs; ++s) {
+        float a0 = 2 * kPi * static_cast<float>(s) / segs, a1 = 2 * kPi * static_cast<float>(s + 1) / segs;
+        b.vertex({0, 0, 0}, {0, 1, 0});
+        b.vertex({0.5f * std::cos(a1), 0, 0.5f * std::sin(a1)}, {0, 1, 0});
+        b.vertex({0.5f * std::cos(a0), 0, 0.5f * std::sin(a0)}, {0, 1, 0});
+    }
+}
+
+void boundsOf(const engine::ModelVertex* v, std::size_t n, GpuPart& part) {
+    if (!n) return;
+    Vector3 lo{v[0].position[0], v[0].position[1], v[0].position[2]}, hi = lo;
+    for (std::size_t k = 1; k < n; ++k) {
+        lo = {std::min(lo.x, v[k].position[0]), std::min(lo.y, v[k].position[1]), std::min(lo.z, v[k].position[2])};
+        hi = {std::max(hi.x, v[k].position[0]), std::max(hi.y, v[k].position[1]), std::max(hi.z, v[k].position[2])};
+    }
+    part.centre = (lo + hi) * 0.5f;
+    part.radius = (hi - lo).length() * 0.5f;
+    part.flat = hi.y - lo.y < 0.02f * std::max(hi.x - lo.x, hi.z - lo.z);
+}
+
+unsigned makeBuffers(const std::vector<engine::ModelVertex>& v, const std::vector<std::uint32_t>& idx, unsigned& vbo,
+                     unsigned& ibo) {
+    unsigned vao = 0;
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(engine::ModelVertex)), v.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+    bindModelVertexLayout();
+    glBindVertexArray(0);
+    return vao;
+}
+
+// glTF factors are linear already; the content's own colours are not.
+float linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+
+}  // namespace
+
+void bindModelVertexLayout() {
+    const auto stride = static_cast<GLsizei>(sizeof(engine::ModelVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(engine::ModelVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(engine::ModelVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(engine::ModelVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(engine::ModelVertex, color)));
+}
+
+void ModelMeshes::init(float anisotropy) {
+    anisotropy_ = anisotropy;
+    ShapeBuilder all;
+    auto add = [&](Shape s, auto&& build) {
+        GpuPart& p = shapes_[static_cast<int>(s)];
+        ShapeBuilder one;
+        build(one);
+        p.firstIndex = static_cast<unsigned>(all.i.size());
+        p.count = static_cast<int>(one.i.size());
+        boundsOf(one.v.data(), one.v.size(), p);
+        const auto base = static_cast<std::uint32_t>(all.v.size());
+        all.v.insert(all.v.end(), one.v.begin(), one.v.end());
+        for (std::uint32_t k : one.i) all.i.push_back(base + k);
+    };
+    add(Shape::Box, box);
+    add(Shape::Cylinder, [](ShapeBuilder& b) { cylinder(b, false); });
+    add(Shape::Sphere, sphere);
+    add(Shape::Plane, plane);
+    add(Shape::Wheel, [](ShapeBuilder& b) { cylinder(b, true); });
+    add(Shape::Capsule, sphere);
+    add(Shape::Disc, disc);
+    shapeVao_ = makeBuffers(all.v, all.i, shapeVbo_, shapeIbo_);
+    for (GpuPart& p : shapes_) p.vao = shapeVao_;
+}
+
+void ModelMeshes::shutdown() {
+    for (auto& [key, g] : models_) {
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+        glDeleteVertexArrays(1, &g.vao);
+        for (unsigned t : g.textures)
+            if (t) glDeleteTextures(1, &t);
+    }
+    models_.clear();
+    glDeleteBuffers(1, &shapeVbo_);
+    glDeleteBuffers(1, &shapeIbo_);
+    glDeleteVertexArrays(1, &shapeVao_);
+}
+
+unsigned ModelMeshes::uploadTexture(const engine::ModelImage& image, bool repeat, const std::string& modelName) {
+    std::string why;
+    auto t = image.encoded.empty()
+                 ? nullptr
+                 : services_impl::decodeImage(std::string(image.encoded.begin(), image.encoded.end()), 4096, why);
+    if (!t) {
+        std::fprintf(stderr, "throttle: %s: image \"%s\" not drawn (%s)\n", modelName.c_str(), image.name.c_str(),
+                     image.encoded.empty() ? "not embedded" : why.c_str());
+        return 0;
+    }
+    unsigned tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Colour textures are sRGB (the glTF convention): the sampler returns linear values.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (anisotropy_ > 1) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy_);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return tex;
+}
+
+const GpuModel& ModelMeshes::of(const engine::Model& m) {
+    auto it = models_.find(&m);
+    if (it != models_.end()) return it->second;
+    GpuModel g;
+    std::vector<engine::ModelVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    g.meshes.resize(m.meshes.size());
+    for (std::size_t mi = 0; mi < m.meshes.size(); ++mi)
+        for (const engine::ModelPrimitive& p : m.meshes[mi].primitives) {
+            GpuPart part;
+            part.firstIndex = static_cast<unsigned>(indices.size());
+            part.count = static_cast<int>(p.indices.size());
+            part.material = p.material;
+            boundsOf(p.vertices.data(), p.vertices.size(), part);
+            const auto base = static_cast<std::uint32_t>(vertices.size());
+            vertices.insert(vertices.end(), p.vertices.begin(), p.vertices.end());
+            for (std::uint32_t k : p.indices) indices.push_back(base + k);
+            g.meshes[mi].push_back(part);
+        }
+    g.vao = makeBuffers(vertices, indices, g.vbo, g.ibo);
+    for (GpuPart* part : [&] {
+             std::vector<GpuPart*> all;
+             for (auto& mesh : g.meshes)
+                 for (GpuPart& p : mesh) all.push_back(&p);
+             return all;
+         }())
+        part->vao = g.vao;
+    // A texture is decoded once, in the form (wrap) its first material wants.
+    g.textures.assign(m.images.size(), 0);
+    std::vector<bool> tried(m.images.size(), false);
+    for (const engine::ModelMaterial& src : m.materials) {
+        GpuMaterial mat;
+        std::copy_n(src.baseColor, 4, mat.base);
+        std::copy_n(src.emissive, 3, mat.emissive);
+        mat.roughness = src.roughness;
+        mat.metallic = src.metallic;
+        mat.cull = !src.doubleSided;
+        mat.blend = src.blend || src.baseColor[3] < 0.99f;
+        mat.body = src.name == "Body";
+        mat.brakeLight = src.name == "Light_Brake";
+        g.hasBrakeLight = g.hasBrakeLight || mat.brakeLight;
+        if (src.baseColorImage >= 0) {
+            const auto img = static_cast<std::size_t>(src.baseColorImage);
+            if (!tried[img]) g.textures[img] = uploadTexture(m.images[img], src.repeat, m.path);
+            tried[img] = true;
+            mat.texture = g.textures[img];
+        }
+        g.materials.push_back(mat);
+    }
+    return models_.emplace(&m, std::move(g)).first->second;
+}
+
+// The content's sRGB colour as a linear one.
+Color linearColor(Color c) { return {linear(c.r), linear(c.g), linear(c.b), c.a}; }
+
+}  // namespace desktop

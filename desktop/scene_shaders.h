@@ -1,0 +1,225 @@
+// GLSL 3.30 sources of the world's passes. Lighting is linear; the sky
+// function is shared by the sky pass and the lit pass, so fog takes the
+// colour the sky has at the horizon in the direction looked at.
+#pragma once
+
+namespace desktop::shaders {
+
+// Sky colour by direction: zenith to a pale horizon, haze round the sun,
+// the sun's disc, and a ground tone below the horizon.
+inline constexpr const char* kSky = R"(
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGroundSky;
+uniform vec3 uSunDir;     // towards the sun
+uniform vec3 uSunColor;   // linear, already scaled by intensity
+uniform float uOutdoor;   // 1: the sun disc and its haze are drawn
+vec3 skyColor(vec3 d, float disc) {
+    // Powers by squaring: a software rasteriser pays for every pow.
+    float up = d.y;
+    vec3 c = up >= 0.0 ? mix(uHorizon, uZenith, sqrt(sqrt(clamp(up, 0.0, 1.0))))
+                       : mix(uHorizon, uGroundSky, clamp(-up * 6.0, 0.0, 1.0));
+    float s = max(dot(d, uSunDir), 0.0);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s64 = s8 * s8;
+    s64 *= s64;
+    s64 *= s64;
+    c += uOutdoor * uSunColor * (0.10 * s4 * s2 + 0.25 * s64);
+    c += disc * uOutdoor * uSunColor * 12.0 * smoothstep(0.99935, 0.99965, s);
+    return c;
+}
+)";
+
+// The sky is a dome round the eye whose colours are worked out at its
+// vertices; only the sun's disc is decided per pixel, and only near it.
+inline constexpr const char* kSkyVertex = R"(
+layout(location = 0) in vec3 aDir;
+uniform mat4 uViewProj;   // the view's rotation and projection, without its position
+out vec3 vColor;
+out vec3 vDir;
+void main() {
+    vDir = aDir;
+    vColor = skyColor(normalize(aDir), 0.0);
+    vec4 p = uViewProj * vec4(aDir, 1.0);
+    gl_Position = p.xyww;   // on the far plane
+})";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec3 vColor;
+in vec3 vDir;
+out vec4 frag;
+void main() {
+    vec3 c = vColor;
+    float s = dot(normalize(vDir), uSunDir);
+    if (s > 0.9993) c += uOutdoor * uSunColor * 12.0 * smoothstep(0.99935, 0.99965, s);
+    frag = vec4(c, 1.0);
+})";
+
+inline constexpr const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * w;
+})";
+
+inline constexpr const char* kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform vec4 uBase;        // linear
+uniform vec3 uEmissive;    // linear
+uniform float uRoughness;
+uniform float uMetallic;
+uniform int uHasTexture;
+uniform sampler2D uTexture;   // sRGB storage: sampling returns linear
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uEye;
+uniform float uFogDensity;
+uniform float uFogStart;     // metres of clear air before the fog begins
+uniform int uShadows;         // 0 off, else the filtered taps per side (1 or 2)
+uniform int uCascades;        // shadow maps: the near one up to uCascadeSplit metres, then the far one
+uniform sampler2DShadow uShadowMap0;
+uniform sampler2DShadow uShadowMap1;
+uniform mat4 uShadowMat[2];
+uniform float uShadowTexel;   // one texel, in shadow map coordinates
+uniform float uShadowBias[2]; // metres along the normal, per map
+uniform float uCascadeSplit;
+uniform float uShadowFadeStart;
+uniform float uShadowFadeEnd;
+out vec4 frag;
+
+float filtered(sampler2DShadow map, mat4 m, vec3 at) {
+    vec4 p = m * vec4(at, 1.0);
+    vec3 s = p.xyz / p.w;
+    if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+    float sum = 0.0;
+    float mid = float(uShadows - 1) * 0.5;
+    for (int y = 0; y < uShadows; ++y)
+        for (int x = 0; x < uShadows; ++x)
+            sum += texture(map, vec3(s.xy + (vec2(x, y) - mid) * uShadowTexel, s.z));
+    return sum / float(uShadows * uShadows);
+}
+
+float sunShadow(vec3 n, float dist) {
+    if (uShadows == 0) return 1.0;
+    // Along the normal by a texel or two: no acne on faces turned from the light.
+    if (uCascades > 1 && dist < uCascadeSplit) return filtered(uShadowMap0, uShadowMat[0], vWorld + n * uShadowBias[0]);
+    int far = uCascades > 1 ? 1 : 0;
+    float lit = far == 1 ? filtered(uShadowMap1, uShadowMat[1], vWorld + n * uShadowBias[1])
+                         : filtered(uShadowMap0, uShadowMat[0], vWorld + n * uShadowBias[0]);
+    return mix(lit, 1.0, smoothstep(uShadowFadeStart, uShadowFadeEnd, dist));
+}
+
+void main() {
+    vec4 base = uBase * vColor;
+    if (uHasTexture != 0) base *= texture(uTexture, vUv);
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 toEye = uEye - vWorld;
+    float dist = length(toEye);
+    vec3 v = toEye / max(dist, 1e-4);
+    vec3 l = uSunDir;
+    float ndl = max(dot(n, l), 0.0);
+    float shadow = ndl > 0.0 ? sunShadow(n, dist) : 0.0;
+
+    float rough = clamp(uRoughness, 0.05, 1.0);
+    float a2 = rough * rough * rough * rough;
+    vec3 h = normalize(l + v);
+    float ndh = max(dot(n, h), 0.0);
+    float ndv = max(dot(n, v), 1e-3);
+    float dd = ndh * ndh * (a2 - 1.0) + 1.0;
+    float D = a2 / (3.14159 * dd * dd);
+    float k = (rough + 1.0) * (rough + 1.0) / 8.0;
+    float G = 1.0 / ((ndl * (1.0 - k) + k) * (ndv * (1.0 - k) + k));
+    vec3 f0 = mix(vec3(0.04), base.rgb, uMetallic);
+    float hv = 1.0 - max(dot(h, v), 0.0), hv2 = hv * hv;
+    vec3 F = f0 + (1.0 - f0) * (hv2 * hv2 * hv);
+    vec3 spec = D * G * F * 0.25;
+
+    vec3 diffuse = base.rgb * (1.0 - uMetallic);
+    vec3 hemi = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    vec3 c = diffuse * (hemi + uSunColor * ndl * shadow) + spec * uSunColor * ndl * shadow;
+    // The sky mirrored in smooth surfaces (paint, glass, chrome); rough ones skip it.
+    if (uRoughness < 0.7) {
+        vec3 r = reflect(-v, n);
+        float nv = 1.0 - ndv, nv2 = nv * nv;
+        vec3 Fr = f0 + (1.0 - f0) * (nv2 * nv2 * nv) * (1.0 - rough);
+        vec3 env = skyColor(normalize(vec3(r.x, abs(r.y) * sign(r.y + 0.2), r.z)), 0.0) * (1.0 - rough * 0.85);
+        c += env * Fr * 0.6;
+    }
+    c += uEmissive;
+
+    if (uFogDensity <= 0.0) {
+        frag = vec4(c, base.a);
+        return;
+    }
+    float fog = 1.0 - exp(-max(dist - uFogStart, 0.0) * uFogDensity);
+    vec3 look = -v;
+    vec3 fogColor = skyColor(normalize(vec3(look.x, max(look.y, 0.0) * 0.25, look.z) + vec3(0.0, 1e-4, 0.0)), 0.0);
+    frag = vec4(mix(c, fogColor, fog), base.a);
+})";
+
+inline constexpr const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+void main() { gl_Position = uViewProj * (uModel * vec4(aPos, 1.0)); })";
+
+inline constexpr const char* kDepthFragment = R"(#version 330 core
+void main() {})";
+
+inline constexpr const char* kToneVertex = R"(#version 330 core
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+})";
+
+// A filmic curve (the usual fit of the ACES reference), then sRGB encoding:
+// the default framebuffer stores what the display shows. With multisampling
+// the samples are averaged here as well, which saves a resolve pass.
+inline constexpr const char* kToneFragment = R"(
+#ifdef MULTISAMPLED
+uniform sampler2DMS uHdr;
+uniform int uSamples;
+#else
+uniform sampler2D uHdr;
+#endif
+uniform float uExposure;
+out vec4 frag;
+vec3 filmic(vec3 x) {
+    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+// The sRGB curve from three square roots (within a fraction of a step of
+// the exact one); pow costs a software rasteriser far more.
+vec3 encodeSrgb(vec3 c) {
+    vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
+    return clamp(0.662002687 * s1 + 0.684122060 * s2 - 0.323583601 * s3 - 0.0225411470 * c, 0.0, 1.0);
+}
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+#ifdef MULTISAMPLED
+    vec3 hdr = vec3(0.0);
+    for (int i = 0; i < uSamples; ++i) hdr += texelFetch(uHdr, p, i).rgb;
+    hdr /= float(uSamples);
+#else
+    vec3 hdr = texelFetch(uHdr, p, 0).rgb;
+#endif
+    frag = vec4(encodeSrgb(filmic(hdr * uExposure)), 1.0);
+})";
+
+}  // namespace desktop::shaders

@@ -1,0 +1,92 @@
+// A glTF 2.0 model read into plain CPU-side data, already in the engine's
+// left-handed frame (+X right, +Y up, +Z forward): the reader mirrors X, so
+// a file's front (+Z) stays the front and its right side (-X in glTF) comes
+// out at +X. Nothing here touches a graphics API; the window uploads it, the
+// headless runner only checks it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace engine {
+
+struct ModelVertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+    float color[4];  // linear RGBA from COLOR_0; white when the file has none
+};
+
+// An image as stored in the file (PNG or JPEG bytes): decoded only where it
+// is drawn, so a headless run never pays for pixels.
+struct ModelImage {
+    std::string name;
+    std::string mimeType;
+    std::vector<unsigned char> encoded;
+};
+
+struct ModelMaterial {
+    std::string name;
+    float baseColor[4] = {1, 1, 1, 1};  // linear, as glTF stores factors
+    int baseColorImage = -1;            // index into Model::images, -1 for none
+    bool repeat = true;                 // the texture's sampler wraps (REPEAT) rather than clamps
+    float metallic = 1, roughness = 1;
+    float emissive[3] = {0, 0, 0};  // linear
+    bool doubleSided = false;
+    bool blend = false;  // alphaMode BLEND
+};
+
+// Triangles of one material. Indices wind clockwise seen from the front in
+// the engine's frame (the mirror flipped the file's counter-clockwise order).
+struct ModelPrimitive {
+    std::vector<ModelVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    int material = -1;  // index into Model::materials, -1: the default white material
+    Vector3 boundsMin, boundsMax;
+};
+
+struct ModelMesh {
+    std::string name;
+    std::vector<ModelPrimitive> primitives;
+};
+
+struct ModelNode {
+    std::string name;
+    int parent = -1;
+    std::vector<int> children;
+    int mesh = -1;
+    // The node's own transform relative to its parent, column-major.
+    float local[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+
+struct Model {
+    std::string path;  // as named by the content, for messages
+    std::vector<ModelNode> nodes;
+    std::vector<ModelMesh> meshes;
+    std::vector<ModelMaterial> materials;
+    std::vector<ModelImage> images;
+    std::vector<int> roots;  // the default scene's root nodes
+
+    // The first node with this name, or -1.
+    int findNode(const std::string& name) const;
+    // Index of the material named "Body" (the paint), or -1.
+    int bodyMaterial() const { return bodyMaterial_; }
+    int triangleCount() const;
+
+    int bodyMaterial_ = -1;
+};
+
+// Reads a .glb or .gltf file. On failure returns null and says why in
+// `error` (one line, without the file name). External buffers and images of
+// a .gltf are read only from the file's own folder or below.
+std::shared_ptr<const Model> readModel(const std::string& file, std::string& error);
+
+// Reads a model held in memory (a .glb when it starts with the binary
+// magic, else glTF JSON with embedded data); `name` is used for messages.
+std::shared_ptr<const Model> readModelFromMemory(const std::string& bytes, const std::string& name, std::string& error);
+
+}  // namespace engine
