@@ -1,4 +1,6 @@
 // `throttle play` in a window, when a display is reachable.
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include "tools/autoplay.h"
 #include "tools/command.h"
 #include "tools/headless_host.h"
+#include "tools/level_start.h"
 
 namespace desktop {
 namespace {
@@ -53,6 +56,11 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
     std::string report = takeOption(args, "--frame-report");
     if (!report.empty()) w.frameReportAfter = static_cast<float>(std::atof(report.c_str()));
     std::string first = takeOption(args, "--start-screen", tools::HeadlessHost::kFirstScreen);
+    tools::LevelChoice level;
+    if (std::string error; !tools::takeLevelOption(args, level, error)) {
+        std::fprintf(stderr, "play: %s\n", error.c_str());
+        return 2;
+    }
     if (!args.empty()) {
         std::fprintf(stderr, "play: unknown argument '%s'\n", args.front().c_str());
         return 2;
@@ -62,11 +70,24 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
     options.adapt = [&](Services& s) { s.audio = &audio; };
     tools::HeadlessHost host(std::move(options));
     if (w.android) host.app().setPlatform(RuntimePlatform::Android);
-    if (!host.launch(first)) {
+    if (level.mode) {
+        if (std::string error; !tools::startLevel(host, level, error)) {
+            std::fprintf(stderr, "play: %s\n", error.c_str());
+            return 2;
+        }
+    } else if (!host.launch(first)) {
         std::fprintf(stderr, "play: cannot load the screen '%s'\n", first.c_str());
         return 1;
     }
-    return runWindow(host.runtime(), w, [&](float dt) { host.frame(dt); });
+    return runWindow(host.runtime(), w, [&](float dt) {
+        // The rules judge what the camera sees (the target pointer) by the picture's shape.
+        if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
+            int pw = 0, ph = 0;
+            SDL_GetWindowSize(window, &pw, &ph);
+            if (ph > 0) host.app().setScreenAspect(static_cast<float>(pw) / static_cast<float>(ph));
+        }
+        host.frame(dt);
+    });
 }
 
 [[maybe_unused]] const bool registered = tools::registerWindowPlay(&playInWindow);

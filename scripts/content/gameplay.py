@@ -152,6 +152,8 @@ def numbered_level(index, level):
              wheels=[f"{root}/Enemy/Body/Wheel{i}" for i in range(4)], playerInput=False),
         comp("AIDriver", waypoints=[f"{root}/Route/P{i}" for i in range(len(pts))], targetSpeed=round(speed / 3.6, 2),
              loop=True, cornerSlowdown=level["corner"], **evasion(level)),
+        # A deeper engine than the player's, heard fading with the distance from the camera.
+        comp("VehicleAudio", idlePitch=0.6, topPitch=1.7, listener="FollowCamera"),
     ], [
         obj("Body", [], [
             obj("Chassis", [mesh("Box", "#C0392B")], pos=(0, 0.8, 0), scale=(2.0, 0.9, 4.6)),
@@ -304,6 +306,20 @@ def hud():
                color=PANEL_LIGHT, label_color=WHITE, font=36),
         button("Respawn", "RESPAWN", [call(GC, "Respawn")], anchor=(0, 0), pos=(130, 60), size=(200, 64),
                color=PANEL_LIGHT, label_color=WHITE, font=24),
+        # The speed in figures, big, beside the gauges.
+        image("Speedo", PANEL, anchor=(1, 0), size=(230, 84), pos=(-420, 62), raycast=False, children=[
+            text("Value", "0 km/h", size=(230, 84), font=52, color=WHITE,
+                 extra=[comp("SpeedLabel", label=f"{HUD}/Speedo/Value:Text")])]),
+        # Toward the enemy or the finish while it is off screen.
+        obj("Pointer", [full(), comp("TargetPointer", camera="FollowCamera", fieldOfView=48.0,
+                                     arrow=f"{HUD}/Pointer/Arrow", glyph=f"{HUD}/Pointer/Arrow/Glyph:Text",
+                                     distance=f"{HUD}/Pointer/Arrow/Distance:Text")], [
+            image("Arrow", ACCENT, size=(84, 84), raycast=False, active=False, children=[
+                text("Glyph", ">", size=(84, 84), font=64, color=INK),
+                text("Distance", "", size=(160, 36), pos=(0, -64), font=26, color=WHITE)])]),
+        # Played by the controller's level events: the win as the banner goes up, the loss as time runs out.
+        obj("Sounds", [], [obj("Win", [comp("AudioSource", clip="reward", playOnEnable=False)]),
+                           obj("Fail", [comp("AudioSource", clip="fail", playOnEnable=False)])]),
     ])
 
 
@@ -423,7 +439,9 @@ def screen():
         FuelPanel="Canvas/FuelPanel", RepairPanel="Canvas/RepairPanel", RespawnBtn=f"{HUD}/Respawn",
         SpeedoMeter=f"{HUD}/Speed/Fill:Image", FuelFill=f"{HUD}/Fuel/Fill:Image",
         Confeties="Canvas/LevelComplete/Box/Confetti:UIParticle", MoneyText="Canvas/MoneyMessage",
-        Glow=[f"Canvas/PauseMenu/Box/Control{i}/Glow" for i in range(3)])])
+        Glow=[f"Canvas/PauseMenu/Box/Control{i}/Glow" for i in range(3)],
+        LevelCompleteEvent=[call(f"{HUD}/Sounds/Win:AudioSource", "play")],
+        LevelFailedEvent=[call(f"{HUD}/Sounds/Fail:AudioSource", "play")])])
     camera = obj("FollowCamera", [comp("Camera", fieldOfView=48, depth=2, clearColor=SKY, fogColor="#BFD9EA",
                                        fogDistance=260.0),
                                   comp("VehicleCamera", distance=7.0, height=2.6,
