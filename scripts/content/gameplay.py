@@ -297,8 +297,9 @@ def hud():
             obj("Fill", [rect(size=(416, 30)), comp("Image", color="#C0392B", fillAmount=1.0, raycastTarget=False),
                          comp("DamageBar", _My_Fill=f"{HUD}/EnemyHealth/Fill:Image")]),
             text("Label", "TARGET", size=(420, 34), font=20, color=WHITE)]),
+        # The boost has its own whoosh, no click.
         button("Boost", "NITRO", [call(NITRO, "preesbtn")], anchor=(1, 0), pos=(-110, 230), size=(150, 150),
-               color="#3490DC", label_color=WHITE, font=30,
+               color="#3490DC", label_color=WHITE, font=30, click=False,
                children=[text("Count", "0", size=(60, 40), pos=(55, 55), font=28, color=ACCENT)]),
         button("BoostVideo", "+2 NITRO", [call(NITRO, "Nos")], anchor=(1, 0), pos=(-110, 350), size=(170, 56),
                color=GOOD, label_color=WHITE, font=22, active=False),
@@ -317,8 +318,9 @@ def hud():
             image("Arrow", ACCENT, size=(84, 84), raycast=False, active=False, children=[
                 text("Glyph", ">", size=(84, 84), font=64, color=INK),
                 text("Distance", "", size=(160, 36), pos=(0, -64), font=26, color=WHITE)])]),
-        # Played by the controller's level events: the win as the banner goes up, the loss as time runs out.
-        obj("Sounds", [], [obj("Win", [comp("AudioSource", clip="reward", playOnEnable=False)]),
+        # The driving music while here; the win and the loss are played by the controller's level events,
+        # the win as the banner goes up, the loss as time runs out.
+        obj("Sounds", [comp("MusicCue", gameplay=True)], [obj("Win", [comp("AudioSource", clip="reward", playOnEnable=False)]),
                            obj("Fail", [comp("AudioSource", clip="fail", playOnEnable=False)])]),
     ])
 
