@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tools/command.h"
 #include "tools/headless_host.h"
 #include "tools/level_start.h"
+#include "tools/shot_plan.h"
 
 namespace desktop {
 namespace {
@@ -50,6 +52,19 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
         args.erase(it, it + 3);
         break;
     }
+    // --shot NAME FILE: one of the screenshot plans, photographed into FILE.
+    const tools::ShotPlan* plan = nullptr;
+    if (auto it = std::find(args.begin(), args.end(), "--shot"); it != args.end()) {
+        if (args.end() - it < 3 || !(plan = tools::findShotPlan(it[1]))) {
+            std::fprintf(stderr, "play: --shot needs NAME FILE; the names are");
+            for (const auto& p : tools::shotPlans()) std::fprintf(stderr, " %s", p.name.c_str());
+            std::fprintf(stderr, "\n");
+            return 2;
+        }
+        w.screenshotAfter = plan->shotAt;
+        w.screenshotFile = it[2];
+        args.erase(it, it + 3);
+    }
     w.printScreens = takeFlag(args, "--print-screens");
     w.debugOverlay = takeFlag(args, "--debug-overlay");
     w.fromScreen = takeOption(args, "--from-screen");
@@ -70,7 +85,14 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
     options.adapt = [&](Services& s) { s.audio = &audio; };
     tools::HeadlessHost host(std::move(options));
     if (w.android) host.app().setPlatform(RuntimePlatform::Android);
-    if (level.mode) {
+    std::unique_ptr<tools::ShotDirector> director;
+    if (plan) {
+        director = std::make_unique<tools::ShotDirector>(host, *plan);
+        if (std::string error; !director->start(error)) {
+            std::fprintf(stderr, "play: %s\n", error.c_str());
+            return 2;
+        }
+    } else if (level.mode) {
         if (std::string error; !tools::startLevel(host, level, error)) {
             std::fprintf(stderr, "play: %s\n", error.c_str());
             return 2;
@@ -81,11 +103,10 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
     }
     return runWindow(host.runtime(), w, [&](float dt) {
         // The rules judge what the camera sees (the target pointer) by the picture's shape.
-        if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
-            int pw = 0, ph = 0;
-            SDL_GetWindowSize(window, &pw, &ph);
-            if (ph > 0) host.app().setScreenAspect(static_cast<float>(pw) / static_cast<float>(ph));
-        }
+        int pw = w.width, ph = w.height;
+        if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_GetWindowSize(window, &pw, &ph);
+        if (ph > 0) host.app().setScreenAspect(static_cast<float>(pw) / static_cast<float>(ph));
+        if (director) director->frame(dt, {static_cast<float>(pw), static_cast<float>(ph)});
         host.frame(dt);
     });
 }

@@ -307,9 +307,9 @@ def hud():
                color=PANEL_LIGHT, label_color=WHITE, font=36),
         button("Respawn", "RESPAWN", [call(GC, "Respawn")], anchor=(0, 0), pos=(130, 60), size=(200, 64),
                color=PANEL_LIGHT, label_color=WHITE, font=24),
-        # The speed in figures, big, beside the gauges.
-        image("Speedo", PANEL, anchor=(1, 0), size=(230, 84), pos=(-420, 62), raycast=False, children=[
-            text("Value", "0 km/h", size=(230, 84), font=52, color=WHITE,
+        # The speed in figures, big, under the health gauge: the bottom of the screen is the driving controls'.
+        image("Speedo", PANEL, anchor=(0, 1), size=(300, 84), pos=(170, -110), raycast=False, children=[
+            text("Value", "0 km/h", size=(300, 84), font=50, color=WHITE,
                  extra=[comp("SpeedLabel", label=f"{HUD}/Speedo/Value:Text")])]),
         # Toward the enemy or the finish while it is off screen.
         obj("Pointer", [full(), comp("TargetPointer", camera="FollowCamera", fieldOfView=48.0,
