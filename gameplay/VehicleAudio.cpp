@@ -18,6 +18,9 @@ constexpr float kFollowRate = 10;
 // Seconds of game time between two crashes: one hit spreads over a few
 // physics steps, and an obstacle that costs health is also a solid hit.
 constexpr float kCrashGap = 0.35f;
+// Metres between two cars' centres within which a hit may be the one between
+// them: both read it, and only the player's car sounds it.
+constexpr float kSharedHitDistance = 7;
 // Revs just after a change up, as a share of the revs at the change.
 constexpr float kRevsAfterChange = 0.55f;
 
@@ -49,6 +52,13 @@ float VehicleAudio::distanceGain() const {
     if (!ear || rolloffDistance <= 0) return 1;
     const float d = (ear->position() - gameObject().position()).length();
     return 1 / (1 + d / rolloffDistance);
+}
+
+bool VehicleAudio::sharedWithPlayer() const {
+    SceneObject* player = playerVehicle();
+    if (!player || player == &gameObject() || !player->activeInHierarchy() || !player->getComponent<VehicleAudio>())
+        return false;
+    return (player->position() - gameObject().position()).length() < kSharedHitDistance;
 }
 
 void VehicleAudio::Crash(float volume) {
@@ -122,7 +132,7 @@ void VehicleAudio::onFrame() {
 
     // Hits: louder with the impulse, from the faintest that counts to the loudest.
     const float impulse = car->lastImpactImpulse();
-    if (impulse >= crashMinImpulse) {
+    if (impulse >= crashMinImpulse && !sharedWithPlayer()) {
         const float span = std::max(1.0f, crashFullImpulse - crashMinImpulse);
         Crash(0.25f + 0.75f * clamp01((impulse - crashMinImpulse) / span));
     }

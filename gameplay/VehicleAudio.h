@@ -57,6 +57,8 @@ private:
     void check(DataProblems& out) const;
     void stopVoices();
     float distanceGain() const;
+    // A hit of another car close beside the player's, which the player's car sounds.
+    bool sharedWithPlayer() const;
     VehicleController* controller() const;
 
     int engineVoice_ = 0, screechVoice_ = 0;

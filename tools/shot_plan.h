@@ -41,6 +41,8 @@ public:
     // Starts the game as the plan wants; false with `error` set when it cannot.
     bool start(std::string& error);
     void frame(float dt, Vector2 windowPixels);
+    // Every step has been taken (a press waits until its button is shown).
+    bool done() const { return next_ == plan_.steps.size(); }
 
 private:
     void drive();

@@ -121,6 +121,28 @@ TEST_F(VehicleAudioTest, CrashVolumeGrowsWithTheImpulse) {
     EXPECT_FLOAT_EQ(v[3], 1.0f) << "the loudest crash is full volume";
 }
 
+TEST_F(VehicleAudioTest, AHitBetweenTwoCarsCrashesOnceAndAFarHitIsHeardFromTheOtherCar) {
+    launchDriving();
+    SceneObject* other = world().createObject("Other");
+    auto* otherCar = other->addComponent<FakeVehicle>();
+    other->addComponent<VehicleAudio>();
+    otherCar->startEngine();
+    struct Case {
+        float apart;  // metres between the cars
+        std::size_t crashes;
+    };
+    for (Case c : {Case{4, 1}, Case{30, 2}}) {
+        audio = {};
+        other->setPosition(vehicleObject().position() + Vector3{c.apart, 0, 0});
+        vehicle().impact_ = 9000;  // a hit between them reaches both cars
+        otherCar->impact_ = 9000;
+        frames(1);
+        vehicle().impact_ = otherCar->impact_ = 0;
+        frames(30);
+        EXPECT_EQ(crashVolumes().size(), c.crashes) << c.apart << " m apart";
+    }
+}
+
 TEST_F(VehicleAudioTest, OneHitSpreadOverSeveralStepsCrashesOnce) {
     launchDriving();
     vehicle().impact_ = 9000;
