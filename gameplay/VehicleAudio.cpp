@@ -76,6 +76,11 @@ void VehicleAudio::onEnable() {
 
 void VehicleAudio::onDisable() { stopVoices(); }
 
+void VehicleAudio::onAppPause(bool paused) {
+    inBackground_ = paused;
+    if (paused) stopVoices();
+}
+
 void VehicleAudio::stopVoices() {
     if (AudioOut* audio = services().audio) {
         if (engineVoice_) audio->stopLoop(engineVoice_);
@@ -89,7 +94,7 @@ void VehicleAudio::onFrame() {
     VehicleController* car = controller();
     if (!audio || !car) return;
     const GameClock& clock = *services().clock;
-    if (clock.timeScale() <= 0 || audio->paused()) {
+    if (clock.timeScale() <= 0 || audio->paused() || inBackground_) {
         stopVoices();
         return;
     }

@@ -3,8 +3,10 @@
 // and whose volume follows the throttle, a tyre screech while it slides, a
 // crash scaled by each hit, and, on the player's vehicle, the nitro whoosh
 // when a boost fires. Its loops play only while the vehicle is shown, its
-// engine runs and game time runs: pausing (time scale 0, or the app's
-// sound paused) stops them, and they start again when play goes on.
+// engine runs and game time runs: pausing (time scale 0, the app's sound
+// paused, the app in the background) stops them, and they start again when
+// play goes on. A hit between a car and the player's, close beside it, is
+// sounded by the player's car alone.
 #pragma once
 
 #include <string>
@@ -40,6 +42,8 @@ public:
     void onEnable() override;
     void onDisable() override;
     void onFrame() override;
+    // In the background the loops stop: no frame may come to quieten them.
+    void onAppPause(bool paused) override;
 
     // The crash one-shot at `volume` (0..1) unless one played a moment ago.
     void Crash(float volume);
@@ -65,5 +69,6 @@ private:
     float pitch_ = 0, volume_ = 0;
     float crashQuietFor_ = 0;  // seconds of game time before the next crash may sound
     bool wasBoosting_ = false;
+    bool inBackground_ = false;
     bool seeded_ = false;  // pitch and volume start at their first target, not from 0
 };

@@ -191,6 +191,7 @@ TEST_F(VehicleAudioTest, VoicesStopWhilePausedOrHiddenAndComeBack) {
         {"the pause menu", [&] { gc().Pause(); }, [&] { gc().resume(); }},
         {"the app's sound paused", [&] { audio.setPaused(true); }, [&] { audio.setPaused(false); }},
         {"the vehicle hidden", [&] { vehicleObject().setActive(false); }, [&] { vehicleObject().setActive(true); }},
+        {"the app in the background", [&] { rt->pause(true); }, [&] { rt->pause(false); }},
     };
     for (const Case& c : cases) {
         c.stop();
