@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gameplay/EnemyDamage.h"
+#include "gameplay/GameController.h"
 #include "gameplay/LevelPlay.h"
 #include "gameplay/ParkourLevelComplete.h"
 #include "platform/app_shell.h"
@@ -36,15 +37,24 @@ PointerPlacement placePointer(Vector3 cameraPosition, Quaternion cameraRotation,
 }
 
 SceneObject* TargetPointer::target() {
-    if (SceneObject* t = target_.get(); t && t->activeInHierarchy()) return t;
-    target_.reset();
-    Scene* scene = services().scene;
-    if (!scene) return nullptr;
-    if (auto* enemy = scene->findObjectOfType<EnemyDamage>())
-        target_ = &enemy->gameObject();
-    else if (auto* finish = scene->findObjectOfType<ParkourLevelComplete>())
-        target_ = &finish->gameObject();
-    return target_.get();
+    // The target belongs to the level being played: only that level is
+    // searched, and only once (a search of the whole screen would walk every
+    // level's objects, and a visit without a level has nothing to point at).
+    GameController* gc = GameController::instance.get();
+    Level_Data* level = gc ? gc->currentLevelData() : nullptr;
+    SceneObject* content = level ? level->LevelObject.get() : nullptr;
+    if (content != searched_.get()) {
+        searched_ = content;
+        target_.reset();
+        if (content) {
+            if (auto* enemy = content->getComponentInChildren<EnemyDamage>())
+                target_ = &enemy->gameObject();
+            else if (auto* finish = content->getComponentInChildren<ParkourLevelComplete>())
+                target_ = &finish->gameObject();
+        }
+    }
+    SceneObject* t = target_.get();
+    return t && t->activeInHierarchy() ? t : nullptr;
 }
 
 void TargetPointer::onFrame() {

@@ -36,12 +36,14 @@ public:
     float margin = 70;        // reference units between the pointer's centre and the edge
 
     void onFrame() override;
-    // The enemy's or the finish's object, or null in a level with neither.
+    // The enemy's or the finish's object in the level being played, or null
+    // (a level with neither, a visit without a level, the target hidden).
     SceneObject* target();
 
     static void declare(ClassDecl<TargetPointer>& d);
 
 private:
     Ref<SceneObject> target_;
+    Ref<SceneObject> searched_;  // the level object the target was looked for in
     int shownMetres_ = -1;
 };
