@@ -94,7 +94,8 @@ void VehicleAudio::onFrame() {
     VehicleController* car = controller();
     if (!audio || !car) return;
     const GameClock& clock = *services().clock;
-    if (clock.timeScale() <= 0 || audio->paused() || inBackground_) {
+    SceneObject* shown = body.get();
+    if (clock.timeScale() <= 0 || audio->paused() || inBackground_ || (shown && !shown->activeInHierarchy())) {
         stopVoices();
         return;
     }
@@ -166,6 +167,7 @@ void VehicleAudio::declare(ClassDecl<VehicleAudio>& d) {
         .field("crashFullImpulse", &VehicleAudio::crashFullImpulse)
         .field("damageHitVolume", &VehicleAudio::damageHitVolume)
         .field("listener", &VehicleAudio::listener)
+        .field("body", &VehicleAudio::body)
         .field("rolloffDistance", &VehicleAudio::rolloffDistance)
         .validate(&VehicleAudio::check);
 }

@@ -37,6 +37,9 @@ public:
     // Loops and one-shots fade with the distance from this object (the camera
     // for the enemy); none: full volume.
     Ref<SceneObject> listener;
+    // The car's visible body: while it is hidden (the chase finish hands the
+    // picture to the helicopter) the car makes no sound. None: always shown.
+    Ref<SceneObject> body;
     float rolloffDistance = 15;  // metres at which the volume has halved
 
     void onEnable() override;

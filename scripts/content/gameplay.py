@@ -153,7 +153,7 @@ def numbered_level(index, level):
         comp("AIDriver", waypoints=[f"{root}/Route/P{i}" for i in range(len(pts))], targetSpeed=round(speed / 3.6, 2),
              loop=True, cornerSlowdown=level["corner"], **evasion(level)),
         # A deeper engine than the player's, heard fading with the distance from the camera.
-        comp("VehicleAudio", idlePitch=0.6, topPitch=1.7, listener="FollowCamera"),
+        comp("VehicleAudio", idlePitch=0.6, topPitch=1.7, listener="FollowCamera", body=f"{root}/Enemy/Body"),
     ], [
         obj("Body", [], [
             obj("Chassis", [mesh("Box", "#C0392B")], pos=(0, 0.8, 0), scale=(2.0, 0.9, 4.6)),

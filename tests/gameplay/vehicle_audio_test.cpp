@@ -183,6 +183,7 @@ TEST_F(VehicleAudioTest, VoicesStopWhilePausedOrHiddenAndComeBack) {
     vehicle().slip_ = 5;
     hold(20);
     ASSERT_TRUE(playing("engine") && playing("screech"));
+    sound->body = world().createObject("Body", &vehicleObject());
     struct Case {
         const char* what;
         std::function<void()> stop, go;
@@ -192,6 +193,8 @@ TEST_F(VehicleAudioTest, VoicesStopWhilePausedOrHiddenAndComeBack) {
         {"the app's sound paused", [&] { audio.setPaused(true); }, [&] { audio.setPaused(false); }},
         {"the vehicle hidden", [&] { vehicleObject().setActive(false); }, [&] { vehicleObject().setActive(true); }},
         {"the app in the background", [&] { rt->pause(true); }, [&] { rt->pause(false); }},
+        {"the body hidden (the chase finish)", [&] { sound->body->setActive(false); },
+         [&] { sound->body->setActive(true); }},
     };
     for (const Case& c : cases) {
         c.stop();
