@@ -1,6 +1,7 @@
 // Script expectations about the sound the game asked for:
 //   expect sfx-volume OP NUMBER    the sound-effects volume (OP: == != < <= > >=)
 //   expect voice CLIP playing|stopped   whether a looping voice of CLIP plays
+//   expect sounds CLIP OP N        one-shots of CLIP since the app started (fresh or relaunch)
 #include <cmath>
 #include <string>
 #include <vector>
@@ -50,8 +51,25 @@ bool voice(HeadlessHost& host, const std::vector<Word>& args, std::string& failu
     return false;
 }
 
-[[maybe_unused]] const bool registered =
-    registerScriptCommand("expect sfx-volume", &sfxVolume, true) && registerScriptCommand("expect voice", &voice, true);
+bool sounds(HeadlessHost& host, const std::vector<Word>& args, std::string& failure) {
+    auto expected = args.size() == 3 ? scriptNumber(args[2]) : std::nullopt;
+    if (!expected) {
+        failure = "usage: expect sounds CLIP OP N";
+        return false;
+    }
+    double observed = 0;
+    for (const auto& shot : host.audio().shots()) observed += shot.clip == args[0].text;
+    bool known = false;
+    if (compare(observed, args[1].text, *expected, known)) return true;
+    failure = known ? "expected " + args[1].text + " " + args[2].text + " of " + args[0].text + ", observed " +
+                          std::to_string(static_cast<int>(observed))
+                    : "unknown operator " + args[1].text;
+    return false;
+}
+
+[[maybe_unused]] const bool registered = registerScriptCommand("expect sfx-volume", &sfxVolume, true) &&
+                                         registerScriptCommand("expect voice", &voice, true) &&
+                                         registerScriptCommand("expect sounds", &sounds, true);
 
 }  // namespace
 }  // namespace tools
