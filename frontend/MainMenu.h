@@ -23,7 +23,7 @@ public:
     Ref<SceneObject> Shop;
     Ref<SceneObject> LoadingScreen;  // shown while leaving for NextScene
     Ref<Slider> volumeSlider;
-    Ref<Slider> sfxSlider;  // sound-effects volume
+    Ref<Slider> sfxSlider;                        // sound-effects volume
     std::vector<Ref<SceneObject>> Glow;           // one highlight per control scheme
     std::vector<Ref<SceneObject>> Graphics_Glow;  // one highlight per graphics choice
 
