@@ -25,6 +25,7 @@ struct Keys {
     static constexpr std::string_view Graphics = "Graphics";
     static constexpr std::string_view QualityLevel = "QualityLevel";
     static constexpr std::string_view musicVolume = "musicVolume";
+    static constexpr std::string_view sfxVolume = "sfxVolume";  // float 0..1, default 1
 
     // Gameplay consumables.
     static constexpr std::string_view nitro = "nitro";

@@ -1,4 +1,6 @@
 // `throttle play` in a window, when a display is reachable.
+#include <SDL.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
@@ -6,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +18,8 @@
 #include "tools/autoplay.h"
 #include "tools/command.h"
 #include "tools/headless_host.h"
+#include "tools/level_start.h"
+#include "tools/shot_plan.h"
 
 namespace desktop {
 namespace {
@@ -141,6 +146,19 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
         args.erase(it, it + 3);
         break;
     }
+    // --shot NAME FILE: one of the screenshot plans, photographed into FILE.
+    const tools::ShotPlan* plan = nullptr;
+    if (auto it = std::find(args.begin(), args.end(), "--shot"); it != args.end()) {
+        if (args.end() - it < 3 || !(plan = tools::findShotPlan(it[1]))) {
+            std::fprintf(stderr, "play: --shot needs NAME FILE; the names are");
+            for (const auto& p : tools::shotPlans()) std::fprintf(stderr, " %s", p.name.c_str());
+            std::fprintf(stderr, "\n");
+            return 2;
+        }
+        w.screenshotAfter = plan->shotAt;
+        w.screenshotFile = it[2];
+        args.erase(it, it + 3);
+    }
     w.printScreens = takeFlag(args, "--print-screens");
     w.debugOverlay = takeFlag(args, "--debug-overlay");
     w.fromScreen = takeOption(args, "--from-screen");
@@ -156,6 +174,11 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
     w.bareFrame = takeFlag(args, "--bare-frame");
     w.botDriven = takeFlag(args, "--autoplay");
     std::string first = takeOption(args, "--start-screen", tools::HeadlessHost::kFirstScreen);
+    tools::LevelChoice level;
+    if (std::string error; !tools::takeLevelOption(args, level, error)) {
+        std::fprintf(stderr, "play: %s\n", error.c_str());
+        return 2;
+    }
     if (!args.empty()) {
         std::fprintf(stderr, "play: unknown argument '%s'\n", args.front().c_str());
         return 2;
@@ -165,11 +188,35 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
     options.adapt = [&](Services& s) { s.audio = &audio; };
     tools::HeadlessHost host(std::move(options));
     if (w.android) host.app().setPlatform(RuntimePlatform::Android);
-    if (!host.launch(first)) {
+    std::unique_ptr<tools::ShotDirector> director;
+    if (plan) {
+        director = std::make_unique<tools::ShotDirector>(host, *plan);
+        if (std::string error; !director->start(error)) {
+            std::fprintf(stderr, "play: %s\n", error.c_str());
+            return 2;
+        }
+    } else if (level.mode) {
+        if (std::string error; !tools::startLevel(host, level, error)) {
+            std::fprintf(stderr, "play: %s\n", error.c_str());
+            return 2;
+        }
+    } else if (!host.launch(first)) {
         std::fprintf(stderr, "play: cannot load the screen '%s'\n", first.c_str());
         return 1;
     }
-    if (!w.botDriven) return runWindow(host.runtime(), w, [&](float dt) { host.frame(dt); });
+    // The rules judge what the camera sees (the target pointer) by the picture's shape.
+    auto windowSize = [&] {
+        int pw = w.width, ph = w.height;
+        if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_GetWindowSize(window, &pw, &ph);
+        if (ph > 0) host.app().setScreenAspect(static_cast<float>(pw) / static_cast<float>(ph));
+        return Vector2{static_cast<float>(pw), static_cast<float>(ph)};
+    };
+    if (!w.botDriven)
+        return runWindow(host.runtime(), w, [&](float dt) {
+            Vector2 size = windowSize();
+            if (director) director->frame(dt, size);
+            host.frame(dt);
+        });
 
     BotBaton baton;
     host.runtime().afterFrame = [&] { baton.frameDone(); };
@@ -185,6 +232,7 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
         baton.finished();
     });
     int code = runWindow(host.runtime(), w, [&](float) {
+        windowSize();
         if (!baton.playOneFrame() && services().app) services().app->quit();
     });
     baton.stop();

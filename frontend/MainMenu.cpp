@@ -72,6 +72,14 @@ void MainMenu::Savevol() {
 
 void MainMenu::LoadSound() {
     if (Slider* s = volumeSlider.get()) s->setValue(services().prefs->getFloat(Keys::musicVolume, 0.0f));
+    if (Slider* s = sfxSlider.get()) s->setValue(services().prefs->getFloat(Keys::sfxVolume, 1.0f));
+}
+
+void MainMenu::changeSfxVolume() {
+    Slider* s = sfxSlider.get();
+    if (!s) return;
+    if (AudioOut* audio = services().audio) audio->setSfxVolume(s->value);
+    services().prefs->setFloat(Keys::sfxVolume, s->value);
 }
 
 void MainMenu::DialogueOpen(SceneObject* dialogue) {
@@ -141,6 +149,7 @@ void MainMenu::declare(ClassDecl<MainMenu>& d) {
         .field("Shop", &MainMenu::Shop)
         .field("LoadingScreen", &MainMenu::LoadingScreen)
         .field("volumeSlider", &MainMenu::volumeSlider)
+        .field("sfxSlider", &MainMenu::sfxSlider)
         .field("Glow", &MainMenu::Glow)
         .field("Graphics_Glow", &MainMenu::Graphics_Glow)
         .method("PlayBtn", &MainMenu::PlayBtn)
@@ -149,6 +158,7 @@ void MainMenu::declare(ClassDecl<MainMenu>& d) {
         .method("changeVolume", &MainMenu::changeVolume)
         .method("Savevol", &MainMenu::Savevol)
         .method("LoadSound", &MainMenu::LoadSound)
+        .method("changeSfxVolume", &MainMenu::changeSfxVolume)
         .method("DialogueOpen", &MainMenu::DialogueOpen)
         .method("openLink", &MainMenu::openLink)
         .method("Exit", &MainMenu::Exit)

@@ -23,6 +23,7 @@ public:
     Ref<SceneObject> Shop;
     Ref<SceneObject> LoadingScreen;  // shown while leaving for NextScene
     Ref<Slider> volumeSlider;
+    Ref<Slider> sfxSlider;                        // sound-effects volume
     std::vector<Ref<SceneObject>> Glow;           // one highlight per control scheme
     std::vector<Ref<SceneObject>> Graphics_Glow;  // one highlight per graphics choice
 
@@ -37,7 +38,10 @@ public:
     // Applies the slider's value to the master volume and stores it.
     void changeVolume();
     void Savevol();
+    // Puts the stored music and sound-effects volumes into their sliders.
     void LoadSound();
+    // Applies the sound-effects slider's value and stores it under "sfxVolume".
+    void changeSfxVolume();
     void DialogueOpen(SceneObject* dialogue);
     // Opens an http or https address; anything else is logged and refused.
     void openLink(const std::string& link);

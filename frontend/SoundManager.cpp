@@ -1,7 +1,11 @@
 #include "frontend/SoundManager.h"
 
+#include "core/Keys.h"
+#include "platform/game_clock.h"
+#include "platform/prefs_store.h"
 #include "platform/process_state.h"
 #include "platform/scene_object.h"
+#include "platform/services.h"
 
 Ref<SoundManager> SoundManager::instance;
 
@@ -17,6 +21,9 @@ void SoundManager::onCreate() {
     if (!instance) {
         instance = this;
         gameObject().dontDestroyOnLoad();
+        // The player's sound-effects volume holds from the first screen on, whichever screen that is.
+        if (AudioOut* audio = services().audio; audio && services().prefs)
+            audio->setSfxVolume(services().prefs->getFloat(Keys::sfxVolume, 1.0f));
     } else if (instance.get() != this) {
         // Hidden first, so that its music objects never start (and, going, never stop) the music.
         gameObject().setActive(false);
@@ -41,6 +48,11 @@ void SoundManager::playGamePlaySound() {
 
 void SoundManager::onButtonClickSound(const std::string& clip) {
     if (AudioSource* source = soundSource.get()) source->playOneShot(clip);
+    if (services().clock) lastClickFrame_ = services().clock->frameCount();
+}
+
+bool SoundManager::clickedThisFrame() const {
+    return services().clock && lastClickFrame_ == services().clock->frameCount();
 }
 
 void SoundManager::declare(ClassDecl<SoundManager>& d) {

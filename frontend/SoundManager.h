@@ -22,6 +22,7 @@ public:
     Ref<SceneObject> mainMenuSound;  // its music plays while it is shown
     Ref<SceneObject> gamePlaySound;
 
+    // The first one becomes the instance and applies the stored "sfxVolume".
     void onCreate() override;
     void onStart() override;
 
@@ -31,7 +32,12 @@ public:
     void playGamePlaySound();
     // Plays `clip` once on soundSource, over whatever else plays.
     void onButtonClickSound(const std::string& clip);
+    // Whether a click has sounded in the current frame.
+    bool clickedThisFrame() const;
     static void declare(ClassDecl<SoundManager>& d);
+
+private:
+    long long lastClickFrame_ = -1;
 };
 
 // The click sound of every screen: the sound manager's main button sound, or silence.

@@ -1,6 +1,7 @@
 #include "gameplay/TrailsEffects.h"
 
 #include "gameplay/LevelPlay.h"
+#include "gameplay/VehicleAudio.h"
 #include "gameplay/nitro.h"
 #include "platform/game_clock.h"
 #include "platform/process_state.h"
@@ -28,6 +29,8 @@ void TrailsEffects::onTriggerEnter(SceneObject& other) {
 void TrailsEffects::DamageReceive() {
     devLog("Rec");
     if (nitro* n = nitro::instance.get()) n->Damage();
+    // The player hears every hit that costs health, glancing or not.
+    if (VehicleAudio* sound = VehicleAudio::ofPlayerVehicle()) sound->Crash(sound->damageHitVolume);
     Timer = kCoolDown;
 }
 

@@ -171,6 +171,39 @@ int RaycastCar::wheelsOnGround() const {
     return n;
 }
 
+float RaycastCar::lateralSlip() const {
+    if (!vehicle_) return 0;
+    const btRigidBody* chassis = vehicle_->getRigidBody();
+    float sum = 0;
+    int touching = 0;
+    for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
+        const btWheelInfo& w = vehicle_->getWheelInfo(i);
+        if (!w.m_raycastInfo.m_isInContact) continue;
+        const btVector3 at = w.m_raycastInfo.m_contactPointWS - chassis->getCenterOfMassPosition();
+        // The wheel's axle turns with its steering: column 0 is the car's right in the wheel's frame.
+        const btVector3 axle = w.m_worldTransform.getBasis().getColumn(0);
+        sum += std::abs(chassis->getVelocityInLocalPoint(at).dot(axle));
+        ++touching;
+    }
+    return touching ? sum / static_cast<float>(touching) : 0.0f;
+}
+
+float RaycastCar::lastImpactImpulse() const {
+    if (!vehicle_ || !world_) return 0;
+    const btRigidBody* chassis = vehicle_->getRigidBody();
+    btDispatcher* dispatcher = world_->dynamics().getDispatcher();
+    // One hit is one manifold (this body against one other); its points share the impulse.
+    float largest = 0;
+    for (int m = 0; m < dispatcher->getNumManifolds(); ++m) {
+        const btPersistentManifold* pm = dispatcher->getManifoldByIndexInternal(m);
+        if (pm->getBody0() != chassis && pm->getBody1() != chassis) continue;
+        float sum = 0;
+        for (int c = 0; c < pm->getNumContacts(); ++c) sum += pm->getContactPoint(c).getAppliedImpulse();
+        largest = std::max(largest, sum);
+    }
+    return largest;
+}
+
 void RaycastCar::burnFuel(float dt, float demand) {
     if (!consumeFuel_) {
         fuelInput_ = 1.0f;
@@ -212,6 +245,7 @@ void RaycastCar::beforeStep(float dt) {
     float coast = drive == 0 && brake == 0 ? 0.06f : 0.0f;
     int driven = drive_ == DriveWheels::All ? 4 : 2;
     engineForce_ = drive * mass * acceleration_;
+    demand_ = std::abs(drive);
     float brakeImpulse = mass * brakeDeceleration_ * dt / 4.0f;
 
     float ratio = std::min(1.0f, std::abs(v) / std::max(1.0f, maxSpeed_));

@@ -38,6 +38,11 @@ public:
     float fuelInput() const override { return fuelInput_; }
     float speed() const override;
     float maxSpeed() const override { return maxSpeed_; }
+    // Read off the wheels' last contacts; costs nothing unless asked.
+    float lateralSlip() const override;
+    // Read off the contact points of the last step (a scan of the world's contacts).
+    float lastImpactImpulse() const override;
+    float throttleInput() const override { return demand_; }
     void startEngine() override { engineRunning_ = true; }
     void killEngine() override { engineRunning_ = false; }
     bool engineRunning() const override { return engineRunning_; }
@@ -112,6 +117,7 @@ private:
     bool overridden_ = false;
     DriverInput override_, input_;
     float steer_ = 0, steerDeg_ = 0, engineForce_ = 0, upsideDownFor_ = 0;
+    float demand_ = 0;                 // the engine's share of full drive in the last step
     std::vector<Vector3> wheelLocal_;  // wheel centres at rest, in the car's frame
     BulletWorld* world_ = nullptr;
     std::uint64_t generation_ = 0;

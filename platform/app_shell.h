@@ -22,4 +22,6 @@ public:
     // Seconds before the screen dims; neverSleep keeps it on.
     static constexpr int neverSleep = -1;
     virtual void setSleepTimeout(int seconds) = 0;
+    // Width over height of the picture the game is drawn in (16:9 where nothing is drawn).
+    virtual float screenAspect() const { return 16.0f / 9.0f; }
 };

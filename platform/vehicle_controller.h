@@ -43,6 +43,12 @@ public:
     virtual float fuelInput() const = 0;
     virtual float speed() const = 0;
     virtual float maxSpeed() const = 0;
+    // Sideways speed of the tyres on the ground in m/s (0 in the air): how hard it slides.
+    virtual float lateralSlip() const { return 0; }
+    // The largest collision impulse on the body in the last physics step, in N s (0: no hit).
+    virtual float lastImpactImpulse() const { return 0; }
+    // The throttle used in the last physics step, 0..1 (the player's or an override).
+    virtual float throttleInput() const { return 0; }
     virtual void startEngine() = 0;
     virtual void killEngine() = 0;
     virtual bool engineRunning() const = 0;

@@ -20,20 +20,64 @@ namespace services_impl {
 
 class RecordingAudio final : public AudioOut {
 public:
+    // A looping voice as last set; `playing` goes false when it is stopped.
+    struct Voice {
+        std::string clip;
+        float volume = 0, pitch = 1;
+        bool playing = true;
+    };
+    struct Shot {
+        std::string clip;
+        float volume;  // the volume scale asked for
+    };
+
     float volume() const override { return volume_; }
     void setVolume(float v) override { volume_ = v; }
     bool paused() const override { return paused_; }
     void setPaused(bool p) override { paused_ = p; }
-    void playOneShot(std::string_view clip, float) override { oneShots_.emplace_back(clip); }
+    void playOneShot(std::string_view clip, float volumeScale) override {
+        oneShots_.emplace_back(clip);
+        shots_.push_back({std::string(clip), volumeScale});
+    }
     void playMusic(std::string_view clip) override { music_ = std::string(clip); }
     std::string currentMusic() const override { return music_; }
+    float sfxVolume() const override { return sfx_; }
+    void setSfxVolume(float v) override { sfx_ = v; }
+    int startLoop(std::string_view clip) override {
+        voices_.push_back({std::string(clip)});
+        return static_cast<int>(voices_.size());
+    }
+    void setLoop(int voice, float volume, float pitch) override {
+        if (Voice* v = live(voice)) v->volume = volume, v->pitch = pitch;
+    }
+    void stopLoop(int voice) override {
+        if (Voice* v = live(voice)) v->playing = false;
+    }
+
     const std::vector<std::string>& oneShots() const { return oneShots_; }
+    const std::vector<Shot>& shots() const { return shots_; }
+    // Every voice ever started, by id - 1.
+    const std::vector<Voice>& voices() const { return voices_; }
+    // The voices of `clip` still playing.
+    std::vector<Voice> playing(std::string_view clip) const {
+        std::vector<Voice> out;
+        for (const Voice& v : voices_)
+            if (v.playing && v.clip == clip) out.push_back(v);
+        return out;
+    }
 
 private:
-    float volume_ = 1;
+    Voice* live(int id) {
+        if (id < 1 || id > static_cast<int>(voices_.size())) return nullptr;
+        Voice& v = voices_[static_cast<std::size_t>(id - 1)];
+        return v.playing ? &v : nullptr;
+    }
+    float volume_ = 1, sfx_ = 1;
     bool paused_ = false;
     std::string music_;
     std::vector<std::string> oneShots_;
+    std::vector<Shot> shots_;
+    std::vector<Voice> voices_;
 };
 
 class Quality final : public GraphicsQuality {
@@ -54,10 +98,13 @@ public:
     bool quitRequested() const override { return quit_; }
     NetworkReachability reachability() const override { return reach_; }
     void setSleepTimeout(int s) override { sleep_ = s; }
+    float screenAspect() const override { return aspect_; }
 
     void setPlatform(RuntimePlatform p) { platform_ = p; }
     void setVersion(std::string v) { version_ = std::move(v); }
     void setReachability(NetworkReachability r) { reach_ = r; }
+    // The window host reports its drawable's shape here.
+    void setScreenAspect(float a) { aspect_ = a > 0 ? a : aspect_; }
     void clearQuit() { quit_ = false; }
     const std::vector<std::string>& openedUrls() const { return opened_; }
     int sleepTimeout() const { return sleep_; }
@@ -69,6 +116,7 @@ private:
     std::vector<std::string> opened_;
     bool quit_ = false;
     int sleep_ = 0;
+    float aspect_ = 16.0f / 9.0f;
 };
 
 class MaterialLibrary final : public Materials {

@@ -14,6 +14,7 @@
 #include "tools/autoplay.h"
 #include "tools/command.h"
 #include "tools/headless_host.h"
+#include "tools/level_start.h"
 #include "tools/temp_dir.h"
 
 
@@ -112,11 +113,46 @@ int autoplay(std::vector<std::string> args, bool quiet) {
 
 int autoplayMain(const std::vector<std::string>& args) { return autoplay(args, false); }
 
+// One level without a window: the bot drives it to its end, as the autoplay drives every level.
+int playLevelHeadless(std::vector<std::string> args, const LevelChoice& level) {
+    std::string content = contentDir(args);
+    std::string dataDir = takeOption(args, "--data-dir");
+    if (!args.empty()) {
+        std::fprintf(stderr, "play: unknown argument '%s'\n", args.front().c_str());
+        return 2;
+    }
+    std::unique_ptr<TempDir> fresh;
+    if (dataDir.empty()) {
+        fresh = std::make_unique<TempDir>("throttle-play");
+        dataDir = fresh->path();
+    }
+    HeadlessHost host(gameOptions(content, dataDir));
+    if (std::string error; !startLevel(host, level, error)) {
+        std::fprintf(stderr, "play: %s\n", error.c_str());
+        return 2;
+    }
+    std::printf("throttle: no display; the autoplay drives %s instead\n", levelName(level).c_str());
+    host.frame();
+    AutoplayOptions options;
+    options.progress = false;
+    Autoplay bot(host, options);
+    LevelResult r = bot.playLevel(level.mode, level.number - 1);
+    std::printf("%s: %s in %.1f s\n", levelName(level).c_str(), r.completed ? "completed" : "failed", r.seconds);
+    return r.completed ? 0 : 1;
+}
+
 int playMain(const std::vector<std::string>& argsIn) {
     std::vector<std::string> args = argsIn;
     bool headless = takeFlag(args, "--headless");
     if (std::string bad = takeAdOptions(args); !bad.empty()) {
         std::fprintf(stderr, "play: %s\n", bad.c_str());
+        return 2;
+    }
+    // Checked before a window opens, so a wrong level is reported the same way with and without one.
+    std::vector<std::string> probe = args;
+    LevelChoice level;
+    if (std::string error; !takeLevelOption(probe, level, error)) {
+        std::fprintf(stderr, "play: %s\n", error.c_str());
         return 2;
     }
     if (!headless && windowPlay()) {
@@ -127,6 +163,9 @@ int playMain(const std::vector<std::string>& argsIn) {
         int rc = windowPlay()(args, gameOptions(content, dataDir), content, dataDir);
         if (rc >= 0) return rc;
         useLiveWebAndAnalytics(false);
+    }
+    if (level.mode) {
+        return playLevelHeadless(probe, level);
     }
     std::printf("throttle: no display; the autoplay plays the game instead\n");
     return autoplay(args, false);
@@ -151,7 +190,7 @@ namespace {
                      "play every level as a new player would", &autoplayMain}) &&
     registerCommand({"play", "[--data-dir DIR] [--width W --height H] [--fullscreen] [--platform android] "
                              "[--screenshot-after S FILE] [--start-screen NAME] [--from-screen NAME] [--click-after S X Y] [--hold-key FROM TO KEY] "
-                             "[--print-screens] [--debug-overlay] [--frame-report S] [--headless] [--ads-primary|--ads-secondary fill|empty|error]",
+                             "[--print-screens] [--debug-overlay] [--frame-report S] [--level takedown|chase N] [--headless] [--ads-primary|--ads-secondary fill|empty|error]",
                      "play the game (in a window when there is a display)", &playMain});
 
 }  // namespace

@@ -94,6 +94,8 @@ bool HeadlessHost::relaunch(const std::string& firstScreen) {
     paused_ = false;
     logMark_ = log_.lines().size();
     eventMark_ = analytics_.events().size();
+    // A new process opens the sound device afresh: only what the game stored brings its volumes back.
+    audio_ = services_impl::RecordingAudio{};
     launched_ = runtime_->relaunch(firstScreen);
     return launched_;
 }

@@ -305,6 +305,8 @@ def enemy_vehicle(key, root, level, pts):
         comp("AIDriver", waypoints=[f"{root}/Route/P{i}" for i in range(len(pts))],
              targetSpeed=round(level["speed"] / 3.6, 2), loop=True, cornerSlowdown=level["corner"],
              **evasion(level)),
+        # A deeper engine than the player's, heard fading with the distance from the camera.
+        comp("VehicleAudio", idlePitch=0.6, topPitch=1.7, listener="FollowCamera", body=f"{root}/Enemy/Body"),
     ], [
         body,
         obj("ContactZone", [comp("BoxCollider", isTrigger=True, **zone), comp("EnemyDamage")]),
@@ -548,8 +550,9 @@ def hud():
             obj("Fill", [rect(size=(416, 30)), comp("Image", color="#C0392B", fillAmount=1.0, raycastTarget=False),
                          comp("DamageBar", _My_Fill=f"{HUD}/EnemyHealth/Fill:Image")]),
             text("Label", "TARGET", size=(420, 34), font=20, color=WHITE)]),
+        # The boost has its own whoosh, no click.
         button("Boost", "NITRO", [call(NITRO, "preesbtn")], anchor=(1, 0), pos=(-110, 230), size=(150, 150),
-               color="#3490DC", label_color=WHITE, font=30,
+               color="#3490DC", label_color=WHITE, font=30, click=False,
                children=[text("Count", "0", size=(60, 40), pos=(55, 55), font=28, color=ACCENT)]),
         button("BoostVideo", "+2 NITRO", [call(NITRO, "Nos")], anchor=(1, 0), pos=(-110, 350), size=(170, 56),
                color=GOOD, label_color=WHITE, font=22, active=False),
@@ -557,6 +560,21 @@ def hud():
                color=PANEL_LIGHT, label_color=WHITE, font=36),
         button("Respawn", "RESPAWN", [call(GC, "Respawn")], anchor=(0, 0), pos=(130, 60), size=(200, 64),
                color=PANEL_LIGHT, label_color=WHITE, font=24),
+        # The speed in figures, big, under the health gauge: the bottom of the screen is the driving controls'.
+        image("Speedo", PANEL, anchor=(0, 1), size=(300, 84), pos=(170, -110), raycast=False, children=[
+            text("Value", "0 km/h", size=(300, 84), font=50, color=WHITE,
+                 extra=[comp("SpeedLabel", label=f"{HUD}/Speedo/Value:Text")])]),
+        # Toward the enemy or the finish while it is off screen.
+        obj("Pointer", [full(), comp("TargetPointer", camera="FollowCamera", fieldOfView=48.0,
+                                     arrow=f"{HUD}/Pointer/Arrow", glyph=f"{HUD}/Pointer/Arrow/Glyph:Text",
+                                     distance=f"{HUD}/Pointer/Arrow/Distance:Text")], [
+            image("Arrow", ACCENT, size=(84, 84), raycast=False, active=False, children=[
+                text("Glyph", ">", size=(84, 84), font=64, color=INK),
+                text("Distance", "", size=(160, 36), pos=(0, -64), font=26, color=WHITE)])]),
+        # The driving music while here; the win and the loss are played by the controller's level events,
+        # the win as the banner goes up, the loss as time runs out.
+        obj("Sounds", [comp("MusicCue", gameplay=True)], [obj("Win", [comp("AudioSource", clip="reward", playOnEnable=False)]),
+                           obj("Fail", [comp("AudioSource", clip="fail", playOnEnable=False)])]),
     ])
 
 
@@ -674,7 +692,9 @@ def screen():
         FuelPanel="Canvas/FuelPanel", RepairPanel="Canvas/RepairPanel", RespawnBtn=f"{HUD}/Respawn",
         SpeedoMeter=f"{HUD}/Speed/Fill:Image", FuelFill=f"{HUD}/Fuel/Fill:Image",
         Confeties="Canvas/LevelComplete/Box/Confetti:UIParticle", MoneyText="Canvas/MoneyMessage",
-        Glow=[f"Canvas/PauseMenu/Box/Control{i}/Glow" for i in range(3)])])
+        Glow=[f"Canvas/PauseMenu/Box/Control{i}/Glow" for i in range(3)],
+        LevelCompleteEvent=[call(f"{HUD}/Sounds/Win:AudioSource", "play")],
+        LevelFailedEvent=[call(f"{HUD}/Sounds/Fail:AudioSource", "play")])])
     camera = obj("FollowCamera", [comp("Camera", fieldOfView=48, depth=2, clearColor=SKY, fogColor="#BFD9EA",
                                        fogDistance=260.0),
                                   comp("VehicleCamera", distance=7.0, height=2.6,

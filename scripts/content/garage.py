@@ -127,7 +127,9 @@ def screen():
                color="#6CD4FF", font=32),
         button("BuyVideo", "UNLOCK (VIDEO)", [call(PS, "buyWithWatchVideo")], anchor=(0.5, 0), pos=(0, 120),
                size=(340, 90), color=GOOD, label_color=WHITE, font=32),
-        button("Play", "DRIVE", [call(PS, "PlayLevel")], anchor=(1, 0), pos=(-170, 70), size=(280, 100), font=48),
+        # Its handler clicks once the interstitial moment has passed.
+        button("Play", "DRIVE", [call(PS, "PlayLevel")], anchor=(1, 0), pos=(-170, 70), size=(280, 100), font=48,
+               click=False),
         button("Customize", "CUSTOMISE", [call(PS, "cutmizationActive")], anchor=(0, 0), pos=(170, 70),
                size=(280, 90), color=PANEL_LIGHT, label_color=WHITE),
         button("Back", "BACK", [call(PS, "BackBtn")], anchor=(0, 1), pos=(120, -50), size=(200, 70),

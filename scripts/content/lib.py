@@ -84,11 +84,13 @@ def image(name, color=PANEL, anchor=(0.5, 0.5), size=(100, 100), pos=(0, 0), str
 
 
 def button(name, label, on_click, anchor=(0.5, 0.5), size=(260, 72), pos=(0, 0), color=ACCENT, label_color=INK,
-           font=30, active=True, interactable=None, extra=(), children=()):
-    """A button: image + button, with its label as the first child (object "Text")."""
+           font=30, active=True, interactable=None, extra=(), children=(), click=True):
+    """A button: image + button, with its label as the first child (object "Text"). With click, a press that its
+    handlers leave silent still plays the click sound (ClickSound)."""
     label_obj = obj("Text", [full(), comp("Text", text=label, fontSize=font, color=label_color)])
+    clicks = [comp("ClickSound")] if click else []
     return obj(name, [rect(anchor, size, pos), comp("Image", color=color),
-                      comp("Button", onClick=list(on_click), interactable=interactable), *extra],
+                      comp("Button", onClick=list(on_click), interactable=interactable), *clicks, *extra],
                [label_obj, *children], active=active)
 
 

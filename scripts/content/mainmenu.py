@@ -39,12 +39,16 @@ def settings_dialog():
         lowGraphic=[f"{p}/Box/Graphics0/Chosen", f"{p}/Box/Graphics0/NotChosen"],
         mediumGraphic=[f"{p}/Box/Graphics1/Chosen", f"{p}/Box/Graphics1/NotChosen"],
         highGraphic=[f"{p}/Box/Graphics2/Chosen", f"{p}/Box/Graphics2/NotChosen"])])
-    slider = obj("Volume", [rect(size=(520, 40), pos=(60, 180)), comp("Image", color=PANEL_LIGHT),
+    slider = obj("Volume", [rect(size=(520, 32), pos=(60, 192)), comp("Image", color=PANEL_LIGHT),
                             comp("Slider", value=1.0, onValueChanged=[call(MENU, "changeVolume")])],
                  [text("Label", "MUSIC", anchor=(0, 0.5), size=(160, 40), pos=(-90, 0), font=26)])
+    effects = obj("Effects", [rect(size=(520, 32), pos=(60, 150)), comp("Image", color=PANEL_LIGHT),
+                              comp("Slider", value=1.0, onValueChanged=[call(MENU, "changeSfxVolume")])],
+                  [text("Label", "EFFECTS", anchor=(0, 0.5), size=(160, 40), pos=(-90, 0), font=26)])
     return panel("SettingsDialog", [
         text("Title", "SETTINGS", size=(600, 60), pos=(0, 240), font=40, color=ACCENT),
         slider,
+        effects,
         text("ControlsLabel", "STEERING", size=(400, 40), pos=(0, 115), font=24, color=MUTED),
         *controls,
         text("GraphicsLabel", "GRAPHICS", size=(400, 40), pos=(0, -15), font=24, color=MUTED),
@@ -158,6 +162,7 @@ def screen():
     menu = obj("Menu", [rect(size=(10, 10)), comp(
         "MainMenu", NextScene="PlayerSelection", SettingDialogue=f"{p}/SettingsDialog", ExitDialogue=f"{p}/ExitDialog",
         Shop=f"{p}/Shop", LoadingScreen=f"{p}/Loading", volumeSlider=f"{p}/SettingsDialog/Box/Volume",
+        sfxSlider=f"{p}/SettingsDialog/Box/Effects",
         Glow=[f"{p}/SettingsDialog/Box/Control{i}/Glow" for i in range(3)],
         Graphics_Glow=[f"{p}/SettingsDialog/Box/Graphics{i}/Glow" for i in range(3)])])
     loading = obj("Loading", [full(), comp("Image", color=INK)],

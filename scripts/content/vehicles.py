@@ -150,6 +150,7 @@ def driveable(v, name, root_path, active=False, tag="Player"):
         comp("VehicleController", maxSpeed=round(v["top"] / 3.6, 2), acceleration=round(6 + (v["force"] - 1800) / 500, 2),
              fuelCapacity=float(v["tank"]), fuel=float(v["tank"]), fuelPerSecond=round(0.4 * v["burn"], 3),
              consumeFuel=True, wheels=[f"{root_path}/Body/Wheel{i}" for i in range(4)], wheelRadius=s["radius"]),
+        comp("VehicleAudio", body=f"{root_path}/Body"),
         custom,
     ], [body], active=active, tag=tag), root_path, (s["length"], s["height"], s["width"]))
 

@@ -238,4 +238,22 @@ TEST_F(WindowTest, ADrivenLevelIsDrawnWithSkyAboveAndGroundBelow) {
     }
 }
 
+TEST_F(WindowTest, LevelOptionOpensTheWindowInThatLevelOrSaysThereIsNone) {
+    std::string out = playInXvfb("--level chase 2 --print-screens --screenshot-after 2 '" +
+                                     (dir / "level.png").string() + "'",
+                                 dir);
+    EXPECT_NE(out.find("throttle: screen Gameplay"), std::string::npos) << out;
+    EXPECT_EQ(out.find("throttle: screen MainMenu"), std::string::npos) << "straight in, past the menus: " << out;
+    ASSERT_TRUE(fs::exists(dir / "level.png")) << out;
+    {
+        services_impl::Log log;
+        auto store = services_impl::SqlitePrefs::open((dir / "data").string(), log);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->getInt(Keys::Mode), 2);
+        EXPECT_EQ(store->getInt(Keys::playMode), 2);
+    }
+    out = playInXvfb("--level takedown 11", dir);
+    EXPECT_NE(out.find("play: there is no takedown 11: the game has 10 takedown levels"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -1,0 +1,106 @@
+// The driving HUD's speed figure and the pointer toward the level's target.
+#include "gameplay/SpeedLabel.h"
+#include "gameplay/TargetPointer.h"
+#include "tests/gameplay/gameplay_screen.h"
+
+namespace {
+
+TEST(PlacePointerTest, ShowsTheWayToATargetOutOfView) {
+    const Vector3 eye{0, 0, 0};
+    const Quaternion ahead = Quaternion::identity();
+    struct Case {
+        const char* what;
+        Vector3 target;
+        float aspect;
+        bool inView;
+        const char* glyph;
+    };
+    // 48 degrees high: a target 30 degrees to the right is on a wide screen, off a tall one.
+    const float right30 = std::tan(30 * 3.14159265f / 180);
+    const Case cases[] = {
+        {"straight ahead", {0, 0, 50}, 16.0f / 9, true, nullptr},
+        {"straight behind", {0, 0, -50}, 16.0f / 9, false, "v"},
+        {"behind, to the left", {-20, 0, -50}, 16.0f / 9, false, "<"},
+        {"beside, to the right", {50, 0, 0}, 16.0f / 9, false, ">"},
+        {"high above", {0, 80, 10}, 16.0f / 9, false, "^"},
+        {"30 degrees right, wide screen", {right30 * 50, 0, 50}, 16.0f / 9, true, nullptr},
+        {"30 degrees right, tall screen", {right30 * 50, 0, 50}, 800.0f / 1280, false, ">"},
+        {"at the very border counts as out", {0, std::tan(23.5f * 3.14159265f / 180) * 50, 50}, 16.0f / 9, false, "^"},
+    };
+    for (const Case& c : cases) {
+        const PointerPlacement p = placePointer(eye, ahead, 48, c.aspect, c.target);
+        EXPECT_EQ(p.inView, c.inView) << c.what;
+        if (c.inView) continue;
+        EXPECT_EQ(p.glyph, c.glyph) << c.what;
+        EXPECT_NEAR(std::max(std::abs(p.edge.x), std::abs(p.edge.y)), 1.0f, 1e-5f) << c.what << ": on the border";
+    }
+    // The camera's turn counts: looking back, a target behind is in view.
+    EXPECT_TRUE(placePointer(eye, Quaternion::euler(0, 180, 0), 48, 16.0f / 9, {0, 0, -50}).inView);
+}
+
+class HudTest : public GameplayTest {
+protected:
+    SceneObject* camera = nullptr;
+    SceneObject* arrow = nullptr;
+    TargetPointer* pointer = nullptr;
+
+    // The HUD objects a content author adds, on the screen the fixture launched.
+    void addHud() {
+        camera = world().createObject("Camera");
+        SceneObject* hud = world().createObject("Hud");
+        arrow = world().createObject("Arrow", hud);
+        arrow->addComponent<RectTransform>();
+        auto* glyph = world().createObject("Glyph", arrow)->addComponent<Text>();
+        auto* distance = world().createObject("Distance", arrow)->addComponent<Text>();
+        pointer = hud->addComponent<TargetPointer>();
+        pointer->camera = camera;
+        pointer->arrow = arrow;
+        pointer->glyph = glyph;
+        pointer->distance = distance;
+    }
+};
+
+TEST_F(HudTest, PointerTowardTheEnemyOnlyWhileItIsOffScreen) {
+    setup.currentLevel = 1;  // the level with an enemy, at the origin
+    launch();
+    addHud();
+    camera->setPosition({0, 2, -20});
+    camera->setRotation(Quaternion::identity());
+    frames(1);
+    EXPECT_FALSE(arrow->activeSelf()) << "the enemy is ahead of the camera";
+    camera->setRotation(Quaternion::euler(0, 180, 0));
+    frames(1);
+    ASSERT_TRUE(arrow->activeSelf()) << "the enemy is behind the camera";
+    EXPECT_EQ(arrow->child(0)->getComponent<Text>()->text, "v");
+    auto* rect = arrow->getComponent<RectTransform>();
+    EXPECT_NEAR(rect->anchorMin.y, 0.0f, 1e-4f) << "at the bottom edge";
+    EXPECT_NEAR(rect->anchoredPosition.y, pointer->margin, 1e-4f) << "inset from it";
+    camera->setRotation(Quaternion::identity());
+    frames(1);
+    EXPECT_FALSE(arrow->activeSelf());
+}
+
+TEST_F(HudTest, NoPointerInALevelWithoutATarget) {
+    setup.currentLevel = 0;
+    launch();
+    addHud();
+    camera->setRotation(Quaternion::euler(0, 180, 0));
+    frames(1);
+    EXPECT_FALSE(arrow->activeSelf());
+}
+
+TEST_F(HudTest, SpeedInWholeKilometresAnHour) {
+    launch();
+    auto* label = world().createObject("Speed")->addComponent<Text>();
+    auto* speedo = world().createObject("Speedo")->addComponent<SpeedLabel>();
+    speedo->label = label;
+    const std::pair<float, const char*> cases[] = {
+        {0, "0 km/h"}, {24.2f, "87 km/h"}, {-5, "18 km/h"}, {50, "180 km/h"}};
+    for (auto [speed, text] : cases) {
+        vehicle().speed_ = speed;
+        frames(1);
+        EXPECT_EQ(label->text, text) << speed << " m/s";
+    }
+}
+
+}  // namespace
