@@ -7,6 +7,8 @@
 
 #include "desktop/sdl_audio.h"
 #include "desktop/window_host.h"
+#include "services/ad_simulation.h"
+#include "tools/ads_extension.h"
 #include "tools/autoplay.h"
 #include "tools/command.h"
 #include "tools/headless_host.h"
@@ -16,6 +18,14 @@ namespace {
 
 int playInWindow(std::vector<std::string>& args, tools::HostOptions options, const std::string& content,
                  const std::string& dataDir) {
+    // A player at a window meets the frequency cap a real network's dashboard would set.
+    std::string gapText = takeOption(args, "--ads-interstitial-gap", "60");
+    char* gapEnd = nullptr;
+    double gap = std::strtod(gapText.c_str(), &gapEnd);
+    if (gapText.empty() || *gapEnd != '\0' || !(gap >= 0)) {
+        std::fprintf(stderr, "play: --ads-interstitial-gap needs SECONDS (0 or more), not '%s'\n", gapText.c_str());
+        return 2;
+    }
     if (!displayAvailable()) return -1;
     WindowOptions w;
     w.width = std::atoi(takeOption(args, "--width", "1280").c_str());
@@ -62,6 +72,7 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
     options.adapt = [&](Services& s) { s.audio = &audio; };
     tools::HeadlessHost host(std::move(options));
     if (w.android) host.app().setPlatform(RuntimePlatform::Android);
+    if (services_impl::AdSimulation* ads = tools::adSimulation(host)) ads->primary().setInterstitialGap(gap);
     if (!host.launch(first)) {
         std::fprintf(stderr, "play: cannot load the screen '%s'\n", first.c_str());
         return 1;
