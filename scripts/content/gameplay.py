@@ -291,10 +291,11 @@ def hud():
             text("Label", "HEALTH", size=(300, 34), font=20, color=WHITE)]),
         # Shown by the numbered level that is played (ShownWhileActive there): chase levels and a
         # visit without a level have no enemy to wear down.
-        image("EnemyHealth", PANEL, anchor=(0.5, 1), size=(420, 34), pos=(0, -40), active=False, children=[
-            obj("Fill", [rect(size=(416, 30)), comp("Image", color="#C0392B", fillAmount=1.0, raycastTarget=False),
+        # Under the player's own gauge's row, so the two never meet 720 units across.
+        image("EnemyHealth", PANEL, anchor=(0.5, 1), size=(360, 34), pos=(0, -86), active=False, children=[
+            obj("Fill", [rect(size=(356, 30)), comp("Image", color="#C0392B", fillAmount=1.0, raycastTarget=False),
                          comp("DamageBar", _My_Fill=f"{HUD}/EnemyHealth/Fill:Image")]),
-            text("Label", "TARGET", size=(420, 34), font=20, color=WHITE)]),
+            text("Label", "TARGET", size=(360, 34), font=20, color=WHITE)]),
         button("Boost", "NITRO", [call(NITRO, "preesbtn")], anchor=(1, 0), pos=(-110, 230), size=(150, 150),
                color="#3490DC", label_color=WHITE, font=30,
                children=[text("Count", "0", size=(60, 40), pos=(55, 55), font=28, color=ACCENT)]),

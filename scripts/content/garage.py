@@ -43,11 +43,12 @@ def item_row(kind, count, y, method, labels=None, colours=None):
     rows = (count + PER_ROW - 1) // PER_ROW
     for i in range(count):
         col, row = i % PER_ROW, i // PER_ROW
+        in_row = min(PER_ROW, count - row * PER_ROW)
         colour = colours[i] if colours else PANEL_LIGHT
         # The caption takes the colour that reads on its swatch.
         caption = INK if luminance(colour) > 0.6 else WHITE
         b = button(f"{kind}{i}", labels[i] if labels else "", [call(CU, method, i)],
-                   pos=(-260 + 104 * col, 46 * (rows - 1) - 92 * row), size=(96, 84), color=colour,
+                   pos=(104 * (col - (in_row - 1) / 2), 46 * (rows - 1) - 92 * row), size=(96, 84), color=colour,
                    label_color=WHITE, font=15)
         # The first child carries the price label, on a dark strip so it reads on every swatch.
         label = b["children"][0]
@@ -107,10 +108,11 @@ def customization_panel(n_vehicles):
         text("Text", "PURCHASED!", size=(560, 70), pos=(0, 40), font=44, color=GOOD),
         close_button(f"{p}/Purchased", "OK", pos=(0, -70))], size=(640, 280))
     poses = obj("Poses", [], [
-        obj("Paint", [], pos=(4.5, 2.2, -5.5), rot=(12, -38, 0)),
-        obj("Tyre", [], pos=(3.4, 0.9, -2.6), rot=(8, -55, 0)),
-        obj("Spoiler", [], pos=(-3.5, 3.2, -4.5), rot=(25, 35, 0)),
-        obj("Decals", [], pos=(0, 6.5, -1.5), rot=(70, 0, 0)),
+        # Each pose aims below the car, so it sits in the upper half, clear of the panel's rows.
+        obj("Paint", [], pos=(4.5, 2.6, -5.5), rot=(27, -38, 0)),
+        obj("Tyre", [], pos=(3.4, 1.4, -2.6), rot=(24, -55, 0)),
+        obj("Spoiler", [], pos=(-3.5, 3.4, -4.5), rot=(36, 35, 0)),
+        obj("Decals", [], pos=(0, 7.0, -3.4), rot=(72, 0, 0)),
     ])
     customization = comp(
         "Customization", defaultColor=f"{p}/Items/ColorBar/Color0:Image", allColors=vehicles.PAINTS,
@@ -150,7 +152,7 @@ def screen():
         m["children"].append(text("Lock", "LOCKED", anchor=(0.5, 1), size=(280, 34), pos=(0, -148), font=24,
                                   color=BAD, active=False))
         m["children"].append(text("Name", v["name"].upper(), anchor=(0.5, 1), size=(280, 46), pos=(0, -106),
-                                  font=34, color=WHITE))
+                                  font=34, color=WHITE, extra=[comp("ObjectActions")]))
     price = obj("Price", [rect((0.5, 0), (300, 64), (0, 206)), comp("Image", color=PANEL), comp(
         "VehicleOffer", priceValue=f"{UI}/Price/Value", coinsMark=f"{UI}/Price/Coins", gemsMark=f"{UI}/Price/Gems",
         videoBadge=f"{UI}/Price/Video")], [
@@ -183,6 +185,10 @@ def screen():
                color=PANEL_LIGHT, label_color=WHITE),
     ])
     custom, poses = customization_panel(len(vs))
+
+    def names(action):
+        # The customise cameras come close: the car's name would sit on it.
+        return [call(f"Showroom/Cars/Car{i}/Name:ObjectActions", action) for i in range(len(vs))]
     loading = obj("Loading", [full(), comp("Image", color=INK)],
                   [text("Label", "LOADING...", size=(600, 80), font=44, color=ACCENT)], active=False)
     controller = obj("Controller", [rect(size=(10, 10)), comp(
@@ -200,9 +206,9 @@ def screen():
                          for b in ("Tyre", "Spoiler", "Decal")] + [
                             call("Canvas/Customization/Items/ColorBar:ObjectActions", "Show"),
                             call("Canvas/Customization:ObjectActions", "Show"),
-                            call(f"{UI}:ObjectActions", "Hide")],
+                            call(f"{UI}:ObjectActions", "Hide")] + names("Hide"),
         backtoPlayerSelection=[call("Canvas/Customization:ObjectActions", "Hide"),
-                               call(f"{UI}:ObjectActions", "Show")],
+                               call(f"{UI}:ObjectActions", "Show")] + names("Show"),
         Garage="Showroom", Lock=[f"Showroom/Cars/Car{i}/Lock" for i in range(len(vs))])])
     ui["components"].append(comp("ObjectActions"))
     poses["children"].append(obj("Rest", [], pos=(0, 2.4, -7.5), rot=(12, 0, 0)))

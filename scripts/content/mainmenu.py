@@ -77,11 +77,13 @@ def shop():
 
     def offer(name, y, title, label, calls, colour, label_colour=WHITE, extra=()):
         return obj(name, [rect(size=(640, 84), pos=(0, y)), comp("Image", color=PANEL_LIGHT)], [
-            text("Text", title, anchor=(0, 0.5), size=(380, 60), pos=(205, 0), font=24, align="MiddleLeft"),
+            text("Text", title, anchor=(0, 0.5), size=(380, 50), pos=(205, 8 if extra else 0), font=24,
+                 align="MiddleLeft"),
             button("Go", label, calls, anchor=(1, 0.5), pos=(-110, 0), size=(200, 64), color=colour,
                    label_color=label_colour, font=24), *extra])
 
-    short = text("Short", "", anchor=(0, 0.5), size=(380, 26), pos=(205, -30), font=17, color=BAD, extra=[
+    short = text("Short", "", anchor=(0, 0.5), size=(380, 26), pos=(205, -24), font=17, color=BAD,
+                 align="MiddleLeft", extra=[
         comp("Shortfall", price=coins_price, label=f"{p}/Box/Trade/Short:Text")])
     not_enough = text("NotEnough", "NOT ENOUGH COINS", size=(640, 40), pos=(0, -160), font=24, color=BAD,
                       active=False)
@@ -163,11 +165,11 @@ def menu_buttons():
                anchor=(0, 0), pos=(150, 110), size=(240, 76), color=PANEL_LIGHT, label_color=WHITE),
         button("Shop", "SHOP", [call(MENU, "DialogueOpen", {"object": "Canvas/Shop"})],
                anchor=(0, 0), pos=(150, 200), size=(240, 76), color=PANEL_LIGHT, label_color=WHITE),
-        button("FreeCoins", "+200 COINS", [call(MENU, "WatchVideo")], anchor=(1, 1), pos=(-150, -50),
-               size=(260, 64), color=GOOD, label_color=WHITE, font=26),
+        button("FreeCoins", "+200 COINS", [call(MENU, "WatchVideo")], anchor=(1, 1), pos=(-130, -46),
+               size=(220, 60), color=GOOD, label_color=WHITE, font=24),
         button("Daily", "DAILY", [call(MENU, "DialogueOpen", {"object": "Canvas/DailyReward"})],
-               anchor=(1, 1), pos=(-150, -130), size=(260, 64), color=PANEL_LIGHT, label_color=WHITE, font=26,
-               children=[image("Notify", BAD, size=(28, 28), pos=(120, 26), raycast=False, active=False)]),
+               anchor=(1, 1), pos=(-130, -118), size=(220, 60), color=PANEL_LIGHT, label_color=WHITE, font=24,
+               children=[image("Notify", BAD, size=(26, 26), pos=(100, 24), raycast=False, active=False)]),
         button("Exit", "EXIT", [call(MENU, "DialogueOpen", {"object": "Canvas/ExitDialog"})],
                anchor=(1, 0), pos=(-130, 110), size=(200, 76), color=PANEL_LIGHT, label_color=WHITE),
         button("Privacy", "PRIVACY", [call(MENU, "openLink", "https://throttle.example/privacy")],
@@ -196,7 +198,8 @@ def screen():
                   [text("Label", "LOADING...", size=(600, 80), font=44, color=ACCENT)], active=False)
     canvas = obj("Canvas", [full()], [
         slideshow(),
-        text("Title", "THROTTLE", anchor=(0.5, 0.75), size=(680, 120), font=96, color=ACCENT),
+        # Between the top rows across, under them upright: above the car on the turntable either way.
+        text("Title", "THROTTLE", anchor=(0.5, 0.641), size=(520, 90), pos=(0, 183), font=68, color=ACCENT),
         wallet(), menu_buttons(), cross_promotion_tiles(), menu,
         *settings_dialog(), shop(), exit_dialog(), *daily_reward(), loading,
     ])
