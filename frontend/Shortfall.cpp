@@ -48,11 +48,9 @@ void Shortfall::onLateFrame() {
     }
     SaveData& save = *SaveData::instance;
     int lack = applies ? missing(cost, inGems ? save.Gems() : save.Coins()) : 0;
-    if (lack > 0) {
-        std::string text = filled(filled(format, "{0}", std::to_string(lack)), "{unit}", inGems ? "GEMS" : "COINS");
-        if (t->text != text) t->text = text;
-    }
-    if (t->enabled() != (lack > 0)) t->setEnabled(lack > 0);
+    std::string text =
+        lack > 0 ? filled(filled(format, "{0}", std::to_string(lack)), "{unit}", inGems ? "GEMS" : "COINS") : "";
+    if (t->text != text) t->text = text;
 }
 
 void Shortfall::declare(ClassDecl<Shortfall>& d) {

@@ -12,9 +12,8 @@
 class SceneObject;
 struct PlayerAttributes;
 
-// A label that reads how many coins (or gems) the balance lacks for a price,
-// and is hidden while the balance covers it. `format` names the amount "{0}"
-// and the currency "{unit}" ("COINS" or "GEMS").
+// A label that reads how many coins (or gems) the balance lacks for a price. `format` names the amount "{0}"
+// and the currency "{unit}" ("COINS" or "GEMS"); empty while nothing is lacking.
 class Shortfall : public Component {
 public:
     int price = 0;
