@@ -1,5 +1,6 @@
 // `throttle play` in a window, when a display is reachable.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,7 +23,7 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
     std::string gapText = takeOption(args, "--ads-interstitial-gap", "60");
     char* gapEnd = nullptr;
     double gap = std::strtod(gapText.c_str(), &gapEnd);
-    if (gapText.empty() || *gapEnd != '\0' || !(gap >= 0)) {
+    if (gapText.empty() || *gapEnd != '\0' || !(gap >= 0) || !std::isfinite(gap)) {
         std::fprintf(stderr, "play: --ads-interstitial-gap needs SECONDS (0 or more), not '%s'\n", gapText.c_str());
         return 2;
     }
