@@ -1,6 +1,7 @@
 #include "ads/cpManager.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "ads/AdSupport.h"
 #include "platform/app_shell.h"
@@ -25,7 +26,8 @@ bool readDecimal(const std::string& text, float& out) {
     if (b == e) return false;
     float v = 0;
     auto [end, ec] = std::from_chars(b, e, v, std::chars_format::general);
-    if (ec != std::errc() || end != e) return false;
+    // "nan" and "inf" parse as floats but are no number a server means.
+    if (ec != std::errc() || end != e || !std::isfinite(v)) return false;
     out = v;
     return true;
 }

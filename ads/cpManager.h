@@ -36,5 +36,5 @@ public:
     static void declare(ClassDecl<cpManager>& d);
 };
 
-// A whole text read as a decimal number (surrounding blanks allowed); false when it is not one.
+// A whole text read as a finite decimal number (surrounding blanks allowed); false when it is not one.
 bool readDecimal(const std::string& text, float& out);

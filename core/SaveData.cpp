@@ -1,5 +1,8 @@
 #include "core/SaveData.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "core/Keys.h"
 #include "platform/prefs_store.h"
 #include "platform/process_state.h"
@@ -59,6 +62,11 @@ int SaveData::Gems() const { return store().getInt(Keys::gems, 0); }
 void SaveData::setGems(int value) {
     store().setInt(Keys::gems, value);
     allGemsUpdate.invoke();
+}
+int SaveData::saturatedSum(int balance, int amount) {
+    long long sum = static_cast<long long>(balance) + amount;
+    return static_cast<int>(
+        std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 int SaveData::finalPlayer() const { return store().getInt(Keys::selectedPlayer, 0); }
 void SaveData::setFinalPlayer(int value) { store().setInt(Keys::selectedPlayer, value); }

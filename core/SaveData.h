@@ -78,6 +78,11 @@ public:
     void setCoins(int value);
     int Gems() const;
     void setGems(int value);
+    // Pay `amount` into a balance: one write, which stops at the int range
+    // rather than wrapping (a huge reward never turns the balance negative).
+    void addCoins(int amount) { setCoins(saturatedSum(Coins(), amount)); }
+    void addGems(int amount) { setGems(saturatedSum(Gems(), amount)); }
+    static int saturatedSum(int balance, int amount);
     int finalPlayer() const;
     void setFinalPlayer(int value);
     int Level() const;

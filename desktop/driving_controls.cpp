@@ -60,11 +60,13 @@ void DrivingControls::layout(Vector2 window, int scheme) {
     auto fromRight = [&](float x0, float y0, float width, float height) {
         return engine::UiRect{w - (x0 + width) * s, h - (y0 + height) * s, width * s, height * s};
     };
-    left_ = fromLeft(40, 130, 130, 130);
-    right_ = fromLeft(195, 130, 130, 130);
+    // A narrow canvas (a phone held upright) has no room for the steering beside the pedals: it goes above them.
+    const float lift = w / s < 900 ? 130 : 0;
+    left_ = fromLeft(40, 130 + lift, 130, 130);
+    right_ = fromLeft(195, 130 + lift, 130, 130);
     gas_ = fromRight(290, 30, 130, 200);
     brake_ = fromRight(440, 30, 120, 140);
-    wheelCentre_ = {190 * s, h - 255 * s};
+    wheelCentre_ = {190 * s, h - (255 + lift) * s};
     wheelRadius_ = 125 * s;
 }
 

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 
 #include "desktop/sdl_audio.h"
 #include "desktop/window_host.h"
+#include "services/ad_simulation.h"
+#include "tools/ads_extension.h"
 #include "tools/autoplay.h"
 #include "tools/command.h"
 #include "tools/headless_host.h"
@@ -104,6 +107,14 @@ int graphicsLevel(const std::string& name) {
 
 int playInWindow(std::vector<std::string>& args, tools::HostOptions options, const std::string& content,
                  const std::string& dataDir) {
+    // A player at a window meets the frequency cap a real network's dashboard would set.
+    std::string gapText = takeOption(args, "--ads-interstitial-gap", "60");
+    char* gapEnd = nullptr;
+    double gap = std::strtod(gapText.c_str(), &gapEnd);
+    if (gapText.empty() || *gapEnd != '\0' || !(gap >= 0) || !std::isfinite(gap)) {
+        std::fprintf(stderr, "play: --ads-interstitial-gap needs SECONDS (0 or more), not '%s'\n", gapText.c_str());
+        return 2;
+    }
     if (!displayAvailable()) return -1;
     WindowOptions w;
     w.width = std::atoi(takeOption(args, "--width", "1280").c_str());
@@ -188,6 +199,7 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
     options.adapt = [&](Services& s) { s.audio = &audio; };
     tools::HeadlessHost host(std::move(options));
     if (w.android) host.app().setPlatform(RuntimePlatform::Android);
+    if (services_impl::AdSimulation* ads = tools::adSimulation(host)) ads->primary().setInterstitialGap(gap);
     std::unique_ptr<tools::ShotDirector> director;
     if (plan) {
         director = std::make_unique<tools::ShotDirector>(host, *plan);

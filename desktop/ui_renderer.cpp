@@ -109,12 +109,19 @@ void UiRenderer::draw(const engine::World& world, int width, int height, const P
             dl->AddCircleFilled({hx, (a.y + b.y) * 0.5f}, hr, IM_COL32(255, 255, 255, 255));
         }
         if (auto* tx = o->getComponent<Text>(); tx && tx->enabled() && !tx->text.empty()) {
+            // A label wider than its box shrinks to fit on one line, to 70 % of its size
+            // and never below 14 px; beyond that it wraps. Either way it stays inside the window.
             float size = static_cast<float>(tx->fontSize) * scale;
-            ImVec2 ts = font_->CalcTextSizeA(size, 1e9f, (b.x - a.x), tx->text.c_str());
+            const float boxWidth = std::max(1.0f, b.x - a.x);
+            float oneLine = font_->CalcTextSizeA(size, 1e9f, 0.0f, tx->text.c_str()).x;
+            if (oneLine > boxWidth) size = std::max({size * 0.7f, std::min(size, 14.0f), size * boxWidth / oneLine});
+            ImVec2 ts = font_->CalcTextSizeA(size, 1e9f, boxWidth, tx->text.c_str());
             int al = static_cast<int>(tx->alignment);
             float x = al % 3 == 0 ? a.x : (al % 3 == 1 ? (a.x + b.x - ts.x) * 0.5f : b.x - ts.x);
             float y = al / 3 == 0 ? a.y : (al / 3 == 1 ? (a.y + b.y - ts.y) * 0.5f : b.y - ts.y);
-            dl->AddText(font_, size, {x, y}, colour(tx->color, alpha), tx->text.c_str(), nullptr, b.x - a.x + 4);
+            x = std::clamp(x, 0.0f, std::max(0.0f, static_cast<float>(width) - ts.x));
+            y = std::clamp(y, 0.0f, std::max(0.0f, static_cast<float>(height) - ts.y));
+            dl->AddText(font_, size, {x, y}, colour(tx->color, alpha), tx->text.c_str(), nullptr, boxWidth + 4);
         }
         if (auto* burst = o->getComponent<UIParticle>(); burst && burst->lastPlayTime() >= 0) {
             double t = time - burst->lastPlayTime();

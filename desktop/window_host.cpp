@@ -28,6 +28,8 @@
 #include "platform/scene_object.h"
 #include "platform/ui_widgets.h"
 #include "platform/vehicle_controller.h"
+#include "ads/WebLink.h"
+#include "services/headless.h"
 #include "services/sim_ad_network.h"
 #include "services/sim_video_ad_network.h"
 
@@ -209,6 +211,7 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
     constexpr long kMouse = -1;
     long uiPointer = kMouse;  // the mouse or the finger that presses the UI
     bool running = true, debug = opt.debugOverlay, shotRequested = false;
+    std::size_t linksOpened = 0;  // of the app shell's opened links, those handed to the browser
     std::vector<float> frameTimes;  // of the current screen, at most the last 600
     std::string lastScreen;
     std::size_t nextClick = 0;
@@ -401,6 +404,11 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
         if (opt.fromScreen.empty() || clockStarted) played += opt.botDriven ? 1.0 / 60.0 : dt;
         ads.update(real += dt);
         if (services().app && services().app->quitRequested()) running = false;
+        // Links the game opened go to the system's browser, web addresses only, whoever asked.
+        if (auto* shell = dynamic_cast<services_impl::HeadlessAppShell*>(services().app))
+            for (const auto& urls = shell->openedUrls(); linksOpened < urls.size(); ++linksOpened)
+                if (isWebAddress(urls[linksOpened]) && SDL_OpenURL(urls[linksOpened].c_str()) != 0)
+                    std::fprintf(stderr, "throttle: cannot open %s: %s\n", urls[linksOpened].c_str(), SDL_GetError());
         const std::string screen = rt.screens().activeSceneName();
         if (screen != lastScreen) {
             if (opt.printScreens) {

@@ -3,6 +3,7 @@
 namespace engine {
 
 float InputState::axis(std::string_view name) const {
+    if (auto pulse = pulses_.find(name); pulse != pulses_.end()) return pulse->second;
     auto it = axes_.find(name);
     return it == axes_.end() ? 0.0f : it->second;
 }

@@ -18,7 +18,10 @@ public:
     Vector2 pointerPosition() const override { return pointerPos_; }
     Vector3 acceleration() const override { return accel_; }
 
+    // Held until set again (a stick, a wheel).
     void setAxis(const std::string& name, float v) { axes_[name] = v; }
+    // For the next frame only, over what is held: the mouse's movement, a wheel's notch.
+    void pulseAxis(const std::string& name, float v) { pulses_[name] = v; }
     void setKey(const std::string& name, bool held);
     void setPointer(int button, bool held) {
         if (button >= 0 && button < 3) pointer_[button] = held;
@@ -26,11 +29,14 @@ public:
     void setPointerPosition(Vector2 p) { pointerPos_ = p; }
     void setAcceleration(Vector3 a) { accel_ = a; }
     // Called at the end of every frame: "went down this frame" is over.
-    void endFrame() { down_.clear(); }
+    void endFrame() {
+        down_.clear();
+        pulses_.clear();
+    }
     void clear() { *this = InputState{}; }
 
 private:
-    std::map<std::string, float, std::less<>> axes_;
+    std::map<std::string, float, std::less<>> axes_, pulses_;
     std::set<std::string, std::less<>> held_, down_;
     bool pointer_[3] = {false, false, false};
     Vector2 pointerPos_;

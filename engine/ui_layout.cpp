@@ -43,7 +43,9 @@ bool within(const SceneObject* o, const SceneObject& ancestor) {
 
 UiLayout::UiLayout(Vector2 windowPixels) : window_(windowPixels) {
     if (window_.x <= 0 || window_.y <= 0) window_ = {kReferenceWidth, kReferenceHeight};
-    scale_ = std::min(window_.x / kReferenceWidth, window_.y / kReferenceHeight);
+    // The shorter side is 720 units: text and touch targets keep their size on a
+    // phone held upright, and content anchored to the edges follows the window.
+    scale_ = std::min(window_.x, window_.y) / kReferenceHeight;
     canvas_ = {window_.x / scale_, window_.y / scale_};
 }
 

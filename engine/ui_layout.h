@@ -8,8 +8,10 @@
 // a RectTransform takes its parent's rectangle. Rotation and scale of UI
 // objects do not move their rectangles.
 //
-// The window scales the canvas so that 1280 x 720 units always fit ("expand"):
-// the canvas keeps the window's aspect and grows in the longer direction.
+// The window scales the canvas by its shorter side, which is always 720
+// units: a 16:9 window is 1280 x 720 units, a 4:3 one 960 x 720, and a
+// phone held upright (800 x 1280) 720 x 1152. So content is laid out to fit
+// 720 units across as well as 1280, anchored to the edges it belongs to.
 //
 // Everything a caller sees is in window pixels, x right and y down from the
 // top-left corner, the way pointer positions arrive. With the default
@@ -54,7 +56,7 @@ public:
     explicit UiLayout(Vector2 windowPixels = {kReferenceWidth, kReferenceHeight});
 
     Vector2 windowSize() const { return window_; }
-    // The canvas in reference units: at least 1280 x 720, with the window's aspect.
+    // The canvas in reference units: 720 on the shorter side, with the window's aspect.
     Vector2 canvasSize() const { return canvas_; }
     // Window pixels per reference unit.
     float scale() const { return scale_; }

@@ -133,7 +133,7 @@ void MainMenu::WatchVideo() {
     if (Handler* h = Handler::find()) h->ShowRewardedAdsBoth(RewardUserDelegate(this, &MainMenu::adCash));
 }
 
-void MainMenu::adCash() { SaveData::instance->setCoins(SaveData::instance->Coins() + videoCoins); }
+void MainMenu::adCash() { SaveData::instance->addCoins(videoCoins); }
 
 void MainMenu::playBtnSound() { playClickSound(); }
 

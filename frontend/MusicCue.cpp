@@ -2,7 +2,9 @@
 
 #include "frontend/SoundManager.h"
 
-void MusicCue::onStart() {
+void MusicCue::onStart() { Play(); }
+
+void MusicCue::Play() {
     SoundManager* s = SoundManager::instance.get();
     if (!s) return;
     if (gameplay)
@@ -11,6 +13,8 @@ void MusicCue::onStart() {
         s->playMainMenuSound();
 }
 
-void MusicCue::declare(ClassDecl<MusicCue>& d) { d.field("gameplay", &MusicCue::gameplay); }
+void MusicCue::declare(ClassDecl<MusicCue>& d) {
+    d.field("gameplay", &MusicCue::gameplay).method("Play", &MusicCue::Play);
+}
 
 THROTTLE_COMPONENT(MusicCue)

@@ -1,6 +1,6 @@
-// Picks the sound manager's music when its screen starts: the driving music
-// on a screen where the player drives, the menu music elsewhere. A screen
-// without one keeps whatever plays.
+// Sets the music of its screen when the screen starts: the driving music on
+// the gameplay screen. The sound manager lives across screens, so a screen
+// that wants other music than the last one says so with one of these.
 #pragma once
 
 #include "platform/component.h"
@@ -10,5 +10,7 @@ public:
     bool gameplay = true;  // the driving music; false: the menu music
 
     void onStart() override;
+    // Switches the sound manager's music now; nothing when there is no sound manager.
+    void Play();
     static void declare(ClassDecl<MusicCue>& d);
 };

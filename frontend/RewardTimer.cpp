@@ -1,5 +1,6 @@
 #include "frontend/RewardTimer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -7,7 +8,6 @@
 #include "core/Keys.h"
 #include "core/SaveData.h"
 #include "frontend/ScreenHelpers.h"
-#include "platform/game_clock.h"
 #include "platform/prefs_store.h"
 
 namespace {
@@ -26,9 +26,7 @@ void setLabel(const Ref<SceneObject>& o, const char* text) {
 }
 }  // namespace
 
-int RewardTimer::payout(int slot) {
-    return slot >= 0 && slot < slots ? kPayout[static_cast<std::size_t>(slot)] : 0;
-}
+int RewardTimer::payout(int slot) { return slot >= 0 && slot < slots ? kPayout[static_cast<std::size_t>(slot)] : 0; }
 
 bool RewardTimer::due(const LocalDateTime& at) const {
     // A whole day or more; a span in the past is never due.
@@ -38,6 +36,7 @@ bool RewardTimer::due(const LocalDateTime& at) const {
 void RewardTimer::onStart() {
     PrefsStore& prefs = *services().prefs;
     timeRemaining -= prefs.getFloat(Keys::Timepassed, 0.0f);
+    startCountdown(timeRemaining);
     std::string stored = prefs.getString(Keys::LastClaimed);
     if (!stored.empty()) {
         LocalDateTime parsed;
@@ -59,12 +58,24 @@ void RewardTimer::offer(int slot) {
     setShownAt(aCTIVATEDrEWARDiMG, slot, true, "RewardTimer.aCTIVATEDrEWARDiMG");
 }
 
+void RewardTimer::startCountdown(float seconds) {
+    countdownFrom_ = seconds;
+    countdownSetAt_ = services().localClock->ticks();
+    countdownShown_ = seconds;
+}
+
 void RewardTimer::Check() {
     PrefsStore& prefs = *services().prefs;
     currentDate = now();
     bool isDue = due(currentDate);
     if (timeRemaining > 0) {
-        timeRemaining -= services().clock->deltaTime();
+        // A value written from outside (screen data, a tool) counts down from there.
+        if (timeRemaining != countdownShown_) startCountdown(timeRemaining);
+        constexpr double ticksPerSecond = 1e7;
+        double elapsed = static_cast<double>(services().localClock->ticks() - countdownSetAt_) / ticksPerSecond;
+        // A clock turned back does not wind the countdown up past where it was set.
+        timeRemaining = static_cast<float>(std::max(0.0, countdownFrom_ - std::max(0.0, elapsed)));
+        countdownShown_ = timeRemaining;
         prefs.setFloat(Keys::Timepassed, static_cast<float>(secondsBetween(oldDate, currentDate)));
         DisplayTime(timeRemaining);
     }
@@ -121,6 +132,7 @@ void RewardTimer::ClaimReward(int i) {
     prefs.setString(Keys::LastClaimed, localtime_calc::toIso(LastClaimed));
     if (Text* t = timeText.get()) t->setEnabled(true);
     timeRemaining = dayLength;
+    startCountdown(dayLength);
     if (prefs.getInt(Keys::lastClaimedDay, 0) < slots - 1) {
         prefs.setInt(Keys::lastClaimedDay, i);
     } else {
@@ -129,7 +141,7 @@ void RewardTimer::ClaimReward(int i) {
     }
     ClaimedCheck(i);
     int coins = payout(i);
-    SaveData::instance->setCoins(SaveData::instance->Coins() + coins);
+    SaveData::instance->addCoins(coins);
     if (Text* t = CardText.get()) t->text = std::to_string(coins);
 }
 
@@ -139,7 +151,8 @@ void RewardTimer::ClaimedCheck(int x) {
 }
 
 std::string RewardTimer::formatTime(float t) {
-    // fmod keeps the dividend's sign, as the countdown has always shown.
+    // A countdown that has run out reads 00:00:00, never a negative field.
+    if (!(t > 0)) t = 0;
     auto field = [](float v) { return static_cast<int>(std::floor(v)); };
     int hours = field(std::fmod(t / 3600.0f, 48.0f));
     int minutes = field(std::fmod(t / 60.0f, 60.0f));

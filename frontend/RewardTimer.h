@@ -26,8 +26,8 @@ public:
     std::vector<Ref<SceneObject>> Claimed;             // their text reads "COLLECTED" once collected
     std::vector<Ref<SceneObject>> BlackBg;             // covers shown over a claimed slot
     Ref<SceneObject> ThisPanel;
-    int Day = 0;             // kept for the screen data; the calendar never uses it
-    bool collected = false;  // the same
+    int Day = 0;              // kept for the screen data; the calendar never uses it
+    bool collected = false;   // the same
     float timeRemaining = 0;  // seconds on the countdown; its start comes from the screen data
     Ref<Text> timeText;
     Ref<SceneObject> CardPanel;  // the reward card shown after a claim
@@ -62,7 +62,14 @@ private:
     // The start of the current one-day wait; the earliest date until a claim is known.
     LocalDateTime oldDate{1, 1, 1, 0, 0, 0};
 
+    // The countdown is read off the clock against the moment it was set, not
+    // summed from steps: float steps of 0.02 s near a day round to 0.0234.
+    double countdownFrom_ = 0;
+    std::int64_t countdownSetAt_ = 0;  // the local clock's ticks
+    float countdownShown_ = 0;         // timeRemaining as this component last wrote it
+
     bool due(const LocalDateTime& now) const;
     void offer(int slot);
+    void startCountdown(float seconds);
     void check(DataProblems& out) const;
 };

@@ -57,7 +57,7 @@ void GameController::checkLevelReward() {
         setShown(Game_Elements.doubleRewardBtn, false);
     } else if (level->coinReward >= 1) {
         if (Text* figure = Game_Elements.levelCompleteReward.get()) figure->text = std::to_string(level->coinReward);
-        SaveData::instance->setCoins(SaveData::instance->Coins() + level->coinReward);
+        SaveData::instance->addCoins(level->coinReward);
     } else {
         setShown(Game_Elements.gameCompleteRewardCoinsObj, false);
     }
@@ -90,7 +90,7 @@ void GameController::doubleTheReward() {
     level->coinReward *= 2;
     level->gemReward *= 2;
     if (Text* figure = Game_Elements.levelCompleteReward.get()) figure->text = std::to_string(level->coinReward);
-    SaveData::instance->setCoins(SaveData::instance->Coins() + level->coinReward / 2);
+    SaveData::instance->addCoins(level->coinReward / 2);
     setShown(Game_Elements.doubleRewardBtn, false);
 }
 

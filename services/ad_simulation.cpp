@@ -56,7 +56,8 @@ bool consentStatus(const std::string& text, ConsentStatus& out) {
 std::string AdSimulation::command(const std::vector<std::string>& w) {
     const std::string usage =
         "expected: ads primary|secondary fill|empty|error, ads next complete|skip, ads latency SECONDS, "
-        "ads show-time SECONDS, ads consent unknown|not-required|required|obtained, ads consent-form yes|no, "
+        "ads show-time SECONDS, ads interstitial-gap SECONDS, ads consent unknown|not-required|required|obtained, ads "
+        "consent-form yes|no, "
         "or ads adapter NAME ready|not-ready";
     if (w.size() == 3 && w[0] == "adapter" && (w[2] == "ready" || w[2] == "not-ready")) {
         // One adapter in the map from now on: QA checks the start-up with other mediation set-ups.
@@ -69,6 +70,11 @@ std::string AdSimulation::command(const std::vector<std::string>& w) {
     if (w[0] == "latency") {
         if (!seconds(w[1], s)) return usage;
         setLatency(s);
+        return {};
+    }
+    if (w[0] == "interstitial-gap") {
+        if (!seconds(w[1], s)) return usage;
+        primary_.setInterstitialGap(s);
         return {};
     }
     if (w[0] == "show-time") {

@@ -2,6 +2,7 @@
 // shown ad", with the QA commands of scripted runs:
 //   ads primary|secondary fill|empty|error     ads next complete|skip
 //   ads latency SECONDS                        ads show-time SECONDS
+//   ads interstitial-gap SECONDS (the primary's frequency cap; 0: none)
 //   ads consent unknown|not-required|required|obtained
 //   ads consent-form yes|no                    ads adapter NAME ready|not-ready
 #pragma once

@@ -1,6 +1,7 @@
 #include "services/headless.h"
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 namespace services_impl {
@@ -60,7 +61,21 @@ LocalDateTime DeviceClock::now() const {
 std::int64_t DeviceClock::ticks() const {
     // 100 ns ticks since 0001-01-01: the days from year 1 to 1970 are 719162.
     constexpr std::int64_t kEpochTicks = 719162LL * 86400LL * 10000000LL;
-    return kEpochTicks + localtime_calc::toSeconds(now()) * 10000000LL;
+    constexpr double kTicksPerSecond = 1e7;
+    // The part below the second too, so what is read off the clock moves smoothly.
+    if (set_) {
+        double elapsed = (source_ ? *source_ : at_) - at_ + offset_;
+        double whole = std::trunc(elapsed);
+        return kEpochTicks + (base_ + static_cast<std::int64_t>(whole)) * 10000000LL +
+               static_cast<std::int64_t>((elapsed - whole) * kTicksPerSecond);
+    }
+    double real = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() + offset_;
+    std::time_t t = static_cast<std::time_t>(std::floor(real));
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    LocalDateTime local{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    return kEpochTicks + localtime_calc::toSeconds(local) * 10000000LL +
+           static_cast<std::int64_t>((real - std::floor(real)) * kTicksPerSecond);
 }
 
 namespace {

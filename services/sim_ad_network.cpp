@@ -300,17 +300,22 @@ void SimulatedAdNetworkAccess::show(SimulatedAdNetwork& n, const std::shared_ptr
 }
 
 void SimulatedAdNetwork::show(const std::shared_ptr<Ad>& ad, std::function<void(const Reward&)> onReward) {
-    if (!ad->canShow() || failNextShow_ || showing_) {
-        std::string why = showing_        ? "Another ad is already showing."
+    const bool capped = ad->format == AdFormat::Interstitial && interstitialGap_ > 0 && lastInterstitialAt_ &&
+                        queue_.now() - *lastInterstitialAt_ < interstitialGap_;
+    if (!ad->canShow() || failNextShow_ || showing_ || capped) {
+        std::string why = showing_ ? "Another ad is already showing."
+                          : capped ? "Frequency capped: an interstitial was shown less than " +
+                                         std::to_string(static_cast<int>(interstitialGap_)) + " s ago."
                           : ad->shown     ? "The ad has already been shown."
                           : ad->destroyed ? "The ad has been destroyed."
                                           : "The ad failed to present.";
-        failNextShow_ = false;
+        if (!capped) failNextShow_ = false;
         queue_.after(0, [ad, why] { fire(ad->slots.onAdFullScreenContentFailed, AdError{1, why, "simulated"}); });
         return;
     }
     ad->shown = true;
     ++shows_;
+    if (ad->format == AdFormat::Interstitial) lastInterstitialAt_ = queue_.now();
     showing_ = Showing{ad->format, ad->unitId};
     const bool rewarded = ad->format == AdFormat::Rewarded || ad->format == AdFormat::RewardedInterstitial;
     const bool earned = next_->take() == ShowOutcome::Complete;

@@ -60,6 +60,11 @@ public:
     void setShowSeconds(double seconds) { showSeconds_ = seconds; }
     void setNextShow(NextShow* shared) { next_ = shared ? shared : &ownNext_; }
     void setNextOutcome(ShowOutcome o) { next_->outcome = o; }
+    // A frequency cap as a network's dashboard sets one: an interstitial
+    // asked to show within `seconds` of the last one shown fails to open
+    // ("Frequency capped"), and stays loaded for a later moment. 0: no cap.
+    void setInterstitialGap(double seconds) { interstitialGap_ = seconds; }
+    double interstitialGap() const { return interstitialGap_; }
     // The next show of a full-screen ad fails to open.
     void failNextShow(bool on = true) { failNextShow_ = on; }
     void setAdapters(AdapterStatusMap adapters) { adapters_ = std::move(adapters); }
@@ -136,6 +141,8 @@ private:
     AdFill fill_[5] = {AdFill::Fill, AdFill::Fill, AdFill::Fill, AdFill::Fill, AdFill::Fill};
     double latency_ = 0.25;
     double showSeconds_ = 0.5;
+    double interstitialGap_ = 0;
+    std::optional<double> lastInterstitialAt_;  // queue time of the latest interstitial shown
     NextShow ownNext_;
     NextShow* next_ = &ownNext_;
     bool failNextShow_ = false;

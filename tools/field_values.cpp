@@ -40,7 +40,9 @@ const char* compareOpText(CompareOp op) {
 }
 
 bool compareNumbers(double a, CompareOp op, double b) {
-    bool eq = std::fabs(a - b) <= 1e-4 * std::max({1.0, std::fabs(a), std::fabs(b)});
+    // The tolerance scales with the values, so an infinity would be "within" it of anything.
+    bool finite = std::isfinite(a) && std::isfinite(b);
+    bool eq = finite ? std::fabs(a - b) <= 1e-4 * std::max({1.0, std::fabs(a), std::fabs(b)}) : a == b;
     switch (op) {
         case CompareOp::Eq:
             return eq;
@@ -86,6 +88,29 @@ double tidyFloat(float f) {
 }
 
 namespace {
+// "#RRGGBB" or "#RRGGBBAA" as 0..255 channels (alpha 255 when left out).
+bool hexChannels(std::string_view t, int (&out)[4]) {
+    if ((t.size() != 7 && t.size() != 9) || t[0] != '#') return false;
+    out[3] = 255;
+    for (std::size_t k = 0; 1 + 2 * k < t.size(); ++k) {
+        const char* b = t.data() + 1 + 2 * k;
+        auto [p, ec] = std::from_chars(b, b + 2, out[k], 16);
+        if (ec != std::errc() || p != b + 2) return false;
+    }
+    return true;
+}
+
+std::string hexText(const Color& c) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out = "#";
+    for (float f : {c.r, c.g, c.b, c.a}) {
+        int v = static_cast<int>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f));
+        out += digits[v / 16];
+        out += digits[v % 16];
+    }
+    return out;
+}
+
 std::string componentPlace(const Component& c) {
     const ClassInfo* info = ClassRegistry::instance().of(c);
     return (c.hasObject() ? c.gameObject().path() : std::string()) + ":" + (info ? info->name : std::string("?"));
@@ -184,6 +209,12 @@ nlohmann::ordered_json valueJson(const TypeInfo& type, const void* address) {
 }
 
 std::string describeValue(const TypeInfo& type, const void* address) {
+    if (type.kind == ValueKind::Color) return hexText(*static_cast<const Color*>(address));
+    if (type.kind == ValueKind::Float) {
+        float f = *static_cast<const float*>(address);
+        if (std::isnan(f)) return "nan";
+        if (std::isinf(f)) return f > 0 ? "inf" : "-inf";
+    }
     nlohmann::ordered_json j = valueJson(type, address);
     if (type.kind == ValueKind::Enum && j.is_string()) return j.get<std::string>();
     return j.dump();
@@ -229,6 +260,22 @@ bool compareValue(const FieldSlot& slot, CompareOp op, const Word& expected, boo
                 return false;
             }
             equality(t.getEnum(slot.address) == *v);
+            return true;
+        }
+        case ValueKind::Color: {
+            int want[4];
+            if (!hexChannels(expected.text, want)) {
+                error = "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\" to compare with " + slot.path + ", got \"" +
+                        expected.text + "\"";
+                return false;
+            }
+            // One step of 8-bit rounding either way, so a colour written as hex reads back as itself.
+            auto& c = *static_cast<const Color*>(slot.address);
+            bool eq = true;
+            const float got[4] = {c.r, c.g, c.b, c.a};
+            for (int k = 0; k < 4; ++k)
+                eq = eq && std::isfinite(got[k]) && std::fabs(got[k] * 255.0f - want[k]) <= 1.0f;
+            equality(eq);
             return true;
         }
         case ValueKind::ObjectRef:

@@ -144,6 +144,8 @@ int playLevelHeadless(std::vector<std::string> args, const LevelChoice& level) {
 int playMain(const std::vector<std::string>& argsIn) {
     std::vector<std::string> args = argsIn;
     bool headless = takeFlag(args, "--headless");
+    // The autoplay stands in for a player without a window and meets no frequency cap.
+    if (headless) takeOption(args, "--ads-interstitial-gap");
     if (std::string bad = takeAdOptions(args); !bad.empty()) {
         std::fprintf(stderr, "play: %s\n", bad.c_str());
         return 2;
@@ -190,7 +192,8 @@ namespace {
                      "play every level as a new player would", &autoplayMain}) &&
     registerCommand({"play", "[--data-dir DIR] [--width W --height H] [--fullscreen] [--platform android] "
                              "[--screenshot-after S FILE] [--start-screen NAME] [--from-screen NAME] [--click-after S X Y] [--hold-key FROM TO KEY] "
-                             "[--print-screens] [--debug-overlay] [--frame-report S] [--level takedown|chase N] [--headless] [--ads-primary|--ads-secondary fill|empty|error]",
+                             "[--print-screens] [--debug-overlay] [--frame-report S] [--level takedown|chase N] [--headless] [--ads-primary|--ads-secondary fill|empty|error] "
+                             "[--ads-interstitial-gap SECONDS]",
                      "play the game (in a window when there is a display)", &playMain});
 
 }  // namespace

@@ -107,8 +107,9 @@ void HeadlessHost::pause(bool paused) {
 }
 
 void HeadlessHost::frame(float seconds) {
-    if (!paused_) runtime_->frame(seconds);
+    // The frame's time has passed by the time it runs, as on a device: the clock reads its end.
     elapsed_ += seconds;
+    if (!paused_) runtime_->frame(seconds);
 }
 
 void HeadlessHost::run(float seconds) {

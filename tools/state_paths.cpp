@@ -45,6 +45,26 @@ bool bindStep(Component& c, std::string_view name, FieldSlot& slot, std::string&
     slot.owner = b.owner;
     return true;
 }
+// The float at `index` of a colour (r g b a) or vector (x y z), or -1 when the value has no such entry.
+int floatEntry(const TypeInfo& t, std::string_view name, std::size_t index, bool byName) {
+    std::string_view names;
+    if (t.kind == ValueKind::Color) names = "rgba";
+    if (t.kind == ValueKind::Vector2) names = "xy";
+    if (t.kind == ValueKind::Vector3) names = "xyz";
+    if (names.empty()) return -1;
+    if (byName) {
+        if (name.size() != 1) return -1;
+        std::size_t at = names.find(name[0]);
+        return at == std::string_view::npos ? -1 : static_cast<int>(at);
+    }
+    return index < names.size() ? static_cast<int>(index) : -1;
+}
+
+// Steps into one float of a colour or vector; the slot keeps its field, so a write still runs its hook.
+void bindFloat(FieldSlot& slot, int entry) {
+    slot.address = static_cast<float*>(slot.address) + entry;
+    slot.type = &typeOf<float>();
+}
 }  // namespace
 
 Component* findLiveComponent(const Scene& scene, std::string_view typeName, std::string& error) {
@@ -99,6 +119,10 @@ bool stepInto(FieldSlot& slot, std::string_view steps, std::string& error) {
                 slot.type = f->type;
                 continue;
             }
+            if (int entry = floatEntry(*slot.type, name, 0, true); entry >= 0) {
+                bindFloat(slot, entry);
+                continue;
+            }
             if (slot.type->kind == ValueKind::ComponentRef) {
                 Lifetime* target = slot.type->getRef(slot.address);
                 auto* c = dynamic_cast<Component*>(target);
@@ -109,8 +133,9 @@ bool stepInto(FieldSlot& slot, std::string_view steps, std::string& error) {
                 if (!bindStep(*c, name, slot, error)) return false;
                 continue;
             }
-            error = "\"." + std::string(name) + "\" steps into a " + slot.type->name +
-                    ", which has no fields (only records and component references have)";
+            error =
+                "\"." + std::string(name) + "\" steps into a " + slot.type->name +
+                ", which has no fields (only records, component references, colours r g b a and vectors x y z have)";
             return false;
         }
         if (steps[i] == '[') {
@@ -127,6 +152,10 @@ bool stepInto(FieldSlot& slot, std::string_view steps, std::string& error) {
                 return false;
             }
             i = close + 1;
+            if (int entry = floatEntry(*slot.type, {}, index, false); entry >= 0) {
+                bindFloat(slot, entry);
+                continue;
+            }
             if (slot.type->kind != ValueKind::List) {
                 error = "\"[" + std::string(digits) + "]\" indexes a " + slot.type->name + ", not a list";
                 return false;

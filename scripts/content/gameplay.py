@@ -546,10 +546,11 @@ def hud():
             text("Label", "HEALTH", size=(300, 34), font=20, color=WHITE)]),
         # Shown by the numbered level that is played (ShownWhileActive there): chase levels and a
         # visit without a level have no enemy to wear down.
-        image("EnemyHealth", PANEL, anchor=(0.5, 1), size=(420, 34), pos=(0, -40), active=False, children=[
-            obj("Fill", [rect(size=(416, 30)), comp("Image", color="#C0392B", fillAmount=1.0, raycastTarget=False),
+        # Under the player's own gauge's row, so the two never meet 720 units across.
+        image("EnemyHealth", PANEL, anchor=(0.5, 1), size=(360, 34), pos=(0, -86), active=False, children=[
+            obj("Fill", [rect(size=(356, 30)), comp("Image", color="#C0392B", fillAmount=1.0, raycastTarget=False),
                          comp("DamageBar", _My_Fill=f"{HUD}/EnemyHealth/Fill:Image")]),
-            text("Label", "TARGET", size=(420, 34), font=20, color=WHITE)]),
+            text("Label", "TARGET", size=(360, 34), font=20, color=WHITE)]),
         # The boost has its own whoosh, no click.
         button("Boost", "NITRO", [call(NITRO, "preesbtn")], anchor=(1, 0), pos=(-110, 230), size=(150, 150),
                color="#3490DC", label_color=WHITE, font=30, click=False,
@@ -578,6 +579,16 @@ def hud():
     ])
 
 
+def shortfall(path, price):
+    """A line under a coin price: how many coins the player still lacks."""
+    return text("Short", "", size=(300, 30), pos=(0, -60), font=20, color=BAD,
+                extra=[comp("Shortfall", price=price, label=f"{path}/Short:Text", format="NEED {0} MORE")])
+
+
+# Where a free game shows its medium banner: beside the centred panel, not over its buttons.
+BANNER = comp("MediumBannerWhileShown", position="BottomLeft")
+
+
 def dialogues():
     p = "Canvas"
     complete = panel("LevelComplete", [
@@ -586,24 +597,24 @@ def dialogues():
             text("Label", "REWARD", size=(240, 60), pos=(-110, 0), font=30, color=MUTED),
             text("Amount", "0", size=(240, 80), pos=(110, 0), font=56, color=ACCENT)]),
         button("Double", "x2 VIDEO", [call(GC, "doubleRewardBtn")], pos=(0, -10), color=GOOD, label_color=WHITE),
-        button("Next", "NEXT", [call(GC, "NextBtn")], pos=(200, -130), size=(220, 80)),
-        button("Restart", "RETRY", [call(GC, "restart")], pos=(-40, -130), size=(200, 80), color=PANEL_LIGHT,
+        button("Next", "NEXT", [call(GC, "NextBtn")], pos=(215, -130), size=(200, 80)),
+        button("Restart", "RETRY", [call(GC, "restart")], pos=(0, -130), size=(200, 80), color=PANEL_LIGHT,
                label_color=WHITE),
-        button("Menu", "MENU", [call(GC, "mainMenu")], pos=(-260, -130), size=(200, 80), color=PANEL_LIGHT,
+        button("Menu", "MENU", [call(GC, "mainMenu")], pos=(-215, -130), size=(200, 80), color=PANEL_LIGHT,
                label_color=WHITE),
-        obj("Confetti", [rect(size=(800, 560)), comp("UIParticle", particleCount=120, duration=2.0)]),
-    ], size=(820, 560))
+        obj("Confetti", [rect(size=(680, 560)), comp("UIParticle", particleCount=120, duration=2.0)]),
+    ], size=(700, 560), extra=[BANNER])
     failed = panel("LevelFailed", [
-        text("Title", "TIME'S UP", size=(700, 80), pos=(0, 160), font=56, color=BAD),
+        text("Title", "TIME'S UP", size=(660, 80), pos=(0, 160), font=56, color=BAD),
         button("Skip", "SKIP (VIDEO)", [call(GC, "SkipLevel")], pos=(0, 40), size=(300, 80), color=GOOD,
                label_color=WHITE),
         button("Restart", "RETRY", [call(GC, "restart")], pos=(130, -90), size=(220, 80)),
         button("Menu", "MENU", [call(GC, "mainMenu")], pos=(-130, -90), size=(220, 80), color=PANEL_LIGHT,
                label_color=WHITE),
-    ], size=(760, 480))
-    controls = [button(f"Control{i}", label, [call(GC, "SetControl", i)], pos=(-230 + 230 * i, -20),
-                       size=(210, 64), color=PANEL_LIGHT, label_color=WHITE, font=24,
-                       children=[image("Glow", ACCENT, size=(210, 8), pos=(0, -40), raycast=False)])
+    ], size=(700, 480), extra=[BANNER])
+    controls = [button(f"Control{i}", label, [call(GC, "SetControl", i)], pos=(-212 + 212 * i, -20),
+                       size=(196, 64), color=PANEL_LIGHT, label_color=WHITE, font=24,
+                       children=[image("Glow", ACCENT, size=(196, 8), pos=(0, -40), raycast=False)])
                 for i, label in enumerate(("BUTTONS", "WHEEL", "TILT"))]
     pause = panel("PauseMenu", [
         text("Title", "PAUSED", size=(600, 80), pos=(0, 200), font=56, color=ACCENT),
@@ -613,28 +624,30 @@ def dialogues():
                label_color=WHITE),
         button("Menu", "MENU", [call(GC, "mainMenu")], pos=(140, -150), size=(240, 72), color=PANEL_LIGHT,
                label_color=WHITE),
-    ], size=(800, 560))
+    ], size=(700, 560), extra=[BANNER])
     fuel = panel("FuelPanel", [
         text("Title", "OUT OF FUEL", size=(600, 80), pos=(0, 120), font=50, color=BAD),
         button("Video", "REFILL (VIDEO)", [call(GC, "FuelRefilling")], pos=(-160, -20), size=(300, 80),
                color=GOOD, label_color=WHITE),
-        button("Coins", "REFILL 500", [call(GC, "RefillOnCash")], pos=(160, -20), size=(300, 80)),
-        button("Menu", "MENU", [call(GC, "mainMenu")], pos=(0, -130), size=(220, 70), color=PANEL_LIGHT,
+        button("Coins", "REFILL 500", [call(GC, "RefillOnCash")], pos=(160, -20), size=(300, 80),
+               children=[shortfall(f"{p}/FuelPanel/Box/Coins", 500)]),
+        button("Menu", "MENU", [call(GC, "mainMenu")], pos=(0, -140), size=(220, 70), color=PANEL_LIGHT,
                label_color=WHITE),
-    ], size=(760, 420))
+    ], size=(700, 420))
     repair = panel("RepairPanel", [
         text("Title", "WRECKED", size=(600, 80), pos=(0, 120), font=50, color=BAD),
         button("Video", "REPAIR (VIDEO)", [call(NITRO, "Repair")], pos=(-160, -20), size=(300, 80), color=GOOD,
                label_color=WHITE),
-        button("Coins", "REPAIR 500", [call(NITRO, "RepairnigOnCash")], pos=(160, -20), size=(300, 80)),
-        button("Menu", "MENU", [call(GC, "mainMenu")], pos=(0, -130), size=(220, 70), color=PANEL_LIGHT,
+        button("Coins", "REPAIR 500", [call(NITRO, "RepairnigOnCash")], pos=(160, -20), size=(300, 80),
+               children=[shortfall(f"{p}/RepairPanel/Box/Coins", 500)]),
+        button("Menu", "MENU", [call(GC, "mainMenu")], pos=(0, -140), size=(220, 70), color=PANEL_LIGHT,
                label_color=WHITE),
-    ], size=(760, 420))
-    objective = obj("Objective", [rect((0.5, 0.5), (760, 300)), comp("Image", color=PANEL),
+    ], size=(700, 420))
+    objective = obj("Objective", [rect((0.5, 0.5), (700, 300)), comp("Image", color=PANEL),
                                   comp("PanelControler", fILLER=f"{p}/Objective/Progress/Fill:Image",
                                        NOTHANKS=f"{p}/Objective/Ok"), comp("ObjectActions")], [
         text("Title", "OBJECTIVE", size=(600, 60), pos=(0, 100), font=36, color=ACCENT),
-        text("Text", "", size=(700, 100), pos=(0, 20), font=28),
+        text("Text", "", size=(660, 100), pos=(0, 20), font=28),
         image("Progress", PANEL_LIGHT, size=(600, 12), pos=(0, -50), raycast=False, children=[
             obj("Fill", [rect(size=(600, 12)), comp("Image", color=ACCENT, fillAmount=0.0, raycastTarget=False)])]),
         button("Ok", "GO!", [call(f"{p}/Objective:ObjectActions", "Hide")], pos=(0, -105), size=(200, 64),
@@ -644,11 +657,11 @@ def dialogues():
                 [text("Text", "NOT ENOUGH COINS", size=(600, 70), font=34)], active=False)
     timer = obj("Timer", [rect((0.5, 1), (220, 70), (0, -100)), comp("Image", color=PANEL, raycastTarget=False)],
                 [text("Text", "00:00", size=(220, 70), font=44)], active=False)
-    banner_complete = text("CompleteBanner", "TARGET DOWN!", anchor=(0.5, 0.65), size=(900, 120), font=80,
+    banner_complete = text("CompleteBanner", "TARGET DOWN!", anchor=(0.5, 0.65), size=(700, 120), font=80,
                            color=ACCENT, active=False)
     for shown in (banner_complete, complete):  # the win's confetti rains over both
         shown["components"].append(comp("ShownWhileActive", objects=["FollowCamera/Confetti"]))
-    banner_failed = text("FailedBanner", "OUT OF TIME", anchor=(0.5, 0.65), size=(900, 120), font=80, color=BAD,
+    banner_failed = text("FailedBanner", "OUT OF TIME", anchor=(0.5, 0.65), size=(700, 120), font=80, color=BAD,
                          active=False)
     loading = obj("Loading", [full(), comp("Image", color=INK), comp("LoadScene", loadingslider=f"{p}/Loading/Bar")], [
         text("Label", "LOADING...", size=(600, 80), pos=(0, 40), font=44, color=ACCENT),

@@ -10,22 +10,56 @@ UI = "Canvas/Garage"
 
 
 def stat_bar(name, y):
-    return image(name, PANEL_LIGHT, anchor=(0, 0.5), size=(240, 26), pos=(300, y), raycast=False, children=[
-        text("Label", name.replace("_Bar", "").upper(), anchor=(0, 0.5), size=(200, 26), pos=(-110, 0), font=20,
-             color=MUTED, align="MiddleRight"),
-        obj("Fill", [rect(size=(236, 22)), comp("Image", color=ACCENT, fillAmount=0.0, raycastTarget=False)])])
+    # Top-left under BACK: clear of the car in a window held upright as well as across.
+    return image(name, PANEL_LIGHT, anchor=(0, 1), size=(200, 24), pos=(270, y), raycast=False, children=[
+        text("Label", name.replace("_Bar", "").upper(), anchor=(0, 0.5), size=(150, 24), pos=(-80, 0), font=17,
+             color=WHITE, align="MiddleRight"),
+        obj("Fill", [rect(size=(196, 20)), comp("Image", color=ACCENT, fillAmount=0.0, raycastTarget=False)])])
+
+
+def luminance(hex_colour):
+    r, g, b = (int(hex_colour[i:i + 2], 16) / 255 for i in (1, 3, 5))
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def wallet():
+    """Both balances, over the garage and the customise panel alike: they are spent here."""
+    def pill(name, label, colour, y, field):
+        return obj(name, [rect((1, 1), (200, 52), (-120, y)), comp("Image", color=PANEL), field], [
+            text("Icon", label, anchor=(0, 0.5), size=(80, 40), pos=(48, 0), font=17, color=colour),
+            text("Value", "0", anchor=(1, 0.5), size=(110, 40), pos=(-63, 0), font=26, align="MiddleRight")])
+    return obj("Wallet", [full()], [
+        pill("Coins", "COINS", ACCENT, -40, comp("CashUpdate", CashText="Canvas/Wallet/Coins/Value", cash=True)),
+        pill("Gems", "GEMS", GEM, -98, comp("CashUpdate", GemsText="Canvas/Wallet/Gems/Value", cash=False,
+                                            gems=True)),
+    ])
+
+
+PER_ROW = 6  # items across: six fit 720 units, the width of a window held upright
 
 
 def item_row(kind, count, y, method, labels=None, colours=None):
     buttons = []
+    rows = (count + PER_ROW - 1) // PER_ROW
     for i in range(count):
+        col, row = i % PER_ROW, i // PER_ROW
+        in_row = min(PER_ROW, count - row * PER_ROW)
         colour = colours[i] if colours else PANEL_LIGHT
-        buttons.append(button(f"{kind}{i}", labels[i] if labels else "", [call(CU, method, i)],
-                              pos=(-390 + 112 * i, 0), size=(100, 100), color=colour, label_color=WHITE, font=16))
-        # The first child carries the price label.
-        buttons[-1]["children"][0]["components"][1]["text"] = "Price:100" if i else "Purchased"
-        buttons[-1]["children"][0]["components"][0] = rect((0.5, 0), (100, 26), (0, 14))
-    return obj(f"{kind}Bar", [rect(size=(1000, 110), pos=(0, y))], buttons)
+        # The caption takes the colour that reads on its swatch.
+        caption = INK if luminance(colour) > 0.6 else WHITE
+        b = button(f"{kind}{i}", labels[i] if labels else "", [call(CU, method, i)],
+                   pos=(104 * (col - (in_row - 1) / 2), 46 * (rows - 1) - 92 * row), size=(96, 84), color=colour,
+                   label_color=WHITE, font=15)
+        # The first child carries the price label, on a dark strip so it reads on every swatch.
+        label = b["children"][0]
+        label["components"][0] = rect((0.5, 0), (96, 24), (0, 12))
+        label["components"][1]["text"] = "Price:100" if i else "Purchased"
+        label["components"][1]["fontSize"] = 15
+        label["components"].insert(1, comp("Image", color="#000000A8", raycastTarget=False))
+        if labels:
+            b["children"].append(text("Name", labels[i], size=(90, 40), pos=(0, 14), font=24, color=caption))
+        buttons.append(b)
+    return obj(f"{kind}Bar", [rect(size=(640, 92 * rows), pos=(0, y))], buttons)
 
 
 def customization_panel(n_vehicles):
@@ -40,7 +74,7 @@ def customization_panel(n_vehicles):
     paints["active"] = True
     for r in (tyres, spoilers, decals):
         r["active"] = False
-    bars = obj("Items", [rect((0.5, 0), (1000, 110), (0, 200))], [paints, tyres, spoilers, decals])
+    bars = obj("Items", [rect((0.5, 0), (640, 184), (0, 206))], [paints, tyres, spoilers, decals])
 
     def show_only(bar):
         calls = [call(f"{p}/Items/{b}Bar:ObjectActions", "Hide") for b in ("Color", "Tyre", "Spoiler", "Decal")]
@@ -48,33 +82,37 @@ def customization_panel(n_vehicles):
 
     for r in (paints, tyres, spoilers, decals):
         r["components"].append(comp("ObjectActions"))
-    tabs = obj("Tabs", [rect((0.5, 0), (900, 70), (0, 300))], [
-        button("Paint", "PAINT", [call(CU, "colors"), *show_only("Color")], pos=(-330, 0), size=(200, 64)),
-        button("Tyres", "TYRES", [call(CU, "tyres"), *show_only("Tyre")], pos=(-110, 0), size=(200, 64)),
-        button("Spoilers", "SPOILERS", [call(CU, "Spoilers"), *show_only("Spoiler")], pos=(110, 0), size=(200, 64)),
-        button("Decals", "DECALS", [call(CU, "Decals"), *show_only("Decal")], pos=(330, 0), size=(200, 64)),
+    tabs = obj("Tabs", [rect((0.5, 0), (680, 64), (0, 336))], [
+        button("Paint", "PAINT", [call(CU, "colors"), *show_only("Color")], pos=(-255, 0), size=(160, 60), font=24),
+        button("Tyres", "TYRES", [call(CU, "tyres"), *show_only("Tyre")], pos=(-85, 0), size=(160, 60), font=24),
+        button("Spoilers", "SPOILERS", [call(CU, "Spoilers"), *show_only("Spoiler")], pos=(85, 0), size=(160, 60),
+               font=24),
+        button("Decals", "DECALS", [call(CU, "Decals"), *show_only("Decal")], pos=(255, 0), size=(160, 60),
+               font=24),
     ])
-    buys = obj("Buy", [rect((0.5, 0), (900, 80), (0, 90))], [
-        button("BuyColor", "BUY 100", [call(CU, "buyColor")], size=(220, 72), color=GOOD, label_color=WHITE,
-               active=False),
-        button("BuyTyres", "BUY 100", [call(CU, "buyTyres")], size=(220, 72), color=GOOD, label_color=WHITE,
-               active=False),
-        button("BuySpoiler", "BUY 100", [call(CU, "buySpoiler")], size=(220, 72), color=GOOD, label_color=WHITE,
-               active=False),
-        button("BuyDecals", "BUY 100", [call(CU, "buyDecals")], size=(220, 72), color=GOOD, label_color=WHITE,
-               active=False),
-    ])
+    def buy(name, method):
+        # Beside the button: how many coins the item still lacks (100 whatever the kind).
+        short = text("Short", "", pos=(235, 0), size=(220, 40), font=20, color=BAD,
+                     extra=[comp("Shortfall", price=100, label=f"{p}/Buy/{name}/Short:Text", format="NEED {0} MORE")])
+        return button(name, "BUY 100", [call(CU, method)], size=(220, 72), color=GOOD, label_color=WHITE,
+                      active=False, children=[short])
+
+    buys = obj("Buy", [rect((0.5, 0), (680, 80), (0, 62))], [
+        buy("BuyColor", "buyColor"), buy("BuyTyres", "buyTyres"), buy("BuySpoiler", "buySpoiler"),
+        buy("BuyDecals", "buyDecals")])
     insufficient = panel("InsufficientCash", [
-        text("Text", "NOT ENOUGH COINS", size=(560, 70), pos=(0, 40), font=40, color=BAD),
-        close_button(f"{p}/InsufficientCash", "OK", pos=(0, -70))], size=(640, 280))
+        text("Text", "NOT ENOUGH COINS", size=(560, 70), pos=(0, 60), font=40, color=BAD),
+        text("Hint", "Win levels or claim the daily reward", size=(560, 40), pos=(0, 5), font=22, color=MUTED),
+        close_button(f"{p}/InsufficientCash", "OK", pos=(0, -80))], size=(640, 300))
     success = panel("Purchased", [
         text("Text", "PURCHASED!", size=(560, 70), pos=(0, 40), font=44, color=GOOD),
         close_button(f"{p}/Purchased", "OK", pos=(0, -70))], size=(640, 280))
     poses = obj("Poses", [], [
-        obj("Paint", [], pos=(4.5, 2.2, -5.5), rot=(12, -38, 0)),
-        obj("Tyre", [], pos=(3.4, 0.9, -2.6), rot=(8, -55, 0)),
-        obj("Spoiler", [], pos=(-3.5, 3.2, -4.5), rot=(25, 35, 0)),
-        obj("Decals", [], pos=(0, 6.5, -1.5), rot=(70, 0, 0)),
+        # Each pose aims below the car, so it sits in the upper half, clear of the panel's rows.
+        obj("Paint", [], pos=(4.5, 2.6, -5.5), rot=(27, -38, 0)),
+        obj("Tyre", [], pos=(3.4, 1.4, -2.6), rot=(24, -55, 0)),
+        obj("Spoiler", [], pos=(-3.5, 3.4, -4.5), rot=(36, 35, 0)),
+        obj("Decals", [], pos=(0, 7.0, -3.4), rot=(72, 0, 0)),
     ])
     customization = comp(
         "Customization", defaultColor=f"{p}/Items/ColorBar/Color0:Image", allColors=vehicles.PAINTS,
@@ -88,7 +126,7 @@ def customization_panel(n_vehicles):
         buyDecalsBtn=f"{p}/Buy/BuyDecals", colorBar=f"{p}/Items/ColorBar", tyreBar=f"{p}/Items/TyreBar",
         cameraColorPosition="Poses/Paint", cameraTyrePosition="Poses/Tyre", cameraSpoilerPosition="Poses/Spoiler",
         cameraDecalsPosition="Poses/Decals")
-    back = button("Back", "DONE", [call(CU, "backBtn")], anchor=(0, 1), pos=(120, -50), size=(200, 70),
+    back = button("Back", "DONE", [call(CU, "backBtn")], anchor=(0, 1), pos=(110, -46), size=(180, 64),
                   color=PANEL_LIGHT, label_color=WHITE)
     return obj("Customization", [full(), comp("ObjectActions"), customization],
                [tabs, bars, buys, back, insufficient, success], active=False), poses
@@ -109,33 +147,49 @@ def screen():
             "UnlockThroughGems": v["unlock"] == "gems", "UnlockThroughWatchVideo": v["unlock"] == "video",
             "UnlockThroughCoins": v["unlock"] == "coins", "CoinsPrice": v["price"],
         })
-    # Each badge rides on its car, so it shows only with the car on show.
-    for i, m in enumerate(models):
-        m["children"].append(text("Lock", "LOCKED", anchor=(0.5, 0.62), size=(300, 60), font=40, color=BAD,
-                                  active=False))
+    # Each badge and name rides on its car, so it shows only with the car on show.
+    for i, (m, v) in enumerate(zip(models, vs)):
+        m["children"].append(text("Lock", "LOCKED", anchor=(0.5, 1), size=(280, 34), pos=(0, -148), font=24,
+                                  color=BAD, active=False))
+        m["children"].append(text("Name", v["name"].upper(), anchor=(0.5, 1), size=(280, 46), pos=(0, -106),
+                                  font=34, color=WHITE, extra=[comp("ObjectActions")]))
+    price = obj("Price", [rect((0.5, 0), (300, 64), (0, 206)), comp("Image", color=PANEL), comp(
+        "VehicleOffer", priceValue=f"{UI}/Price/Value", coinsMark=f"{UI}/Price/Coins", gemsMark=f"{UI}/Price/Gems",
+        videoBadge=f"{UI}/Price/Video")], [
+        text("Value", "0", size=(170, 56), pos=(-50, 0), font=38, color=ACCENT, align="MiddleRight"),
+        text("Coins", "COINS", size=(100, 40), pos=(92, 0), font=20, color=ACCENT, align="MiddleLeft"),
+        text("Gems", "GEMS", size=(100, 40), pos=(92, 0), font=20, color=GEM, align="MiddleLeft", active=False),
+        text("Video", "FREE WITH A VIDEO", size=(290, 56), font=26, color=GOOD, active=False),
+    ])
+    # How much the locked car still costs the player, above its price.
+    short = text("Short", "", anchor=(0.5, 0), size=(420, 36), pos=(0, 258), font=22, color=BAD,
+                 extra=[comp("Shortfall", garage=True, label=f"{UI}/Short:Text")])
     ui = obj("Garage", [full()], [
-        text("Title", "GARAGE", anchor=(0.5, 0.93), size=(600, 80), font=56, color=ACCENT),
-        stat_bar("Speed_Bar", 200), stat_bar("Handling_Bar", 160), stat_bar("Acceleration_Bar", 120),
-        button("Next", ">", [call(PS, "Next")], anchor=(1, 0.5), pos=(-80, 0), size=(96, 140), font=60,
+        text("Title", "GARAGE", anchor=(0.5, 1), size=(300, 60), pos=(0, -46), font=44, color=ACCENT),
+        stat_bar("Speed_Bar", -186), stat_bar("Handling_Bar", -218), stat_bar("Acceleration_Bar", -250),
+        button("Next", ">", [call(PS, "Next")], anchor=(1, 0.5), pos=(-60, 0), size=(84, 120), font=56,
                color=PANEL_LIGHT, label_color=WHITE),
-        button("Prev", "<", [call(PS, "Previous")], anchor=(0, 0.5), pos=(80, 0), size=(96, 140), font=60,
+        button("Prev", "<", [call(PS, "Previous")], anchor=(0, 0.5), pos=(60, 0), size=(84, 120), font=56,
                color=PANEL_LIGHT, label_color=WHITE),
-        obj("Price", [rect((0.5, 0), (340, 70), (0, 210)), comp("Image", color=PANEL)],
-            [text("Value", "0", size=(320, 60), font=40, color=ACCENT)]),
-        button("BuyCoins", "BUY", [call(PS, "buyPlayer")], anchor=(0.5, 0), pos=(0, 120), size=(300, 90), font=40),
-        button("BuyGems", "BUY WITH GEMS", [call(PS, "buyPlayer")], anchor=(0.5, 0), pos=(0, 120), size=(340, 90),
-               color="#6CD4FF", font=32),
-        button("BuyVideo", "UNLOCK (VIDEO)", [call(PS, "buyWithWatchVideo")], anchor=(0.5, 0), pos=(0, 120),
-               size=(340, 90), color=GOOD, label_color=WHITE, font=32),
-        # Its handler clicks once the interstitial moment has passed.
-        button("Play", "DRIVE", [call(PS, "PlayLevel")], anchor=(1, 0), pos=(-170, 70), size=(280, 100), font=48,
-               click=False),
-        button("Customize", "CUSTOMISE", [call(PS, "cutmizationActive")], anchor=(0, 0), pos=(170, 70),
-               size=(280, 90), color=PANEL_LIGHT, label_color=WHITE),
-        button("Back", "BACK", [call(PS, "BackBtn")], anchor=(0, 1), pos=(120, -50), size=(200, 70),
+        price, short,
+        button("BuyCoins", "BUY", [call(PS, "buyPlayer")], anchor=(0.5, 0), pos=(0, 120), size=(300, 84), font=40),
+        button("BuyGems", "BUY WITH GEMS", [call(PS, "buyPlayer")], anchor=(0.5, 0), pos=(0, 120), size=(300, 84),
+               color=GEM, font=30),
+        # Through the rewarded video: a skipped one unlocks nothing.
+        button("BuyVideo", "WATCH TO UNLOCK", [call(PS, "WatchVideoUnlock")], anchor=(0.5, 0), pos=(0, 120),
+               size=(300, 84), color=GOOD, label_color=WHITE, font=30),
+        button("Play", "DRIVE", [call(PS, "PlayLevel")], anchor=(1, 0), pos=(-140, 66), size=(240, 96), font=46,
+               click=False),  # its handler clicks once the interstitial moment has passed
+        button("Customize", "CUSTOMISE", [call(PS, "cutmizationActive")], anchor=(0, 0), pos=(140, 66),
+               size=(240, 84), color=PANEL_LIGHT, label_color=WHITE, font=28),
+        button("Back", "BACK", [call(PS, "BackBtn")], anchor=(0, 1), pos=(110, -46), size=(180, 64),
                color=PANEL_LIGHT, label_color=WHITE),
     ])
     custom, poses = customization_panel(len(vs))
+
+    def names(action):
+        # The customise cameras come close: the car's name would sit on it.
+        return [call(f"Showroom/Cars/Car{i}/Name:ObjectActions", action) for i in range(len(vs))]
     loading = obj("Loading", [full(), comp("Image", color=INK)],
                   [text("Label", "LOADING...", size=(600, 80), font=44, color=ACCENT)], active=False)
     controller = obj("Controller", [rect(size=(10, 10)), comp(
@@ -148,14 +202,18 @@ def screen():
             "playerPrice": f"{UI}/Price/Value", "priceObject": f"{UI}/Price", "customizedButton": f"{UI}/Customize",
         },
         Players=players, mainCamera="MainCamera", cameraDefaultPosition="Poses/Rest", ifCustomization=True,
-        onCustomization=[call("Canvas/Customization:ObjectActions", "Show"),
-                         call(f"{UI}:ObjectActions", "Hide")],
+        # The panel always opens on the paint items, whichever tab it was left on.
+        onCustomization=[call(f"Canvas/Customization/Items/{b}Bar:ObjectActions", "Hide")
+                         for b in ("Tyre", "Spoiler", "Decal")] + [
+                            call("Canvas/Customization/Items/ColorBar:ObjectActions", "Show"),
+                            call("Canvas/Customization:ObjectActions", "Show"),
+                            call(f"{UI}:ObjectActions", "Hide")] + names("Hide"),
         backtoPlayerSelection=[call("Canvas/Customization:ObjectActions", "Hide"),
-                               call(f"{UI}:ObjectActions", "Show")],
+                               call(f"{UI}:ObjectActions", "Show")] + names("Show"),
         Garage="Showroom", Lock=[f"Showroom/Cars/Car{i}/Lock" for i in range(len(vs))])])
     ui["components"].append(comp("ObjectActions"))
     poses["children"].append(obj("Rest", [], pos=(0, 2.4, -7.5), rot=(12, 0, 0)))
     camera = obj("MainCamera", [comp("Camera", fieldOfView=50, depth=1, clearColor="#1E2230")], pos=(0, 2.4, -7.5),
                  rot=(12, 0, 0))
-    canvas = obj("Canvas", [full()], [ui, custom, controller, loading])
+    canvas = obj("Canvas", [full()], [ui, custom, wallet(), controller, loading])
     return {"screen": "PlayerSelection", "objects": [camera, showroom, poses, canvas]}

@@ -5,19 +5,20 @@ CTRL = "Canvas/Controller:LevelSelection"
 
 
 def level_button(n, x, y):
-    return obj(str(n), [rect(size=(150, 150), pos=(x, y)), comp("Image", color=PANEL_LIGHT), comp("Button")], [
-        image("Open", "#38C17240", size=(150, 150), raycast=False),
-        image("Lock", "#000000B0", size=(150, 150), raycast=False,
-              children=[text("Icon", "LOCKED", size=(140, 30), pos=(0, -52), font=20, color=MUTED)]),
-        text("Number", str(n), size=(150, 90), pos=(0, 10), font=60),
+    return obj(str(n), [rect(size=(120, 120), pos=(x, y)), comp("Image", color=PANEL_LIGHT), comp("Button")], [
+        image("Open", "#38C17240", size=(120, 120), raycast=False),
+        image("Lock", "#000000B0", size=(120, 120), raycast=False,
+              children=[text("Icon", "LOCKED", size=(110, 26), pos=(0, -42), font=17, color=MUTED)]),
+        text("Number", str(n), size=(120, 80), pos=(0, 8), font=52),
     ])
 
 
 def grid(count):
+    # Five across 700 units: the list fits a window held upright as well as across.
     out = []
     for i in range(count):
         col, row = i % 5, i // 5
-        out.append(level_button(i + 1, -360 + 180 * col, 90 - 180 * row))
+        out.append(level_button(i + 1, -276 + 138 * col, 70 - 140 * row))
     return out
 
 
@@ -25,25 +26,25 @@ def level_list(name, title, panel, count):
     """One mode's level grid, with a button back to the mode choice."""
     p = "Canvas"
     return obj(name, [full(), comp("ObjectActions")], [
-        text("Title", title, anchor=(0.5, 0.88), size=(800, 80), font=50, color=ACCENT),
-        obj(panel, [rect(size=(1000, 400), pos=(0, -20))], grid(count)),
+        text("Title", title, anchor=(0.5, 0.88), size=(680, 80), font=50, color=ACCENT),
+        obj(panel, [rect(size=(700, 300), pos=(0, -10))], grid(count)),
         button("Modes", "MODES", [call(f"{p}/{name}:ObjectActions", "Hide"),
-                                  call(f"{p}/ModeSelection:ObjectActions", "Show")], anchor=(0, 0), pos=(150, 60),
-               size=(220, 70), color=PANEL_LIGHT, label_color=WHITE),
+                                  call(f"{p}/ModeSelection:ObjectActions", "Show")], anchor=(0, 0), pos=(130, 60),
+               size=(200, 70), color=PANEL_LIGHT, label_color=WHITE),
     ])
 
 
 def screen():
     p = "Canvas"
     modes = obj("ModeSelection", [full()], [
-        text("Title", "CHOOSE A MODE", anchor=(0.5, 0.85), size=(800, 80), font=56, color=ACCENT),
-        button("Mode1", "TAKEDOWN", [call(CTRL, "playMode", 1)], pos=(-360, 0), size=(320, 200), font=40,
-               children=[text("Info", "wear the target down", size=(300, 40), pos=(0, -60), font=22, color=INK)]),
-        button("Mode2", "CHASE", [call(CTRL, "playMode", 2)], pos=(0, 0), size=(320, 200), font=40,
-               children=[text("Info", "race the route to the finish", size=(300, 40), pos=(0, -60), font=22,
+        text("Title", "CHOOSE A MODE", anchor=(0.5, 0.85), size=(680, 80), font=56, color=ACCENT),
+        button("Mode1", "TAKEDOWN", [call(CTRL, "playMode", 1)], pos=(-232, 0), size=(220, 200), font=34,
+               children=[text("Info", "wear the target down", size=(200, 60), pos=(0, -60), font=18, color=INK)]),
+        button("Mode2", "CHASE", [call(CTRL, "playMode", 2)], pos=(0, 0), size=(220, 200), font=34,
+               children=[text("Info", "race the route to the finish", size=(200, 60), pos=(0, -60), font=18,
                               color=INK)]),
-        button("Mode3", "FREE DRIVE", [call(CTRL, "playMode", 3)], pos=(360, 0), size=(320, 200), font=40,
-               children=[text("Info", "no clock, no target", size=(300, 40), pos=(0, -60), font=22, color=INK)]),
+        button("Mode3", "FREE DRIVE", [call(CTRL, "playMode", 3)], pos=(232, 0), size=(220, 200), font=34,
+               children=[text("Info", "no clock, no target", size=(200, 60), pos=(0, -60), font=18, color=INK)]),
     ])
     numbered = level_list("LevelSelectionOld", "TAKEDOWN LEVELS", "LevelsPanel", len(levels.NUMBERED))
     chase = level_list("LevelSelectionChase", "CHASE LEVELS", "LevelsPanelChase", len(levels.CHASE))
@@ -60,7 +61,7 @@ def screen():
         LevelsPanel=f"{p}/LevelSelectionOld/LevelsPanel", LevelsPanelChase=f"{p}/LevelSelectionChase/LevelsPanelChase",
         ModeSelection=f"{p}/ModeSelection", LevelSelectionOld=f"{p}/LevelSelectionOld",
         LevelSelectionChase=f"{p}/LevelSelectionChase")])
-    back = button("Back", "BACK", [call(CTRL, "BackBtn")], anchor=(1, 0), pos=(-150, 60), size=(220, 70),
+    back = button("Back", "BACK", [call(CTRL, "BackBtn")], anchor=(1, 0), pos=(-130, 60), size=(200, 70),
                   color=PANEL_LIGHT, label_color=WHITE)
     canvas = obj("Canvas", [full()], [image("Background", "#16203A", stretch=(0, 0, 1, 1), raycast=False), modes,
                                       numbered, chase, back, controller, loading])

@@ -16,6 +16,7 @@ BAD = "#E3342F"
 WHITE = "#FFFFFF"
 MUTED = "#9AA3B5"
 SKY = "#7EC8F0"
+GEM = "#6CD4FF"
 
 
 def comp(type_, **fields):

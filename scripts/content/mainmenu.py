@@ -6,14 +6,15 @@ REWARDS = (250, 500, 1000, 1500, 2500, 5000, 7500)
 
 
 def wallet():
-    coins = obj("Coins", [rect((0, 1), (240, 64), (150, -50)), comp("Image", color=PANEL),
+    # Two pills top-left, clear of the right-hand buttons 720 units across.
+    coins = obj("Coins", [rect((0, 1), (210, 60), (125, -46)), comp("Image", color=PANEL),
                           comp("CashUpdate", CashText="Canvas/Wallet/Coins/Value", cash=True)],
-                [text("Icon", "COINS", anchor=(0, 0.5), size=(90, 50), pos=(55, 0), font=20, color=ACCENT),
-                 text("Value", "0", anchor=(1, 0.5), size=(140, 50), pos=(-75, 0), font=30, align="MiddleRight")])
-    gems = obj("Gems", [rect((0, 1), (240, 64), (410, -50)), comp("Image", color=PANEL),
+                [text("Icon", "COINS", anchor=(0, 0.5), size=(80, 46), pos=(48, 0), font=18, color=ACCENT),
+                 text("Value", "0", anchor=(1, 0.5), size=(120, 46), pos=(-68, 0), font=28, align="MiddleRight")])
+    gems = obj("Gems", [rect((0, 1), (210, 60), (345, -46)), comp("Image", color=PANEL),
                         comp("CashUpdate", GemsText="Canvas/Wallet/Gems/Value", cash=False, gems=True)],
-               [text("Icon", "GEMS", anchor=(0, 0.5), size=(90, 50), pos=(55, 0), font=20, color="#6CD4FF"),
-                text("Value", "0", anchor=(1, 0.5), size=(140, 50), pos=(-75, 0), font=30, align="MiddleRight")])
+               [text("Icon", "GEMS", anchor=(0, 0.5), size=(80, 46), pos=(48, 0), font=18, color=GEM),
+                text("Value", "0", anchor=(1, 0.5), size=(120, 46), pos=(-68, 0), font=28, align="MiddleRight")])
     return obj("Wallet", [full()], [coins, gems])
 
 
@@ -21,30 +22,33 @@ def settings_dialog():
     p = "Canvas/SettingsDialog"
     controls = []
     for i, label in enumerate(("BUTTONS", "WHEEL", "TILT")):
-        controls.append(button(f"Control{i}", label, [call(MENU, "SetControl", i)], pos=(-230 + 230 * i, 60),
-                               size=(210, 70), color=PANEL_LIGHT, label_color=WHITE,
-                               children=[image("Glow", ACCENT, size=(210, 8), pos=(0, -44), raycast=False)]))
+        controls.append(button(f"Control{i}", label, [call(MENU, "SetControl", i)], pos=(-212 + 212 * i, 60),
+                               size=(196, 66), color=PANEL_LIGHT, label_color=WHITE, font=26,
+                               children=[image("Glow", ACCENT, size=(196, 8), pos=(0, -42), raycast=False)]))
+    # HIGH first: the stored "Graphics" default of 0 lights the first highlight, and a first
+    # start applies the high quality, so the row opens agreeing with what is applied.
     graphics = []
-    for i, (label, fn) in enumerate((("LOW", "lowGraphic"), ("MEDIUM", "mediumGraphic"), ("HIGH", "highGraphic"))):
+    for i, (label, quality_id) in enumerate((("HIGH", 2), ("MEDIUM", 1), ("LOW", 0))):
         graphics.append(button(f"Graphics{i}", label,
-                               [call("Canvas/Quality:GraphicSetting", "updateGraphics", i),
+                               [call("Canvas/Quality:GraphicSetting", "updateGraphics", quality_id),
                                 call(MENU, "SetGraphs", i)],
-                               pos=(-230 + 230 * i, -70), size=(210, 70), color=PANEL_LIGHT, label_color=WHITE,
-                               children=[image("Glow", ACCENT, size=(210, 8), pos=(0, -44), raycast=False),
-                                         image("Chosen", GOOD, size=(24, 24), pos=(90, 20), raycast=False),
-                                         image("NotChosen", MUTED, size=(24, 24), pos=(90, 20), raycast=False)]))
+                               pos=(-212 + 212 * i, -70), size=(196, 66), color=PANEL_LIGHT, label_color=WHITE,
+                               font=26,
+                               children=[image("Glow", ACCENT, size=(196, 8), pos=(0, -42), raycast=False),
+                                         image("Chosen", GOOD, size=(22, 22), pos=(82, 20), raycast=False),
+                                         image("NotChosen", MUTED, size=(22, 22), pos=(82, 20), raycast=False)]))
     # Applies the stored quality when the menu starts, so it sits outside the hidden dialog.
     quality = obj("Quality", [rect(size=(10, 10)), comp(
         "GraphicSetting",
-        lowGraphic=[f"{p}/Box/Graphics0/Chosen", f"{p}/Box/Graphics0/NotChosen"],
+        lowGraphic=[f"{p}/Box/Graphics2/Chosen", f"{p}/Box/Graphics2/NotChosen"],
         mediumGraphic=[f"{p}/Box/Graphics1/Chosen", f"{p}/Box/Graphics1/NotChosen"],
-        highGraphic=[f"{p}/Box/Graphics2/Chosen", f"{p}/Box/Graphics2/NotChosen"])])
-    slider = obj("Volume", [rect(size=(520, 32), pos=(60, 192)), comp("Image", color=PANEL_LIGHT),
+        highGraphic=[f"{p}/Box/Graphics0/Chosen", f"{p}/Box/Graphics0/NotChosen"])])
+    slider = obj("Volume", [rect(size=(440, 40), pos=(70, 180)), comp("Image", color=PANEL_LIGHT),
                             comp("Slider", value=1.0, onValueChanged=[call(MENU, "changeVolume")])],
-                 [text("Label", "MUSIC", anchor=(0, 0.5), size=(160, 40), pos=(-90, 0), font=26)])
-    effects = obj("Effects", [rect(size=(520, 32), pos=(60, 150)), comp("Image", color=PANEL_LIGHT),
+                 [text("Label", "MUSIC", anchor=(0, 0.5), size=(140, 40), pos=(-80, 0), font=26)])
+    effects = obj("Effects", [rect(size=(440, 40), pos=(70, 126)), comp("Image", color=PANEL_LIGHT),
                               comp("Slider", value=1.0, onValueChanged=[call(MENU, "changeSfxVolume")])],
-                  [text("Label", "EFFECTS", anchor=(0, 0.5), size=(160, 40), pos=(-90, 0), font=26)])
+                  [text("Label", "EFFECTS", anchor=(0, 0.5), size=(140, 40), pos=(-80, 0), font=26)])
     return panel("SettingsDialog", [
         text("Title", "SETTINGS", size=(600, 60), pos=(0, 240), font=40, color=ACCENT),
         slider,
@@ -54,7 +58,7 @@ def settings_dialog():
         text("GraphicsLabel", "GRAPHICS", size=(400, 40), pos=(0, -15), font=24, color=MUTED),
         *graphics,
         close_button(p, pos=(0, -220)),
-    ], size=(800, 560)), quality
+    ], size=(700, 560)), quality
 
 
 def exit_dialog():
@@ -66,40 +70,69 @@ def exit_dialog():
     ], size=(640, 320))
 
 
+GEMS_FOR_COINS = (1000, 5)  # coins a trade costs, gems it pays
+GEMS_FOR_VIDEO = 2
+
+
 def shop():
     p = "Canvas/Shop"
-    return panel("Shop", [
-        text("Title", "SHOP", size=(600, 60), pos=(0, 200), font=40, color=ACCENT),
-        text("Offer", "WATCH A VIDEO FOR 200 COINS", size=(640, 60), pos=(0, 80), font=30),
-        button("Video", "WATCH", [call(MENU, "WatchVideo")], pos=(0, 0), color=GOOD, label_color=WHITE),
-        text("Gems", "Gems buy the premium cars. They are not sold here yet.", size=(640, 60), pos=(0, -90),
-             font=22, color=MUTED),
-        close_button(p, pos=(0, -190)),
-    ], size=(760, 500))
+    gem_shop = f"{p}/Box:GemShop"
+    coins_price, gems = GEMS_FOR_COINS
+
+    def offer(name, y, title, label, calls, colour, label_colour=WHITE, extra=()):
+        return obj(name, [rect(size=(640, 84), pos=(0, y)), comp("Image", color=PANEL_LIGHT)], [
+            text("Text", title, anchor=(0, 0.5), size=(380, 50), pos=(205, 8 if extra else 0), font=24,
+                 align="MiddleLeft"),
+            button("Go", label, calls, anchor=(1, 0.5), pos=(-110, 0), size=(200, 64), color=colour,
+                   label_color=label_colour, font=24), *extra])
+
+    short = text("Short", "", anchor=(0, 0.5), size=(380, 26), pos=(205, -24), font=17, color=BAD,
+                 align="MiddleLeft", extra=[
+        comp("Shortfall", price=coins_price, label=f"{p}/Box/Trade/Short:Text")])
+    not_enough = text("NotEnough", "NOT ENOUGH COINS", size=(640, 40), pos=(0, -160), font=24, color=BAD,
+                      active=False)
+    box = panel("Shop", [
+        text("Title", "SHOP", size=(600, 60), pos=(0, 220), font=40, color=ACCENT),
+        offer("Coins", 130, "200 COINS FOR A VIDEO", "WATCH", [call(MENU, "WatchVideo")], GOOD),
+        offer("Gems", 36, f"{GEMS_FOR_VIDEO} GEMS FOR A VIDEO", "WATCH", [call(gem_shop, "WatchVideo")], GOOD),
+        offer("Trade", -58, f"{gems} GEMS FOR {coins_price} COINS", f"{coins_price} COINS",
+              [call(f"{p}/Box/NotEnough:ObjectActions", "Hide"), call(gem_shop, "BuyGems")], ACCENT, INK,
+              extra=[short]),
+        not_enough,
+        close_button(p, pos=(0, -225)),
+    ], size=(700, 540))
+    # The gem counter sits on the dialog's box: gems buy the premium cars.
+    box["children"][0]["components"].append(comp("GemShop", coinsPrice=coins_price, gemsForCoins=gems,
+                                                  gemsForVideo=GEMS_FOR_VIDEO, notEnoughCoins=f"{p}/Box/NotEnough"))
+    not_enough["components"].append(comp("ObjectActions"))
+    return box
 
 
 def daily_reward():
     p = "Canvas/DailyReward"
     slots, highlights, claimed, covers = [], [], [], []
     for d in range(7):
-        x = -330 + 110 * d
-        slot = obj(f"Day{d}", [rect(size=(100, 150), pos=(x, 30)), comp("Image", color=PANEL_LIGHT)], [
-            text("Label", f"DAY {d + 1}", size=(100, 30), pos=(0, 50), font=20, color=MUTED),
-            text("Amount", str(REWARDS[d]), size=(100, 40), pos=(0, 5), font=26, color=ACCENT),
-            image("Ready", "#38C17255", size=(100, 150), raycast=False, active=False),
-            button("Claim", "CLAIM", [call("Canvas/Calendar:RewardTimer", "ClaimReward", d)], size=(90, 40), pos=(0, -50),
-                   color=GOOD, label_color=WHITE, font=20, active=False),
-            obj("Collected", [rect(size=(100, 30), pos=(0, -50))],
-                [obj("Text", [full(), comp("Text", text="", fontSize=16, color=GOOD)])]),
-            image("Cover", "#000000A0", size=(100, 150), raycast=False, active=False),
+        x = -288 + 96 * d  # seven across 700 units, the width of a window held upright
+        slot = obj(f"Day{d}", [rect(size=(88, 150), pos=(x, 20)), comp("Image", color=PANEL_LIGHT)], [
+            text("Label", f"DAY {d + 1}", size=(88, 30), pos=(0, 50), font=18, color=MUTED),
+            text("Amount", str(REWARDS[d]), size=(88, 40), pos=(0, 5), font=24, color=ACCENT),
+            image("Ready", "#38C17255", size=(88, 150), raycast=False, active=False),
+            button("Claim", "CLAIM", [call("Canvas/Calendar:RewardTimer", "ClaimReward", d)], size=(80, 40), pos=(0, -50),
+                   color=GOOD, label_color=WHITE, font=17, active=False),
+            obj("Collected", [rect(size=(88, 30), pos=(0, -50))],
+                [obj("Text", [full(), comp("Text", text="", fontSize=14, color=GOOD)])]),
+            image("Cover", "#000000A0", size=(88, 150), raycast=False, active=False),
         ])
         slots.append(slot)
         highlights.append(f"{p}/Box/Day{d}/Ready")
         claimed.append(f"{p}/Box/Day{d}/Collected")
         covers.append(f"{p}/Box/Day{d}/Cover")
-    card = obj("Card", [rect(size=(420, 260)), comp("Image", color=ACCENT), comp("CardPanel")], [
-        text("Title", "REWARD!", size=(400, 60), pos=(0, 60), font=40, color=INK),
-        text("Amount", "0", size=(400, 80), pos=(0, -20), font=60, color=INK),
+    # Over the title, clear of the days: a card left open never covers a claim button, and a tap closes it.
+    card = obj("Card", [rect(size=(460, 110), pos=(0, 185)), comp("Image", color=ACCENT), comp("CardPanel"),
+                        comp("ObjectActions"), comp("Button", onClick=[call(f"{p}/Box/Card:ObjectActions", "Hide")])], [
+        text("Title", "REWARD!", size=(200, 50), pos=(-110, 18), font=34, color=INK),
+        text("Amount", "0", size=(200, 70), pos=(110, 8), font=50, color=INK),
+        text("Hint", "TAP TO CLOSE", size=(300, 26), pos=(-60, -34), font=15, color=INK),
     ], active=False)
     timer = comp("RewardTimer",
                  ClaimBtns=[f"{p}/Box/Day{d}/Claim" for d in range(7)], aCTIVATEDrEWARDiMG=highlights,
@@ -114,13 +147,14 @@ def daily_reward():
         text("Countdown", "00:00:00", size=(300, 50), pos=(0, -110), font=30, color=MUTED),
         close_button(p, pos=(0, -190)),
         card,
-    ], size=(860, 500)), calendar
+    ], size=(700, 500)), calendar
 
 
 def cross_promotion_tiles():
     tiles = []
     for i in range(2):
-        tiles.append(obj(f"Tile{i}", [rect((1, 0), (150, 150), (-100 - 170 * i, 110)),
+        # Down the right-hand side, clear of PLAY, EXIT and the top buttons at every shape of window.
+        tiles.append(obj(f"Tile{i}", [rect((1, 0.5), (140, 140), (-95, 80 - 160 * i)),
                                       comp("RawImage"), comp("Button", onClick=[call(f"Canvas/Promo/Tile{i}:LoadCp",
                                                                                      "OpenLink")]),
                                       comp("LoadCp", CpID=i, YourRawImage=f"Canvas/Promo/Tile{i}")],
@@ -135,11 +169,11 @@ def menu_buttons():
                anchor=(0, 0), pos=(150, 110), size=(240, 76), color=PANEL_LIGHT, label_color=WHITE),
         button("Shop", "SHOP", [call(MENU, "DialogueOpen", {"object": "Canvas/Shop"})],
                anchor=(0, 0), pos=(150, 200), size=(240, 76), color=PANEL_LIGHT, label_color=WHITE),
-        button("FreeCoins", "+200 COINS", [call(MENU, "WatchVideo")], anchor=(1, 1), pos=(-150, -50),
-               size=(260, 64), color=GOOD, label_color=WHITE, font=26),
+        button("FreeCoins", "+200 COINS", [call(MENU, "WatchVideo")], anchor=(1, 1), pos=(-130, -46),
+               size=(220, 60), color=GOOD, label_color=WHITE, font=24),
         button("Daily", "DAILY", [call(MENU, "DialogueOpen", {"object": "Canvas/DailyReward"})],
-               anchor=(1, 1), pos=(-150, -130), size=(260, 64), color=PANEL_LIGHT, label_color=WHITE, font=26,
-               children=[image("Notify", BAD, size=(28, 28), pos=(120, 26), raycast=False, active=False)]),
+               anchor=(1, 1), pos=(-130, -118), size=(220, 60), color=PANEL_LIGHT, label_color=WHITE, font=24,
+               children=[image("Notify", BAD, size=(26, 26), pos=(100, 24), raycast=False, active=False)]),
         button("Exit", "EXIT", [call(MENU, "DialogueOpen", {"object": "Canvas/ExitDialog"})],
                anchor=(1, 0), pos=(-130, 110), size=(200, 76), color=PANEL_LIGHT, label_color=WHITE),
         button("Privacy", "PRIVACY", [call(MENU, "openLink", "https://throttle.example/privacy")],
@@ -169,7 +203,8 @@ def screen():
                   [text("Label", "LOADING...", size=(600, 80), font=44, color=ACCENT)], active=False)
     canvas = obj("Canvas", [full()], [
         slideshow(),
-        text("Title", "THROTTLE", anchor=(0.5, 0.8), size=(800, 120), font=96, color=ACCENT),
+        # Between the top rows across, under them upright: above the car on the turntable either way.
+        text("Title", "THROTTLE", anchor=(0.5, 0.641), size=(520, 90), pos=(0, 183), font=68, color=ACCENT),
         wallet(), menu_buttons(), cross_promotion_tiles(), menu,
         *settings_dialog(), shop(), exit_dialog(), *daily_reward(), loading,
     ])

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ads/MediumBannerWhileShown.h"
 #include "tests/ads/ads_fixture.h"
 
 using services_impl::AdFill;
@@ -251,6 +252,28 @@ TEST_F(AdsTest, MenuPlacementHasNoFallback) {
     settle();
     EXPECT_EQ(sim.primary().showCount(), 1);
     EXPECT_EQ(loadsOf(AdFormat::Interstitial), 2);  // reloaded after close
+}
+
+TEST_F(AdsTest, APanelWithTheBannerWidgetShowsTheMediumBannerExactlyWhileItIsShown) {
+    manager();
+    auto* panel = object("PausePanel", nullptr, false);
+    add<MediumBannerWhileShown>(panel)->position = AdPosition::TopRight;
+    start();
+    settle();
+    ASSERT_EQ(sim.primary().banners().size(), 1u);
+    EXPECT_FALSE(sim.primary().banners()[0].visible);
+    for (int round = 0; round < 2; ++round) {
+        panel->setActive(true);
+        EXPECT_TRUE(sim.primary().banners()[0].visible) << round;
+        EXPECT_EQ(sim.primary().banners()[0].position, AdPosition::TopRight);
+        panel->setActive(false);
+        EXPECT_FALSE(sim.primary().banners()[0].visible) << round;
+    }
+    // Leaving the screen with the panel open takes the banner away with it.
+    panel->setActive(true);
+    panel->destroy();
+    frames(1);
+    EXPECT_FALSE(sim.primary().banners()[0].visible);
 }
 
 TEST_F(AdsTest, AMediumBannerStaysHiddenUntilShownThenMovesToTheAskedAnchor) {

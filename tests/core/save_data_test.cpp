@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "core/Keys.h"
 #include "core/SaveData.h"
 #include "tests/support/fixture.h"
@@ -57,6 +59,22 @@ TEST_F(SaveDataTest, UnsubscribingWithANewCallbackOfTheSameTargetAndOperationRem
 TEST_F(SaveDataTest, NegativeBalanceIsStoredUnchanged) {
     SaveData::instance->setCoins(-250);
     EXPECT_EQ(SaveData::instance->Coins(), -250);
+}
+
+TEST_F(SaveDataTest, PaymentsStopAtTheEndsOfTheIntRangeInsteadOfWrapping) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const struct {
+        int balance, amount, after;
+    } cases[] = {{100, 250, 350}, {kMax - 100, 250, kMax}, {kMax, 7500, kMax}, {kMax, kMax, kMax},
+                 {-250, 100, -150}, {kMin + 10, -50, kMin}, {kMax, -1, kMax - 1}};
+    for (const auto& c : cases) {
+        SaveData::instance->setCoins(c.balance);
+        SaveData::instance->addCoins(c.amount);
+        EXPECT_EQ(SaveData::instance->Coins(), c.after) << c.balance << " + " << c.amount;
+        SaveData::instance->setGems(c.balance);
+        SaveData::instance->addGems(c.amount);
+        EXPECT_EQ(SaveData::instance->Gems(), c.after) << c.balance << " + " << c.amount;
+    }
 }
 
 TEST_F(SaveDataTest, RelaunchResetsOnlyTheCurrentLevelFields) {

@@ -150,4 +150,29 @@ TEST_F(DrivingControlsTest, ControlsScaleWithTheWindowAndKeepToItsBottomCorners)
     }
 }
 
+TEST_F(DrivingControlsTest, OnAPhoneHeldUprightTheSteeringGoesAboveThePedals) {
+    const Vector2 phone{800, 1280};
+    for (int scheme : {VehicleSettings::kButtons, VehicleSettings::kSteeringWheel}) {
+        controls.layout(phone, scheme);
+        std::vector<engine::UiRect> parts = {controls.rectOf(Part::Gas), controls.rectOf(Part::Brake)};
+        if (scheme == VehicleSettings::kButtons) {
+            parts.push_back(controls.rectOf(Part::Left));
+            parts.push_back(controls.rectOf(Part::Right));
+        } else {
+            parts.push_back(controls.rectOf(Part::Wheel));
+        }
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const engine::UiRect& a = parts[i];
+            EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= phone.x && a.y + a.height <= phone.y) << i;
+            for (std::size_t j = i + 1; j < parts.size(); ++j) {
+                const engine::UiRect& b = parts[j];
+                bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                             b.y + b.height <= a.y;
+                EXPECT_TRUE(apart) << "scheme " << scheme << ": parts " << i << " and " << j << " overlap";
+            }
+        }
+        EXPECT_EQ(controls.partAt(controls.rectOf(Part::Brake).centre()), Part::Brake);
+    }
+}
+
 }  // namespace

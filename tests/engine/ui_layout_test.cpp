@@ -65,7 +65,8 @@ TEST_F(UiLayoutTest, RectanglesFollowAnchorsPivotPositionAndSize) {
         {"stretched with margins", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -20}}, {20, 10, 1240, 700}},
         {"top-left corner", {{0, 1}, {0, 1}, {0, 1}, {20, -30}, {200, 50}}, {20, 30, 200, 50}},
         {"bottom-right corner", {{1, 0}, {1, 0}, {1, 0}, {-10, 10}, {100, 40}}, {1170, 670, 100, 40}},
-        {"offset upwards from the centre", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {320, 90}},
+        {"offset upwards from the centre",
+         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {320, 90}},
          {480, 255, 320, 90}},
         {"bar along the top edge", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 80}}, {0, 0, 1280, 80}},
     };
@@ -90,7 +91,7 @@ TEST_F(UiLayoutTest, ChildrenLayOutInsideTheirParentAndRootsCoverTheWindow) {
     EXPECT_EQ(ui.centreOf(*left), (Vector2{540, 360}));
 }
 
-TEST_F(UiLayoutTest, WindowScalesTheCanvasSoTheReferenceAlwaysFits) {
+TEST_F(UiLayoutTest, WindowScalesTheCanvasByItsShorterSide) {
     engine::Object* box = placed("Box", canvas, {});
     engine::Object* corner = placed("Corner", canvas, {{0, 1}, {0, 1}, {0, 1}, {0, 0}, {100, 100}});
     engine::Object* full = placed("Full", canvas, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
@@ -99,12 +100,20 @@ TEST_F(UiLayoutTest, WindowScalesTheCanvasSoTheReferenceAlwaysFits) {
     EXPECT_FLOAT_EQ(big.scale(), 2);
     expectRect(big.rectOf(*box), {1180, 620, 200, 200});
 
-    engine::UiLayout square({1440, 1080});  // 4:3: the canvas grows taller than 720
-    EXPECT_FLOAT_EQ(square.scale(), 1.125f);
-    EXPECT_EQ(square.canvasSize(), (Vector2{1280, 960}));
-    expectRect(square.rectOf(*corner), {0, 0, 112.5f, 112.5f});
+    engine::UiLayout square({1440, 1080});  // 4:3: the canvas is narrower than 1280
+    EXPECT_FLOAT_EQ(square.scale(), 1.5f);
+    EXPECT_EQ(square.canvasSize(), (Vector2{960, 720}));
+    expectRect(square.rectOf(*corner), {0, 0, 150, 150});
     expectRect(square.rectOf(*full), {0, 0, 1440, 1080});
     EXPECT_EQ(square.centreOf(*box), (Vector2{720, 540}));
+
+    // A phone held upright: 720 units across, so a 16-unit label is 17.8 px high, not 10.
+    engine::UiLayout portrait({800, 1280});
+    EXPECT_FLOAT_EQ(portrait.scale(), 800.0f / 720.0f);
+    EXPECT_NEAR(portrait.canvasSize().x, 720, 1e-3);
+    EXPECT_NEAR(portrait.canvasSize().y, 1152, 1e-3);
+    expectRect(portrait.rectOf(*full), {0, 0, 800, 1280});
+    expectRect(portrait.rectOf(*corner), {0, 0, 100 * 800.0f / 720.0f, 100 * 800.0f / 720.0f});
 
     engine::UiLayout none({0, 0});
     EXPECT_EQ(none.windowSize(), (Vector2{1280, 720}));

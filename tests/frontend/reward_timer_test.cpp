@@ -94,10 +94,10 @@ TEST_F(RewardTimerTest, ClaimingSlotZeroPaysMarksAndRestartsTheDay) {
     EXPECT_EQ(prefs.getInt(Keys::clicked, -1), 0);
     EXPECT_EQ(prefs.getString(Keys::LastClaimed), "2026-12-07T09:30:00");
 
-    rt->frame(0.02f);
+    later(0.02);
     EXPECT_EQ(timer->timeText->text, "23:59:59");
     EXPECT_FALSE(notifyShown());
-    seconds(1.0f);
+    later(1.0);
     EXPECT_EQ(timer->timeText->text, "23:59:58");
     EXPECT_LT(timer->timeRemaining, 86399.0f);
 }
@@ -189,10 +189,32 @@ TEST_F(RewardTimerTest, TheCountdownStartsFromTheScreenValueLessTheStoredElapsed
     prefs.setFloat(Keys::Timepassed, 3600);
     launchCalendar(86400);
     EXPECT_NEAR(timer->timeRemaining, 82800.0f, 0.1f);
+    EXPECT_EQ(timer->timeText->text, "23:00:00");
+    later(0.02);
     EXPECT_EQ(timer->timeText->text, "22:59:59");
     EXPECT_FLOAT_EQ(prefs.getFloat(Keys::Timepassed, 0), 3600.0f) << "an hour since the claim by the local clock";
     EXPECT_TRUE(offered().empty());
     EXPECT_TRUE(timer->timeText->enabled());
+}
+
+TEST_F(RewardTimerTest, TheCountdownKeepsPaceWithTheClockAndStopsAtZero) {
+    launchCalendar();
+    timer->ClaimReward(0);
+    // The clock decides, however the frames fall: an hour of clock in one frame is an hour off.
+    for (int hour = 1; hour <= 23; ++hour) {
+        later(3600);
+        EXPECT_NEAR(timer->timeRemaining, kDay - 3600.0 * hour, 0.05) << hour;
+    }
+    later(3599);
+    EXPECT_EQ(timer->timeText->text, "00:00:01");
+    // Running out shows zeros, never a negative field, and the next slot comes due.
+    later(1.5);
+    EXPECT_EQ(timer->timeText->text, "00:00:00");
+    EXPECT_EQ(timer->timeRemaining, 0.0f);
+    EXPECT_EQ(offered(), std::vector<int>{1});
+    later(60);
+    EXPECT_EQ(timer->timeText->text, "00:00:00");
+    EXPECT_EQ(RewardTimer::formatTime(-0.02f), "00:00:00");
 }
 
 TEST_F(RewardTimerTest, ASlotOutsideTheWeekPaysNothing) {
@@ -208,8 +230,8 @@ TEST_F(RewardTimerTest, PayoutsAndCountdownText) {
     const std::vector<int> pay{250, 500, 1000, 1500, 2500, 5000, 7500};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(RewardTimer::payout(i), pay[static_cast<std::size_t>(i)]);
     const std::vector<std::pair<float, std::string>> times{
-        {0, "00:00:00"}, {59.9f, "00:00:59"}, {3661, "01:01:01"}, {86399.98f, "23:59:59"},
-        {90000, "25:00:00"}, {172799, "47:59:59"}, {172800, "00:00:00"}};
+        {0, "00:00:00"},     {59.9f, "00:00:59"},  {3661, "01:01:01"},   {86399.98f, "23:59:59"},
+        {90000, "25:00:00"}, {172799, "47:59:59"}, {172800, "00:00:00"}, {-1, "00:00:00"}};
     for (const auto& [t, text] : times) EXPECT_EQ(RewardTimer::formatTime(t), text) << t;
 }
 

@@ -134,6 +134,52 @@ INSTANTIATE_TEST_SUITE_P(Commands, SimFillTest,
                                            FillCase{"secondary empty", true, "NotReady"},
                                            FillCase{"secondary error", true, "InternalError"}));
 
+TEST_F(SimTest, TheInterstitialGapRefusesAShowTooSoonAfterTheLastAndKeepsTheAd) {
+    ASSERT_TRUE(sim.command({"interstitial-gap", "60"}).empty());
+    auto loadInterstitial = [&] {
+        std::shared_ptr<InterstitialAd> got;
+        sim.primary().loadInterstitial("unit", AdRequest{},
+                                       [&](std::shared_ptr<InterstitialAd> a, std::optional<AdError>) { got = a; });
+        advance(1);
+        return got;
+    };
+    auto first = loadInterstitial(), second = loadInterstitial();
+    ASSERT_TRUE(first && second);
+    watch(*second);
+    first->show();
+    advance(1);  // shown at 2 s, closed by 3 s
+    // Other formats are not capped: a rewarded video still plays.
+    auto video = loadRewarded();
+    ASSERT_TRUE(video);
+    video->show([](const Reward&) {});
+    advance(1);
+    EXPECT_EQ(sim.primary().showCount(), 2);
+
+    second->show();
+    advance(0.1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_NE(events[0].find("failed: Frequency capped"), std::string::npos) << events[0];
+    EXPECT_TRUE(second->canShowAd()) << "a capped ad stays loaded for a later moment";
+    advance(56);  // 59.1 s after the first was shown: still capped
+    second->show();
+    advance(0.1);
+    EXPECT_EQ(events.size(), 2u);
+    advance(1);  // past 60 s
+    events.clear();
+    second->show();
+    advance(1);
+    EXPECT_EQ(events.front(), "opened");
+    EXPECT_EQ(sim.primary().showCount(), 3);
+
+    // 0 takes the cap off.
+    ASSERT_TRUE(sim.command({"interstitial-gap", "0"}).empty());
+    auto third = loadInterstitial();
+    third->show();
+    advance(1);
+    EXPECT_EQ(sim.primary().showCount(), 4);
+    EXPECT_FALSE(sim.command({"interstitial-gap", "-1"}).empty());
+}
+
 TEST_F(SimTest, BadCommandsSayWhatIsExpected) {
     for (std::vector<std::string> w :
          {std::vector<std::string>{"primary"}, {"tertiary", "fill"}, {"next", "maybe"}, {"primary", "full"}})
@@ -257,8 +303,10 @@ TEST(AdSimulationCommandTest, QaCommandsReachEveryKnob) {
     services_impl::AdSimulation sim;
     double now = 0;
     sim.setTimeSource([&] { return now; });
-    for (std::vector<std::string> w : {std::vector<std::string>{"latency", "2"}, {"show-time", "0.1"},
-                                       {"consent", "required"}, {"consent-form", "yes"},
+    for (std::vector<std::string> w : {std::vector<std::string>{"latency", "2"},
+                                       {"show-time", "0.1"},
+                                       {"consent", "required"},
+                                       {"consent-form", "yes"},
                                        {"adapter", "OtherMobileAds", "not-ready"}})
         EXPECT_EQ(sim.command(w), "") << w[0];
     EXPECT_EQ(sim.primary().consent().consentStatus(), ConsentStatus::Required);
@@ -273,8 +321,11 @@ TEST(AdSimulationCommandTest, QaCommandsReachEveryKnob) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].className, "OtherMobileAds");
     EXPECT_EQ(seen[0].state, AdapterState::NotReady);
-    for (std::vector<std::string> w : {std::vector<std::string>{"latency", "-1"}, {"latency", "soon"},
-                                       {"consent", "maybe"}, {"consent-form", "1"}, {"adapter", "X", "up"}})
+    for (std::vector<std::string> w : {std::vector<std::string>{"latency", "-1"},
+                                       {"latency", "soon"},
+                                       {"consent", "maybe"},
+                                       {"consent-form", "1"},
+                                       {"adapter", "X", "up"}})
         EXPECT_NE(sim.command(w), "") << w[0] << " " << w[1];
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -40,8 +41,13 @@ public:
     std::vector<RunnerPrize> prizes;
     std::vector<Ref<Button>> buttons;
     int redraws = 0;
+    Color tint{1, 0, 0, 1};
+    Vector3 offset{1, 2, 3};
+    float mouseX = 0, mouseY = 0;
 
     void Add(int n) { count += n; }
+    void Overflow() { ratio = std::numeric_limits<float>::infinity(); }
+    void Undefined() { ratio = std::numeric_limits<float>::quiet_NaN(); }
     void Say(const std::string& s) { label = s; }
     void Ping() { ++count; }
     void Note() { services().log->info("probe noted " + label); }
@@ -50,6 +56,8 @@ public:
     std::string away;
     void onFrame() override {
         flag = services().input->key("Escape");
+        mouseX = services().input->axis("Mouse X");
+        mouseY = services().input->axis("Mouse Y");
         ++framesRun;
     }
     void onAppPause(bool paused) override { away += paused ? "P" : "R"; }
@@ -67,6 +75,12 @@ public:
             .field("redraws", &RunnerProbe::redraws)
             .field("framesRun", &RunnerProbe::framesRun)
             .field("away", &RunnerProbe::away)
+            .field("tint", &RunnerProbe::tint)
+            .field("offset", &RunnerProbe::offset)
+            .field("mouseX", &RunnerProbe::mouseX)
+            .field("mouseY", &RunnerProbe::mouseY)
+            .method("Overflow", &RunnerProbe::Overflow)
+            .method("Undefined", &RunnerProbe::Undefined)
             .method("ReadClock", &RunnerProbe::ReadClock)
             .method("Add", &RunnerProbe::Add)
             .method("Say", &RunnerProbe::Say)
@@ -385,6 +399,99 @@ expect field RunnerProbe.label == "2026-05-01T11:02:00"
     EXPECT_NE(output.find("the app is not in the background"), std::string::npos) << output;
 }
 
+TEST_F(RunnerTest, InfinityAndNanEqualNoNumber) {
+    EXPECT_TRUE(run(R"(load Probe
+call RunnerProbe.Overflow
+expect field RunnerProbe.ratio != 0
+expect field RunnerProbe.ratio != 1e38
+expect field RunnerProbe.ratio > 1e38
+call RunnerProbe.Undefined
+expect field RunnerProbe.ratio != 0
+)")) << output;
+    for (const char* line : {"expect field RunnerProbe.ratio == 0", "expect field RunnerProbe.ratio >= 0",
+                             "expect field RunnerProbe.ratio <= 0"}) {
+        EXPECT_FALSE(run(std::string("load Probe\ncall RunnerProbe.Overflow\n") + line +
+                         "\ncall RunnerProbe.Undefined\n" + line + "\n"))
+            << line;
+        EXPECT_NE(output.find("observed nan"), std::string::npos) << output;
+    }
+    EXPECT_FALSE(run("load Probe\ncall RunnerProbe.Overflow\nexpect field RunnerProbe.ratio == 0\n"));
+    EXPECT_NE(output.find("expected == 0, observed inf"), std::string::npos) << output;
+}
+
+TEST_F(RunnerTest, ColoursCompareAsHexWithinOneStepAndEntryByEntry) {
+    EXPECT_TRUE(run(R"(load Probe
+expect field RunnerProbe.tint == "#FF0000FF"
+expect field RunnerProbe.tint == "#ff0000"
+expect field RunnerProbe.tint == "#FE0101FF"
+expect field RunnerProbe.tint != "#FD0000FF"
+expect field RunnerProbe.tint != "#FF000080"
+expect field RunnerProbe.tint.r == 1
+expect field RunnerProbe.tint[1] == 0
+set RunnerProbe.tint.g 0.5
+expect field RunnerProbe.tint == "#FF8000FF"
+expect field RunnerProbe.tint == "#FF7F00FF"
+set RunnerProbe.tint[3] 0
+expect field RunnerProbe.tint.a == 0
+expect field RunnerProbe.offset.z == 3
+expect field RunnerProbe.offset[1] == 2
+)")) << output;
+    EXPECT_FALSE(run("load Probe\nexpect field RunnerProbe.tint == \"#00FF00FF\"\n"));
+    EXPECT_NE(output.find("expected == \"#00FF00FF\", observed #FF0000FF"), std::string::npos) << output;
+    // A colour is no number and has no order; a word that is no colour is a bad line.
+    for (const char* bad : {"expect field RunnerProbe.tint == 1", "expect field RunnerProbe.tint < \"#FF0000FF\"",
+                            "expect field RunnerProbe.tint == \"#GG0000FF\"", "expect field RunnerProbe.tint.q == 1"}) {
+        EXPECT_FALSE(run(std::string("load Probe\n") + bad + "\n")) << bad;
+    }
+}
+
+TEST_F(RunnerTest, AxisFeedsOneFrameOrHoldsUntilReleased) {
+    EXPECT_TRUE(run(R"(launch
+axis "Mouse X" 2.5
+frames 1
+expect field RunnerProbe.mouseX == 2.5
+frames 1
+expect field RunnerProbe.mouseX == 0
+axis hold "Mouse Y" -1
+frames 3
+expect field RunnerProbe.mouseY == -1
+# a one-frame value rides over a held one, which comes back after it
+axis "Mouse Y" 4
+frames 1
+expect field RunnerProbe.mouseY == 4
+frames 1
+expect field RunnerProbe.mouseY == -1
+axis release "Mouse Y"
+frames 1
+expect field RunnerProbe.mouseY == 0
+)")) << output;
+    EXPECT_FALSE(run("launch\naxis \"Mouse Z\" 1\nexpect field RunnerProbe.mouseX == 0\n"));
+    EXPECT_NE(output.find("no axis is named \"Mouse Z\""), std::string::npos) << output;
+    EXPECT_NE(output.find("the script stops here"), std::string::npos) << output;
+    EXPECT_FALSE(run("launch\naxis \"Mouse X\" fast\n"));
+}
+
+TEST_F(RunnerTest, PoseExpectationsAreInWorldSpace) {
+    content.write("Pose.json", R"({"screen": "Pose", "objects": [{"name": "Base", "position": [10, 0, 0],
+        "rotation": [0, 90, 0], "children": [{"name": "Arm", "position": [0, 0, 2], "rotation": [30, 0, 0]}]}]})");
+    EXPECT_TRUE(run(R"(load Pose
+expect position Base 10 0 0
+expect rotation Base 0 90 0
+# the child's local offset turns with its parent: 2 m forward of a base facing +x
+expect position Base/Arm 12 0 0
+expect rotation Base/Arm 30 90 0
+expect rotation Base/Arm 30 450 0
+expect position Base/Arm 12 0 0.4 0.5
+)")) << output;
+    EXPECT_FALSE(run("load Pose\nexpect position Base/Arm 10 0 2\nexpect rotation Base 0 0 0 1\n"));
+    EXPECT_NE(output.find("expected position 10 0 2 within 0.01, observed 12 0 0"), std::string::npos) << output;
+    EXPECT_NE(output.find("expected rotation 0 0 0 within 1 degrees, observed 0 90 0 (90 degrees apart)"),
+              std::string::npos)
+        << output;
+    EXPECT_FALSE(run("load Pose\nexpect position Nowhere 0 0 0\n"));
+    EXPECT_NE(output.find("no object at \"Nowhere\""), std::string::npos) << output;
+}
+
 TEST_F(RunnerTest, ContentCommandAddsAFolderBesideTheScript) {
     content.write("more/Extra.json", R"({"screen": "Extra", "objects": [{"name": "Here"}]})");
     EXPECT_TRUE(run("content more\nload Extra\nexpect screen Extra\nexpect active Here\n")) << output;
@@ -420,14 +527,15 @@ TEST_F(RunnerTest, RegisteredCommandServesItsName) {
     // The host's own handler comes back afterwards.
     const tools::ScriptCommand* installed = tools::findScriptCommand("net");
     tools::ScriptCommandHandler previous = installed ? installed->handler : nullptr;
-    tools::registerScriptCommand("net", [&](tools::HeadlessHost&, const std::vector<tools::Word>& args, std::string& failure) {
-        for (auto& w : args) seen.push_back(w.text);
-        if (args.size() > 1 && args[1].text == "error") {
-            failure = "refused";
-            return false;
-        }
-        return true;
-    });
+    tools::registerScriptCommand("net",
+                                 [&](tools::HeadlessHost&, const std::vector<tools::Word>& args, std::string& failure) {
+                                     for (auto& w : args) seen.push_back(w.text);
+                                     if (args.size() > 1 && args[1].text == "error") {
+                                         failure = "refused";
+                                         return false;
+                                     }
+                                     return true;
+                                 });
     bool passed = run("net http://example.test/a ok \"the body\"\nnet http://example.test/b error\nexpect screen X\n");
     tools::registerScriptCommand("net", previous);
     EXPECT_FALSE(passed);

@@ -1,0 +1,35 @@
+#include "frontend/GemShop.h"
+
+#include "ads/Handler.h"
+#include "core/SaveData.h"
+#include "frontend/SoundManager.h"
+#include "platform/scene_object.h"
+
+void GemShop::BuyGems() {
+    playClickSound();
+    SaveData& save = *SaveData::instance;
+    if (save.Coins() < coinsPrice) {
+        if (SceneObject* o = notEnoughCoins.get()) o->setActive(true);
+        return;
+    }
+    save.setCoins(save.Coins() - coinsPrice);
+    save.addGems(gemsForCoins);
+}
+
+void GemShop::WatchVideo() {
+    playClickSound();
+    if (Handler* h = Handler::find()) h->ShowRewardedAdsBoth(RewardUserDelegate(this, &GemShop::videoWatched));
+}
+
+void GemShop::videoWatched() { SaveData::instance->addGems(gemsForVideo); }
+
+void GemShop::declare(ClassDecl<GemShop>& d) {
+    d.field("coinsPrice", &GemShop::coinsPrice)
+        .field("gemsForCoins", &GemShop::gemsForCoins)
+        .field("gemsForVideo", &GemShop::gemsForVideo)
+        .field("notEnoughCoins", &GemShop::notEnoughCoins)
+        .method("BuyGems", &GemShop::BuyGems)
+        .method("WatchVideo", &GemShop::WatchVideo);
+}
+
+THROTTLE_COMPONENT(GemShop)

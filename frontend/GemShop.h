@@ -1,0 +1,25 @@
+// The shop's gem counter: gems for coins at a fixed rate, and gems for a
+// watched video, so the vehicles sold for gems can be had by playing.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/lifetime.h"
+
+class SceneObject;
+
+class GemShop : public Component {
+public:
+    int coinsPrice = 1000;            // coins a trade costs
+    int gemsForCoins = 5;             // gems a trade pays
+    int gemsForVideo = 2;             // gems a watched video pays
+    Ref<SceneObject> notEnoughCoins;  // shown when a trade is refused; closed by its own wiring
+
+    // Trades coinsPrice coins for gemsForCoins gems; refused (and the message shown) with fewer coins.
+    void BuyGems();
+    // Asks the ad facade for a rewarded video; only a watched one pays gemsForVideo.
+    void WatchVideo();
+    static void declare(ClassDecl<GemShop>& d);
+
+private:
+    void videoWatched();
+};
