@@ -47,6 +47,18 @@ std::string describe(sqlite3* db, int rc) {
     return why;
 }
 
+// A failed quick check lists its findings as text; a page it could not read
+// carries the error that stopped it ("error code=266"). Damage unless one
+// of those is trouble.
+int checkFailure(const std::string& findings) {
+    static const std::string mark = "error code=";
+    for (auto at = findings.find(mark); at != std::string::npos; at = findings.find(mark, at + 1)) {
+        int rc = std::atoi(findings.c_str() + at + mark.size());
+        if (!isDamage(rc)) return rc;
+    }
+    return SQLITE_CORRUPT;
+}
+
 // The first column of the first row of a statement without parameters.
 bool queryText(sqlite3* db, const char* sql, std::string& out, int& rc) {
     sqlite3_stmt* st = nullptr;
@@ -192,8 +204,8 @@ bool configureForWrites(sqlite3* db, const std::string& path, int& rc, std::stri
         problem = "cannot use a write-ahead log (journal mode " + text + ")";
         return false;
     }
-    if ((rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr,
-                           nullptr)) != SQLITE_OK) {
+    if ((rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr)) !=
+        SQLITE_OK) {
         problem = describe(db, rc);
         return false;
     }
@@ -261,7 +273,10 @@ SqlitePrefs::LoadResult SqlitePrefs::load(const std::string& path, std::string& 
     if (!configureForWrites(db, path, rc, problem)) return fail(problem);
     std::string text;
     if (!queryText(db, "PRAGMA quick_check", text, rc)) return fail(describe(db, rc));
-    if (text != "ok") return fail("quick check: " + text, true);
+    if (text != "ok") {
+        rc = checkFailure(text);
+        return fail("quick check: " + text, rc == SQLITE_CORRUPT);
+    }
     if (!queryText(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'", text, rc))
         return fail(describe(db, rc));
     if (text != "1") {
@@ -306,8 +321,8 @@ sqlite3* SqlitePrefs::reopen() const {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::string problem;
-    if (rc != SQLITE_OK || !configureForWrites(db, path_, rc, problem) ||
-        sqlite3_db_readonly(db, "main") == 1 || (rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) {
+    if (rc != SQLITE_OK || !configureForWrites(db, path_, rc, problem) || sqlite3_db_readonly(db, "main") == 1 ||
+        (rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) {
         sqlite3_close_v2(db);
         return nullptr;
     }
@@ -330,7 +345,8 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
 std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, DebugLog& log, Options options) {
     std::unique_ptr<SqlitePrefs> store(new SqlitePrefs(log, std::move(options)));
     const std::string inMemory = "; progress will not be saved this session";
-    const std::string retrying = "; every file is left as it is, and progress is kept in memory and saved once it can be";
+    const std::string retrying =
+        "; every file is left as it is, and progress is kept in memory and saved once it can be";
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec || !fs::is_directory(dataDir)) {
@@ -432,8 +448,7 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
                 store->startWriter();
                 return store;
             }
-            log.error("save store: cannot read " + path + " (" + problem + "); every file is left as it is" +
-                      inMemory);
+            log.error("save store: cannot read " + path + " (" + problem + "); every file is left as it is" + inMemory);
             return store;
         case LoadResult::Damaged:
             break;
@@ -504,8 +519,10 @@ void SqlitePrefs::takeBackup() {
         }
     }
     std::string why = describe(dst, rc);
-    if (rc == SQLITE_OK && sqlite3_close(dst) != SQLITE_OK) rc = SQLITE_IOERR;
-    else if (rc != SQLITE_OK) sqlite3_close_v2(dst);
+    if (rc == SQLITE_OK && sqlite3_close(dst) != SQLITE_OK)
+        rc = SQLITE_IOERR;
+    else if (rc != SQLITE_OK)
+        sqlite3_close_v2(dst);
     if (rc == SQLITE_OK) fs::rename(fresh, backup, ec);
     if (rc != SQLITE_OK || ec) {
         writerLine(true, "save store: cannot keep a backup of " + path_ + " at " + backup + " (" +
