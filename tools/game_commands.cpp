@@ -124,10 +124,10 @@ int playMain(const std::vector<std::string>& argsIn) {
         return 2;
     }
     if (!headless && windowPlay()) {
-        // A player in a window gets the real web (cross-promotion) and the analytics file.
-        useLiveWebAndAnalytics(true);
+        // A player in a window gets the real web (cross-promotion) and the analytics file beside the save.
         std::string content = contentDir(args);
         std::string dataDir = takeOption(args, "--data-dir", services_impl::defaultDataDir());
+        useLiveWebAndAnalytics(true, dataDir);
         int rc = windowPlay()(args, gameOptions(content, dataDir), content, dataDir);
         if (rc >= 0) return rc;
         useLiveWebAndAnalytics(false);
