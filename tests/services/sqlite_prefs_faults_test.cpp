@@ -276,6 +276,12 @@ TEST(SqlitePrefsFaultsTest, EveryFailurePointOfASessionLosesNothingCommitted) {
                               << ::testing::PrintToString(errorsOf(log));
             }
 
+            // What the session left, before the next launch's writer takes its own backup.
+            if (!run.strangers().empty()) {
+                ++fig.setAside;
+                ADD_FAILURE() << "files were set aside: " << ::testing::PrintToString(run.strangers()) << " after "
+                              << ::testing::PrintToString(errorsOf(log));
+            }
             // The next launch, on a disk that works (it takes a backup of its own).
             const auto backup = readStore(run.backup());
             services_impl::Log again;
@@ -284,11 +290,6 @@ TEST(SqlitePrefsFaultsTest, EveryFailurePointOfASessionLosesNothingCommitted) {
             if (!opened) {
                 ++fig.unopenable;
                 ADD_FAILURE() << "the store did not open clean: " << ::testing::PrintToString(errorsOf(again));
-            }
-            if (!run.strangers().empty()) {
-                ++fig.setAside;
-                ADD_FAILURE() << "files were set aside: " << ::testing::PrintToString(run.strangers()) << " after "
-                              << ::testing::PrintToString(errorsOf(log));
             }
             const State got = stateOf(*s);
             const int k = s->getInt(kFrameKey, -1);
