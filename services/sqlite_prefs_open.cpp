@@ -359,7 +359,8 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
 
     // The backup's copy replaces path (already moved aside or empty); the
     // store then runs on it, or on what the backup holds while the copy
-    // cannot be made. Returns false (with `why`) when the backup is no good.
+    // cannot be made. `why` says what went wrong on the way.
+    enum class Restore { Done, NoGood, OutOfReach };
     auto restore = [&](std::string& why) {
         const std::string copy = path + ".restoring";
         std::error_code copyError;
@@ -371,24 +372,24 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
         if (copyError) {
             removeWithLogs(copy);
             why = "cannot copy it (" + copyError.message() + ")";
-            if (!store->readOnly(backup)) return false;
+            if (!store->readOnly(backup)) return Restore::OutOfReach;
             store->keepTrying(path);
-            return true;
+            return Restore::Done;
         }
         switch (store->load(path, why)) {
             case LoadResult::Ok:
-                return true;
+                return Restore::Done;
             case LoadResult::TroubleAfterReading:
                 store->keepTrying(path);
-                return true;
+                return Restore::Done;
             case LoadResult::Damaged:
                 removeWithLogs(path);  // our own copy of a backup that is no good either
-                return false;
+                return Restore::NoGood;
             default:
                 // Our copy, left for the next launch, holds no more than the backup.
-                if (!store->readOnly(path)) return false;
+                if (!store->readOnly(path)) return Restore::OutOfReach;
                 store->keepTrying(path);
-                return true;
+                return Restore::Done;
         }
     };
 
@@ -405,7 +406,7 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
         }
         if (rows.state == BackupRows::State::Rows && rows.rows > 0) {
             std::string why;
-            if (!restore(why)) {
+            if (restore(why) != Restore::Done) {
                 log.error("save store: " + path + (existed ? " is empty" : " is missing") + " and the backup " +
                           backup + " cannot be restored (" + why + ")" + inMemory);
                 return store;
@@ -461,17 +462,18 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
     }
     const BackupRows rows = countBackup(backup);
     std::string backupProblem = rows.why;
-    if (rows.state == BackupRows::State::Rows && restore(backupProblem)) {
+    const Restore restored = rows.state == BackupRows::State::Rows ? restore(backupProblem) : Restore::NoGood;
+    if (restored == Restore::Done) {
         log.error("save store: " + path + " could not be read (" + problem + "); kept it as " + aside +
                   " and restored the last good backup " + backup +
                   (store->retrying_ ? " (" + backupProblem + ")" + retrying : ""));
         store->startWriter();
         return store;
     }
-    if (rows.state == BackupRows::State::Unreadable) {
+    if (rows.state == BackupRows::State::Unreadable || restored == Restore::OutOfReach) {
         // Not damaged, only out of reach for now: an empty store here would hide it at the next launch.
         log.error("save store: " + path + " could not be read (" + problem + "); kept it as " + aside +
-                  "; the backup " + backup + " cannot be read (" + rows.why + ")" + inMemory);
+                  "; the backup " + backup + " cannot be restored now (" + backupProblem + ")" + inMemory);
         return store;
     }
     std::string fresh;
