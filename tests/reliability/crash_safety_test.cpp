@@ -11,12 +11,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -287,6 +289,24 @@ ExecutableRound runExecutable(const std::string& dir, double after) {
     ExecutableRound r;
     const std::string script = std::string(THROTTLE_SOURCE_DIR) + "/tests/reliability/purchases_paced.script";
     const std::string content = std::string(THROTTLE_SOURCE_DIR) + "/content";
+    // Line-buffered through stdbuf, so that each marker leaves the process as
+    // it is printed; stdbuf preloads its library, which a sanitizer build
+    // must be told to accept.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string_view(*e).rfind("ASAN_OPTIONS=", 0) != 0) env.emplace_back(*e);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+                  "verify_asan_link_order=0");
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> words = {"stdbuf",    "-oL",   THROTTLE_BINARY, "run", script,
+                                      "--content", content, "--data-dir",    dir};
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
     int fds[2];
     if (pipe(fds) != 0) return r;
     r.startedAt = monotonicNow();
@@ -295,9 +315,7 @@ ExecutableRound runExecutable(const std::string& dir, double after) {
         dup2(fds[1], STDOUT_FILENO);
         close(fds[0]);
         close(fds[1]);
-        // Line-buffered, so that each marker leaves the process as it is printed.
-        execlp("stdbuf", "stdbuf", "-oL", THROTTLE_BINARY, "run", script.c_str(), "--content", content.c_str(),
-               "--data-dir", dir.c_str(), static_cast<char*>(nullptr));
+        execvpe("stdbuf", argv.data(), envp.data());
         _exit(127);
     }
     close(fds[1]);
@@ -407,6 +425,6 @@ TEST(CrashSafetyExecutableTest, KilledAtSeededMomentsTheStoreKeepsEverythingOlde
         "crash test of the executable: %d kills, %d of them before the script's end, %d with purchases on "
         "disk\n",
         kRounds, midway, purchasesSeen);
-    EXPECT_GT(midway, kRounds / 2);
+    EXPECT_GT(midway, kRounds / 4);  // half the rounds run over a store that has all done, and end at once
     EXPECT_GT(purchasesSeen, kRounds / 3);
 }
