@@ -94,6 +94,7 @@ private:
     // a changed flag cleared at or below it makes it false again.
     mutable bool subtreeMoved_ = false;
     bool persistent_ = false, destroyQueued_ = false;
+    bool retired_ = false;  // its end's calls are made; World frees it next
     // This object or one below it has its code moves watched (watchCodeMoves):
     // only then does a code move look for what to put on the move list.
     // Never cleared: a stale mark only costs a look.

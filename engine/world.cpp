@@ -23,7 +23,11 @@ World::~World() {
     for (Object* o : movedByCode_) o->onMoveList_ = false;
     movedByCode_.clear();
     // Release without lifecycle calls: the services they would reach may be gone.
-    owned_.clear();
+    for (auto* list : {&roots_, &persistentRoots_}) {
+        std::vector<Object*> all;
+        all.swap(*list);
+        for (Object* r : all) release(*r);
+    }
 }
 
 // ------------------------------------------------------------------ the move list
@@ -53,9 +57,9 @@ void World::setPoseFromPhysics(SceneObject& o, Vector3 position, Quaternion rota
 
 Object* World::buildObject(std::string name, Object* parent) {
     structureChanged();
-    auto o = std::make_unique<Object>(*this, std::move(name));
-    Object* raw = o.get();
-    owned_.emplace(raw, std::move(o));
+    // Owned by the world through the tree: freed by release() with its parent or as a root.
+    Object* raw = new Object(*this, std::move(name));
+    ++objectCount_;
     if (parent) {
         raw->parent_ = parent;
         parent->children_.push_back(raw);
@@ -346,9 +350,15 @@ void World::physicsStep(PhysicsHost* physics) {
                     Component* c = r.get();
                     if (!c || !c->isActiveAndEnabled() || !from.alive()) continue;
                     switch (tc.phase) {
-                        case TriggerContact::Phase::Enter: c->onTriggerEnter(from); break;
-                        case TriggerContact::Phase::Stay: c->onTriggerStay(from); break;
-                        case TriggerContact::Phase::Exit: c->onTriggerExit(from); break;
+                        case TriggerContact::Phase::Enter:
+                            c->onTriggerEnter(from);
+                            break;
+                        case TriggerContact::Phase::Stay:
+                            c->onTriggerStay(from);
+                            break;
+                        case TriggerContact::Phase::Exit:
+                            c->onTriggerExit(from);
+                            break;
                     }
                 }
             };
@@ -383,12 +393,14 @@ void World::queueDestroy(Object& o) {
     pendingDestroys_.emplace_back(&o);
 }
 
-void World::destroyNow(Object& root) {
+void World::retire(Object& root) {
     structureChanged();
+    std::vector<Object*> objs;
+    subtree(root, objs);
+    // A part retired before it (a child named before its parent) has had its calls.
+    std::erase_if(objs, [](Object* x) { return x->retired_; });
     if (root.activeInHierarchy()) {
         root.active_ = false;
-        std::vector<Object*> objs;
-        subtree(root, objs);
         for (Object* x : objs)
             for (auto& c : x->components_)
                 if (c->runtimeState().enableSent) {
@@ -396,17 +408,50 @@ void World::destroyNow(Object& root) {
                     c->onDisable();
                 }
     }
-    std::vector<Object*> objs;
-    subtree(root, objs);
-    for (Object* x : objs)
+    for (Object* x : objs) {
+        x->retired_ = true;
+        // Found by no lookup from here, though it lives until it is freed.
+        x->destroyQueued_ = true;
         for (auto& c : x->components_) {
             scheduler_.stopTasks(*c);
             if (c->runtimeState().created) c->onDestroy();
         }
-    // Detach, then free children before parents.
+    }
+}
+
+void World::release(Object& root) {
+    // Children before parents.
+    for (Object* c : root.children_) release(*c);
+    delete &root;
+    --objectCount_;
+}
+
+void World::destroyNow(Object& root) {
+    retire(root);
     auto& list = root.parent_ ? root.parent_->children_ : (root.persistent_ ? persistentRoots_ : roots_);
     std::erase(list, &root);
-    for (auto it = objs.rbegin(); it != objs.rend(); ++it) owned_.erase(*it);
+    release(root);
+}
+
+void World::destroyMany(const std::vector<Ref<SceneObject>>& doomed) {
+    // Every object's calls first, in order, while all of them are still in
+    // their lists; then one pass takes them all out. Taking each out as it
+    // went would move the rest of the list once per object: quadratic.
+    std::vector<Object*> tops;
+    for (auto& r : doomed) {
+        auto* o = static_cast<Object*>(r.get());
+        if (!o || o->retired_) continue;
+        retire(*o);
+        tops.push_back(o);
+    }
+    auto retired = [](Object* x) { return x->retired_; };
+    std::erase_if(roots_, retired);
+    std::erase_if(persistentRoots_, retired);
+    for (Object* o : tops)
+        if (o->parent_ && !o->parent_->retired_) std::erase(o->parent_->children_, o);
+    // A top inside another goes with it.
+    for (Object* o : tops)
+        if (!o->parent_ || !o->parent_->retired_) release(*o);
 }
 
 void World::endOfFrame() {
@@ -419,24 +464,16 @@ void World::endOfFrame() {
 }
 
 void World::destroyScreen() {
-    std::vector<Ref<SceneObject>> doomed(roots_.begin(), roots_.end());
-    for (auto& r : doomed)
-        if (auto* o = static_cast<Object*>(r.get())) destroyNow(*o);
+    destroyMany({roots_.begin(), roots_.end()});
     pendingDestroys_.clear();
     pendingStarts_.clear();
 }
 
-void World::destroyObjects(const std::vector<Object*>& objects) {
-    std::vector<Ref<SceneObject>> doomed(objects.begin(), objects.end());
-    for (auto& r : doomed)
-        if (auto* o = static_cast<Object*>(r.get())) destroyNow(*o);
-}
+void World::destroyObjects(const std::vector<Object*>& objects) { destroyMany({objects.begin(), objects.end()}); }
 
 void World::destroyAll() {
     destroyScreen();
-    std::vector<Ref<SceneObject>> doomed(persistentRoots_.begin(), persistentRoots_.end());
-    for (auto& r : doomed)
-        if (auto* o = static_cast<Object*>(r.get())) destroyNow(*o);
+    destroyMany({persistentRoots_.begin(), persistentRoots_.end()});
     pendingDestroys_.clear();
     pendingStarts_.clear();
 }

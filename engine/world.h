@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <typeindex>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -64,7 +64,7 @@ public:
     void broadcastPause(bool paused);
     void broadcastQuit();
 
-    std::size_t objectCount() const { return owned_.size(); }
+    std::size_t objectCount() const { return objectCount_; }
     const std::vector<Object*>& screenRoots() const { return roots_; }
     const std::vector<Object*>& persistentRoots() const { return persistentRoots_; }
 
@@ -93,11 +93,16 @@ private:
     void activate(Object& root);
     void deactivate(Object& root);
     void destroyNow(Object& o);
+    // A batch in order: every object's disable and destroy calls, then one pass out of the lists.
+    void destroyMany(const std::vector<Ref<SceneObject>>& doomed);
+    // The disable and destroy calls of a subtree, each object once; marks it retired.
+    void retire(Object& root);
+    void release(Object& root);  // frees a subtree already out of its list
     Object* ownedClone(const Object& original, Object* parent, std::unordered_map<const Lifetime*, Lifetime*>& map);
 
     Clock& clock_;
     TaskScheduler& scheduler_;
-    std::unordered_map<Object*, std::unique_ptr<Object>> owned_;
+    std::size_t objectCount_ = 0;  // every object of the tree; each is freed by release()
     std::vector<Object*> roots_, persistentRoots_;
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<Ref<SceneObject>> pendingDestroys_;

@@ -8,6 +8,8 @@
 #include <future>
 #include <mutex>
 
+#include "platform/debug_log.h"
+
 namespace services_impl {
 
 class CurlWebFetch::Request final : public WebRequest {
@@ -26,6 +28,7 @@ public:
     }
 
     CURL* easy = nullptr;
+    std::string url;
     bool image = false;
     std::size_t cap = 0;
     bool overCap = false;
@@ -67,7 +70,7 @@ std::size_t onBody(char* data, std::size_t size, std::size_t n, void* user) {
 }
 }  // namespace
 
-CurlWebFetch::CurlWebFetch(WebLimits limits) : limits_(limits) {
+CurlWebFetch::CurlWebFetch(WebLimits limits, DebugLog* log) : limits_(limits), log_(log) {
     globalInit();
     multi_ = curl_multi_init();
 }
@@ -85,6 +88,12 @@ CurlWebFetch::~CurlWebFetch() {
     if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
+void CurlWebFetch::fail(Request& r, std::string why) {
+    // The address and the reason come from outside; the log escapes what they hold.
+    if (log_) log_->error("web: cannot fetch " + std::string(r.image ? "the image " : "") + r.url + " (" + why + ")");
+    r.fail(std::move(why));
+}
+
 std::shared_ptr<WebRequest> CurlWebFetch::getText(std::string_view url) { return start(url, false); }
 std::shared_ptr<WebRequest> CurlWebFetch::getImage(std::string_view url) { return start(url, true); }
 
@@ -95,14 +104,15 @@ std::size_t CurlWebFetch::pending() const {
 std::shared_ptr<WebRequest> CurlWebFetch::start(std::string_view url, bool image) {
     auto r = std::make_shared<Request>();
     r->image = image;
+    r->url = std::string(url);
     r->cap = image ? limits_.imageBytes : limits_.textBytes;
     if (!webScheme(url)) {
-        r->fail("only http and https addresses are fetched: " + std::string(url));
+        fail(*r, "only http and https addresses are fetched");
         return r;
     }
     CURL* e = curl_easy_init();
     if (!e || !multi_) {
-        r->fail("the HTTP client could not start a transfer");
+        fail(*r, "the HTTP client could not start a transfer");
         if (e) curl_easy_cleanup(e);
         return r;
     }
@@ -124,7 +134,7 @@ std::shared_ptr<WebRequest> CurlWebFetch::start(std::string_view url, bool image
     curl_easy_setopt(e, CURLOPT_PRIVATE, r.get());
     if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
         curl_easy_cleanup(e);
-        r->fail("the HTTP client could not start a transfer");
+        fail(*r, "the HTTP client could not start a transfer");
         return r;
     }
     r->easy = e;
@@ -151,7 +161,7 @@ void CurlWebFetch::poll() {
         if (r->texture_)
             r->done_ = true;
         else
-            r->fail(r->decodeWhy);
+            fail(*r, r->decodeWhy);
     }
     active_.erase(std::remove_if(active_.begin(), active_.end(), [](auto& r) { return r->done_; }), active_.end());
 }
@@ -165,15 +175,15 @@ void CurlWebFetch::finish(const std::shared_ptr<Request>& r, int result) {
 
     const auto code = static_cast<CURLcode>(result);
     if (r->overCap || code == CURLE_FILESIZE_EXCEEDED) {
-        r->fail("the body is over its cap of " + std::to_string(r->cap) + " bytes");
+        fail(*r, "the body is over its cap of " + std::to_string(r->cap) + " bytes");
         return;
     }
     if (code != CURLE_OK) {
-        r->fail(curl_easy_strerror(code));
+        fail(*r, curl_easy_strerror(code));
         return;
     }
     if (status >= 400) {
-        r->fail("HTTP status " + std::to_string(status));
+        fail(*r, "HTTP status " + std::to_string(status));
         return;
     }
     if (!r->image) {

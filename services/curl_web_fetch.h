@@ -12,6 +12,8 @@
 
 #include "platform/web_fetch.h"
 
+class DebugLog;
+
 namespace services_impl {
 
 struct WebLimits {
@@ -25,7 +27,8 @@ struct WebLimits {
 
 class CurlWebFetch final : public WebFetch {
 public:
-    explicit CurlWebFetch(WebLimits limits = {});
+    // Every failed fetch is logged to `log` with its address and reason (none when null).
+    explicit CurlWebFetch(WebLimits limits = {}, DebugLog* log = nullptr);
     ~CurlWebFetch() override;
     CurlWebFetch(const CurlWebFetch&) = delete;
     CurlWebFetch& operator=(const CurlWebFetch&) = delete;
@@ -41,8 +44,10 @@ public:
 private:
     std::shared_ptr<WebRequest> start(std::string_view url, bool image);
     void finish(const std::shared_ptr<Request>& r, int curlResult);
+    void fail(Request& r, std::string why);
 
     WebLimits limits_;
+    DebugLog* log_ = nullptr;
     void* multi_ = nullptr;  // CURLM
     std::vector<std::shared_ptr<Request>> active_;
 };

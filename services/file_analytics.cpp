@@ -20,7 +20,9 @@ bool FileAnalytics::open(const std::string& path) {
     return file_ != nullptr;
 }
 
-std::string FileAnalytics::defaultPath() { return defaultDataDir() + "/analytics.jsonl"; }
+std::string FileAnalytics::defaultPath(const std::string& dataDir) {
+    return (dataDir.empty() ? defaultDataDir() : dataDir) + "/analytics.jsonl";
+}
 
 std::string jsonQuoted(std::string_view text) {
     std::string out = "\"";

@@ -20,8 +20,8 @@ public:
     // Appends to `path`, making its folders; false when it cannot be opened.
     bool open(const std::string& path);
     void logEvent(std::string_view name) override;
-    // The file events go to by default: <data dir>/analytics.jsonl.
-    static std::string defaultPath();
+    // The file events go to: <dataDir>/analytics.jsonl (empty: the default data directory).
+    static std::string defaultPath(const std::string& dataDir = {});
 
 private:
     std::FILE* file_ = nullptr;

@@ -21,8 +21,36 @@ bool Log::openFile(const std::string& path) {
     return file_ != nullptr;
 }
 
-void Log::write(Level level, std::string_view line) {
-    lines_.push_back({level, std::string(line)});
+std::string escapeControls(std::string_view text) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+void Log::write(Level level, std::string_view raw) {
+    lines_.push_back({level, std::string(raw)});
+    // Lines carry text from outside (web bodies, addresses, file names): a
+    // newline or a terminal escape in them must not make a line of its own.
+    const std::string line = escapeControls(raw);
     const char* tag = level == Level::Error ? "error" : "info";
     if (console_ && (!consoleErrorsOnly_ || level == Level::Error))
         std::fprintf(level == Level::Error ? stderr : stdout, "[%s] %.*s\n", tag, static_cast<int>(line.size()),

@@ -1,5 +1,6 @@
 // The developer log: info and error lines with time and level, to the
-// console and a file, kept in memory so that tests can read them back.
+// console and a file (control characters escaped, one line each), kept in
+// memory as written so that tests can read them back.
 #pragma once
 
 #include <cstdio>
@@ -41,6 +42,10 @@ private:
     bool console_ = false;
     bool consoleErrorsOnly_ = false;
 };
+
+// Control characters as escapes (\n, \t, \x1b, and a backslash doubled),
+// as every line reaches the console and the file.
+std::string escapeControls(std::string_view text);
 
 // $XDG_STATE_HOME/throttle (default ~/.local/state/throttle).
 std::string defaultStateDir();

@@ -99,6 +99,12 @@ SqlitePrefs::~SqlitePrefs() {
 
 SqlitePrefs::Stats SqlitePrefs::stats() const { return {commits_.load(), failedCommits_.load(), checkpoints_.load()}; }
 
+bool SqlitePrefs::allSaved() const {
+    if (!writer_.joinable()) return false;
+    std::lock_guard lock(mutex_);
+    return pending_.empty() && frame_.empty();
+}
+
 double SqlitePrefs::now() const { return options_.clock(); }
 
 template <class T>
@@ -198,12 +204,10 @@ void SqlitePrefs::writerLine(bool error, std::string line) {
     hasLines_.store(true, std::memory_order_relaxed);
 }
 
-void SqlitePrefs::startWriter() {
-    sqlite3_wal_hook(db_, &onWalCommit, &walPages_);
-    writer_ = std::thread(&SqlitePrefs::run, this);
-}
+void SqlitePrefs::startWriter() { writer_ = std::thread(&SqlitePrefs::run, this); }
 
 bool SqlitePrefs::prepareStatements() {
+    sqlite3_wal_hook(db_, &onWalCommit, &walPages_);
     statements_ = std::make_unique<Statements>();
     Statements& s = *statements_;
     return sqlite3_prepare_v2(db_, "BEGIN", -1, &s.begin, nullptr) == SQLITE_OK &&
@@ -216,9 +220,12 @@ bool SqlitePrefs::prepareStatements() {
 }
 
 void SqlitePrefs::run() {
-    takeBackup();
-    if (!prepareStatements())
-        writerLine(true, "save store: cannot prepare writes to " + path_ + " (" + sqlite3_errmsg(db_) + ")");
+    // Without a connection (the file was in trouble at launch) commit() keeps reopening it.
+    if (db_) {
+        if (backupAtLaunch_) takeBackup();
+        if (!prepareStatements())
+            writerLine(true, "save store: cannot prepare writes to " + path_ + " (" + sqlite3_errmsg(db_) + ")");
+    }
     Batch batch;
     batch.reserve(kPendingCapacity);
     std::unique_lock lock(mutex_);
@@ -276,6 +283,11 @@ void SqlitePrefs::run() {
 
 bool SqlitePrefs::commit(Batch& batch) {
     coalesce(batch);
+    if (!db_ && retrying_ && (db_ = reopen()) && !prepareStatements()) {
+        statements_.reset();
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
     if (!statements_ || !statements_->upsert) {
         failedCommits_.fetch_add(1);
         return false;
@@ -319,6 +331,7 @@ bool SqlitePrefs::commit(Batch& batch) {
 }
 
 void SqlitePrefs::checkpoint(bool truncate) {
+    if (!db_) return;
     int logPages = 0, copied = 0;
     int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, truncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE,
                                        &logPages, &copied);

@@ -11,12 +11,16 @@
 //   ...
 //   prefs.reset();                  // at exit, after the runtime is gone
 //
-// The file is <dataDir>/progress.db. Each launch whose file passes SQLite's
-// quick check copies it to progress.db.backup. open() never fails: a damaged
-// or unreadable file is renamed progress.db.corrupt-<UTC time> (its log with
-// it) and never written, the backup (or else an empty store) takes its place,
-// and one error line in the log names both files. When no file can be used
-// at all, the store keeps the session in memory and says so in the log.
+// The file is <dataDir>/progress.db. Each launch whose file opens clean
+// copies it to progress.db.backup, unless the backup holds more values. open()
+// never fails: a damaged file (not a database, malformed, without its table)
+// is renamed progress.db.corrupt-<UTC time> (its log with it) and never
+// written, the backup (or else an empty store) takes its place, and one error
+// line in the log names both files; a missing or empty file beside a backup
+// with values is restored from it. Trouble that passes (a full disk, an I/O
+// error, a permission, another process) moves no file: the session runs on
+// what could be read and the writer keeps trying to save it all; one error
+// line names the cause.
 #pragma once
 
 #include <atomic>
@@ -90,6 +94,8 @@ public:
     // The database file; empty when the store runs in memory only.
     const std::string& path() const { return path_; }
     Stats stats() const;
+    // Every write handed over so far is committed; exact once flush() returns.
+    bool allSaved() const;
 
     // One stored value, of the kind it was last written as.
     using Value = std::variant<int, float, std::string>;
@@ -106,9 +112,18 @@ private:
     using Batch = std::vector<std::pair<std::string, Value>>;
 
     SqlitePrefs(DebugLog& log, Options options);
+    enum class LoadResult { Ok, Busy, Damaged, Trouble, TroubleAfterReading };
     // Opens path, checks it and reads every value into the cache; on failure
-    // leaves the store closed and says why (busy: another process holds it).
-    bool load(const std::string& path, std::string& problem, bool& busy);
+    // leaves the store closed and says why. After TroubleAfterReading the
+    // cache holds the whole file; after any other failure it is empty.
+    LoadResult load(const std::string& path, std::string& problem);
+    bool readRows(sqlite3* db, int& rc);
+    // Reads path into the cache without writing anything beside it.
+    bool readOnly(const std::string& path);
+    // The session saves to path once it opens: everything in the cache is queued.
+    void keepTrying(const std::string& path);
+    // Writer thread: path_ opened for writes after trouble, or null.
+    sqlite3* reopen() const;
     void startWriter();
     void set(std::string_view key, Value value);
     template <class T>
@@ -130,6 +145,9 @@ private:
     bool clockInjected_ = false;
     std::string path_;
     sqlite3* db_ = nullptr;
+    bool backupAtLaunch_ = false;  // the file opened clean
+    bool retrying_ = false;        // db_ is opened by the writer once the trouble passes
+    int launchRows_ = 0;
 
     Cache cache_;
     Batch frame_;  // this frame's writes, main thread only

@@ -1,13 +1,22 @@
 // Opening the save file, and what happens when it cannot be used.
 //
-// A file that fails to open, fails SQLite's quick check, lacks a readable
-// table or refuses a write is never written to: it is renamed aside together with its
+// Damage and trouble are told apart. Damage is what SQLite reports as not a
+// database or malformed, a failed quick check, or a store without its table:
+// that file is never written to again; it is renamed aside together with its
 // write-ahead log (a log left beside another file would be replayed into it),
-// and the copy kept at the last good launch takes its place. Only another
-// process holding the file is not damage: that session runs in memory.
+// and the copy kept at the last good launch takes its place. Trouble is
+// everything else (a full disk, an I/O error, a permission, another process
+// holding the file): it passes, so every file stays where it is. The session
+// then plays on what could be read, and the writer keeps trying to open the
+// file and save it all.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -25,6 +34,30 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value ANY) STRICT, WITHOUT ROWID";
 
 bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+bool isDamage(int rc) { return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT; }
+
+// What SQLite says, with the system's reason where the disk said no.
+std::string describe(sqlite3* db, int rc) {
+    std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    const int primary = rc & 0xff;
+    const int err = db ? sqlite3_system_errno(db) : 0;
+    if (err != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
+                     primary == SQLITE_PERM || primary == SQLITE_READONLY))
+        why += std::string(": ") + std::strerror(err);
+    return why;
+}
+
+// A failed quick check lists its findings as text; a page it could not read
+// carries the error that stopped it ("error code=266"). Damage unless one
+// of those is trouble.
+int checkFailure(const std::string& findings) {
+    static const std::string mark = "error code=";
+    for (auto at = findings.find(mark); at != std::string::npos; at = findings.find(mark, at + 1)) {
+        int rc = std::atoi(findings.c_str() + at + mark.size());
+        if (!isDamage(rc)) return rc;
+    }
+    return SQLITE_CORRUPT;
+}
 
 // The first column of the first row of a statement without parameters.
 bool queryText(sqlite3* db, const char* sql, std::string& out, int& rc) {
@@ -37,9 +70,40 @@ bool queryText(sqlite3* db, const char* sql, std::string& out, int& rc) {
         auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         out = text ? text : "";
         rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+        out.clear();
+        ok = true;
+        rc = SQLITE_OK;
     }
     sqlite3_finalize(st);
     return ok;
+}
+
+// A file name as a URI path: every byte but the unreserved ones and '/' is
+// percent-encoded, so '?', '#' or '%' in a folder name stay part of the name.
+std::string uriPath(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (unsigned char c : fs::absolute(path).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// Opens a file only to read it, without a write-ahead log of its own: a
+// backup never has one, and a store whose log is empty has nothing in it.
+int openReadOnly(const std::string& path, bool immutable, sqlite3*& db) {
+    db = nullptr;
+    const std::string name = immutable ? uriPath(path) + "?immutable=1" : path;
+    int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0), nullptr);
+    if (rc == SQLITE_OK) sqlite3_extended_result_codes(db, 1);
+    return rc;
 }
 
 std::string utcStamp() {
@@ -66,49 +130,93 @@ std::string moveAside(const std::string& path, std::error_code& ec) {
     return aside;
 }
 
-}  // namespace
+void removeWithLogs(const std::string& path) {
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(path + suffix, ignored);
+}
 
-bool SqlitePrefs::load(const std::string& path, std::string& problem, bool& busy) {
-    busy = false;
+std::uintmax_t sizeOf(const std::string& path) {
     std::error_code ec;
-    auto status = fs::status(path, ec);
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        problem = "not a regular file";
-        return false;
+    auto n = fs::file_size(path, ec);
+    return ec ? 0 : n;
+}
+
+// What a backup holds.
+struct BackupRows {
+    enum class State { Absent, Rows, Damaged, Unreadable } state = State::Absent;
+    int rows = 0;
+    std::string why;
+};
+
+BackupRows countBackup(const std::string& backup) {
+    BackupRows out;
+    std::error_code ec;
+    auto status = fs::status(backup, ec);
+    if (!fs::exists(status)) return out;
+    if (!fs::is_regular_file(status) || sizeOf(backup) == 0) {
+        out.state = BackupRows::State::Damaged;
+        out.why = "not a database";
+        return out;
     }
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    auto fail = [&](std::string why) {
-        problem = std::move(why);
-        busy = isBusy(rc);
-        sqlite3_close_v2(db);
-        cache_.clear();
-        return false;
-    };
-    if (rc != SQLITE_OK) return fail(sqlite3_errstr(rc));
+    int rc = openReadOnly(backup, true, db);
+    std::string text;
+    if (rc == SQLITE_OK && queryText(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'", text, rc) &&
+        text == "1" && queryText(db, "SELECT count(*) FROM prefs", text, rc)) {
+        out.state = BackupRows::State::Rows;
+        out.rows = std::atoi(text.c_str());
+    } else {
+        out.why = rc == SQLITE_OK ? "no table of values" : describe(db, rc);
+        out.state = rc == SQLITE_OK || isDamage(rc) ? BackupRows::State::Damaged : BackupRows::State::Unreadable;
+    }
+    sqlite3_close_v2(db);
+    return out;
+}
+
+// The settings every connection that writes the store uses; false with rc set.
+bool configureForWrites(sqlite3* db, const std::string& path, int& rc, std::string& problem) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 1000);
     // Closing would otherwise checkpoint the log into the file, even into one
     // that just failed its checks. The writer checkpoints before it closes.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-
     std::string text;
     // Small pages: a commit writes whole pages, and most commits change one
     // small value (the page size only applies to a new file).
-    if ((rc = sqlite3_exec(db, "PRAGMA page_size=1024", nullptr, nullptr, nullptr)) != SQLITE_OK)
-        return fail(sqlite3_errmsg(db));
-    if (!queryText(db, "PRAGMA journal_mode=WAL", text, rc)) return fail(sqlite3_errmsg(db));
-    if (text != "wal") return fail("cannot use a write-ahead log (journal mode " + text + ")");
+    if ((rc = sqlite3_exec(db, "PRAGMA page_size=1024", nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        problem = describe(db, rc);
+        return false;
+    }
+    if (!queryText(db, "PRAGMA journal_mode=WAL", text, rc)) {
+        problem = describe(db, rc);
+        return false;
+    }
+    if (sqlite3_db_readonly(db, "main") == 1 && ::access(path.c_str(), W_OK) != 0) {
+        // SQLite opens a file it may not write read-only, without a word. (One
+        // that may be written yet opened read-only asks for a later format:
+        // the write probe finds that out.)
+        problem = std::string("cannot be written: ") + std::strerror(errno);
+        rc = SQLITE_READONLY;
+        return false;
+    }
+    if (text != "wal") {
+        rc = SQLITE_CANTOPEN;
+        problem = "cannot use a write-ahead log (journal mode " + text + ")";
+        return false;
+    }
     if ((rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr)) !=
-        SQLITE_OK)
-        return fail(sqlite3_errmsg(db));
-    if (!queryText(db, "PRAGMA quick_check", text, rc)) return fail(sqlite3_errmsg(db));
-    if (text != "ok") return fail("quick check: " + text);
-    if ((rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(sqlite3_errmsg(db));
+        SQLITE_OK) {
+        problem = describe(db, rc);
+        return false;
+    }
+    return true;
+}
 
+}  // namespace
+
+bool SqlitePrefs::readRows(sqlite3* db, int& rc) {
     sqlite3_stmt* st = nullptr;
-    if ((rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr)) != SQLITE_OK)
-        return fail(sqlite3_errmsg(db));
+    if ((rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr)) != SQLITE_OK) return false;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
                         static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
@@ -132,22 +240,102 @@ bool SqlitePrefs::load(const std::string& path, std::string& problem, bool& busy
         }
     }
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) return fail(sqlite3_errmsg(db));
+    if (rc != SQLITE_DONE) {
+        cache_.clear();
+        return false;
+    }
+    rc = SQLITE_OK;
+    return true;
+}
+
+SqlitePrefs::LoadResult SqlitePrefs::load(const std::string& path, std::string& problem) {
+    std::error_code ec;
+    auto status = fs::status(path, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        problem = "not a regular file";
+        return LoadResult::Damaged;
+    }
+    // A file with content must already hold the table; only a new one gets it.
+    const bool hadContent = fs::exists(status) && sizeOf(path) > 0;
+    cache_.clear();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    bool read = false;
+    auto fail = [&](std::string why, bool damaged = false) {
+        problem = std::move(why);
+        sqlite3_close_v2(db);
+        if (!read) cache_.clear();
+        if (isBusy(rc)) return LoadResult::Busy;
+        if (damaged || isDamage(rc)) return LoadResult::Damaged;
+        return read ? LoadResult::TroubleAfterReading : LoadResult::Trouble;
+    };
+    if (rc != SQLITE_OK) return fail(describe(db, rc));
+    if (!configureForWrites(db, path, rc, problem)) return fail(problem);
+    std::string text;
+    if (!queryText(db, "PRAGMA quick_check", text, rc)) return fail(describe(db, rc));
+    if (text != "ok") {
+        rc = checkFailure(text);
+        return fail("quick check: " + text, rc == SQLITE_CORRUPT);
+    }
+    if (!queryText(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'", text, rc))
+        return fail(describe(db, rc));
+    if (text != "1") {
+        if (hadContent) return fail("no table of values", true);
+        if ((rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(describe(db, rc));
+    }
+    if (!readRows(db, rc)) return fail(describe(db, rc));
+    read = true;
     // A file can pass every check and still refuse all writes (its header asks
     // for a later format, say): every commit would then fail for the whole
     // session. A write undone at once finds it out while the file can still
-    // be set aside.
+    // be set aside. A disk that is full or failing refuses it too: that is
+    // trouble, not damage.
     if ((rc = sqlite3_exec(db,
                            "BEGIN IMMEDIATE; INSERT INTO prefs(key, value) VALUES ('', 0) "
                            "ON CONFLICT(key) DO UPDATE SET value = excluded.value; ROLLBACK",
                            nullptr, nullptr, nullptr)) != SQLITE_OK) {
-        std::string why = std::string("cannot be written: ") + sqlite3_errmsg(db);
+        std::string why = std::string("cannot be written: ") + describe(db, rc);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return fail(why);
+        return fail(why, (rc & 0xff) == SQLITE_READONLY);
     }
     db_ = db;
     path_ = path;
-    return true;
+    launchRows_ = static_cast<int>(cache_.size());
+    return LoadResult::Ok;
+}
+
+bool SqlitePrefs::readOnly(const std::string& path) {
+    cache_.clear();
+    // Without its log a file may miss recent commits: immutable only when the log is empty.
+    const bool immutable = sizeOf(path + "-wal") == 0;
+    sqlite3* db = nullptr;
+    int rc = openReadOnly(path, immutable, db);
+    bool ok = rc == SQLITE_OK && readRows(db, rc);
+    sqlite3_close_v2(db);
+    return ok;
+}
+
+sqlite3* SqlitePrefs::reopen() const {
+    // Writer thread, at each commit while the trouble lasts (an open costs
+    // about as much as a commit); the cache belongs to the main thread.
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::string problem;
+    if (rc != SQLITE_OK || !configureForWrites(db, path_, rc, problem) || sqlite3_db_readonly(db, "main") == 1 ||
+        (rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    return db;
+}
+
+void SqlitePrefs::keepTrying(const std::string& path) {
+    // The first commit after the file opens again writes every value the
+    // session knows, so even a file that had to be made anew ends up whole.
+    path_ = path;
+    retrying_ = true;
+    failing_ = true;
+    pending_.assign(cache_.begin(), cache_.end());
 }
 
 std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, DebugLog& log) {
@@ -157,6 +345,8 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
 std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, DebugLog& log, Options options) {
     std::unique_ptr<SqlitePrefs> store(new SqlitePrefs(log, std::move(options)));
     const std::string inMemory = "; progress will not be saved this session";
+    const std::string retrying =
+        "; every file is left as it is, and progress is kept in memory and saved once it can be";
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec || !fs::is_directory(dataDir)) {
@@ -167,22 +357,102 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
     const std::string path = (fs::path(dataDir) / kFileName).string();
     const std::string backup = path + ".backup";
 
-    std::string problem;
-    bool busy = false;
+    // The backup's copy replaces path (already moved aside or empty); the
+    // store then runs on it, or on what the backup holds while the copy
+    // cannot be made. `why` says what went wrong on the way.
+    enum class Restore { Done, NoGood, OutOfReach };
+    auto restore = [&](std::string& why) {
+        const std::string copy = path + ".restoring";
+        std::error_code copyError;
+        fs::copy_file(backup, copy, fs::copy_options::overwrite_existing, copyError);
+        if (!copyError) {
+            removeWithLogs(path);
+            fs::rename(copy, path, copyError);
+        }
+        if (copyError) {
+            removeWithLogs(copy);
+            why = "cannot copy it (" + copyError.message() + ")";
+            if (!store->readOnly(backup)) return Restore::OutOfReach;
+            store->keepTrying(path);
+            return Restore::Done;
+        }
+        switch (store->load(path, why)) {
+            case LoadResult::Ok:
+                return Restore::Done;
+            case LoadResult::TroubleAfterReading:
+                store->keepTrying(path);
+                return Restore::Done;
+            case LoadResult::Damaged:
+                removeWithLogs(path);  // our own copy of a backup that is no good either
+                return Restore::NoGood;
+            default:
+                // Our copy, left for the next launch, holds no more than the backup.
+                if (!store->readOnly(path)) return Restore::OutOfReach;
+                store->keepTrying(path);
+                return Restore::Done;
+        }
+    };
+
     const bool existed = fs::exists(fs::symlink_status(path, ec));
-    if (store->load(path, problem, busy)) {
-        store->startWriter();
-        return store;
-    }
-    if (!existed) {
-        std::error_code ignored;
-        fs::remove(path, ignored);  // whatever the failed attempt left
+    const bool hasContent = existed && (!fs::is_regular_file(path, ec) || sizeOf(path) > 0);
+    if (!hasContent) {
+        // Missing or empty (what some file systems leave after a crash): the backup, when it holds anything, is
+        // the player's progress.
+        const BackupRows rows = countBackup(backup);
+        if (rows.state == BackupRows::State::Unreadable) {
+            log.error("save store: " + path + (existed ? " is empty" : " is missing") + " and the backup " + backup +
+                      " cannot be read (" + rows.why + ")" + inMemory);
+            return store;
+        }
+        if (rows.state == BackupRows::State::Rows && rows.rows > 0) {
+            std::string why;
+            if (restore(why) != Restore::Done) {
+                log.error("save store: " + path + (existed ? " is empty" : " is missing") + " and the backup " +
+                          backup + " cannot be restored (" + why + ")" + inMemory);
+                return store;
+            }
+            log.error("save store: " + path + (existed ? " was empty" : " was missing") +
+                      "; restored the last good backup " + backup +
+                      (store->retrying_ ? " (" + why + ")" + retrying : ""));
+            store->startWriter();
+            return store;
+        }
+        std::string problem;
+        LoadResult r = store->load(path, problem);
+        if (r == LoadResult::Ok) {
+            store->startWriter();
+            return store;
+        }
+        if (!existed) removeWithLogs(path);  // whatever the failed attempt left
         log.error("save store: cannot create " + path + " (" + problem + ")" + inMemory);
         return store;
     }
-    if (busy) {
-        log.error("save store: " + path + " is held by another process (" + problem + ")" + inMemory);
-        return store;
+
+    std::string problem;
+    switch (store->load(path, problem)) {
+        case LoadResult::Ok:
+            store->backupAtLaunch_ = true;
+            store->startWriter();
+            return store;
+        case LoadResult::Busy:
+            log.error("save store: " + path + " is held by another process (" + problem + ")" + inMemory);
+            return store;
+        case LoadResult::TroubleAfterReading:
+            store->keepTrying(path);
+            log.error("save store: cannot write " + path + " (" + problem + ")" + retrying);
+            store->startWriter();
+            return store;
+        case LoadResult::Trouble:
+            if (store->readOnly(path)) {
+                store->keepTrying(path);
+                log.error("save store: cannot open " + path + " for writing (" + problem + ")" + retrying);
+                store->startWriter();
+                return store;
+            }
+            log.error("save store: cannot read " + path + " (" + problem + "); every file is left as it is" + inMemory);
+            return store;
+        case LoadResult::Damaged:
+            break;
     }
     const std::string aside = moveAside(path, ec);
     if (aside.empty()) {
@@ -190,32 +460,31 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
                   "); it is left as it is" + inMemory);
         return store;
     }
-
-    bool restored = false;
-    if (fs::is_regular_file(backup, ec)) {
-        const std::string copy = path + ".restoring";
-        fs::copy_file(backup, copy, fs::copy_options::overwrite_existing, ec);
-        if (!ec) fs::rename(copy, path, ec);
-        std::string backupProblem;
-        restored = !ec && store->load(path, backupProblem, busy);
-        if (!restored) {
-            fs::remove(copy, ec);
-            fs::remove(path, ec);  // our own copy of a backup that is no good either
-        }
-    }
-    if (restored) {
+    const BackupRows rows = countBackup(backup);
+    std::string backupProblem = rows.why;
+    const Restore restored = rows.state == BackupRows::State::Rows ? restore(backupProblem) : Restore::NoGood;
+    if (restored == Restore::Done) {
         log.error("save store: " + path + " could not be read (" + problem + "); kept it as " + aside +
-                  " and restored the last good backup " + backup);
-    } else {
-        std::string fresh;
-        if (!store->load(path, fresh, busy)) {
-            log.error("save store: " + path + " could not be read (" + problem + "); kept it as " + aside +
-                      "; no usable backup at " + backup + " and a new file cannot be made (" + fresh + ")" + inMemory);
-            return store;
-        }
-        log.error("save store: " + path + " could not be read (" + problem + "); kept it as " + aside +
-                  "; no usable backup at " + backup + ", started an empty store");
+                  " and restored the last good backup " + backup +
+                  (store->retrying_ ? " (" + backupProblem + ")" + retrying : ""));
+        store->startWriter();
+        return store;
     }
+    if (rows.state == BackupRows::State::Unreadable || restored == Restore::OutOfReach) {
+        // Not damaged, only out of reach for now: an empty store here would hide it at the next launch.
+        log.error("save store: " + path + " could not be read (" + problem + "); kept it as " + aside +
+                  "; the backup " + backup + " cannot be restored now (" + backupProblem + ")" + inMemory);
+        return store;
+    }
+    std::string fresh;
+    if (store->load(path, fresh) != LoadResult::Ok) {
+        removeWithLogs(path);
+        log.error("save store: " + path + " could not be read (" + problem + "); kept it as " + aside +
+                  "; no usable backup at " + backup + " and a new file cannot be made (" + fresh + ")" + inMemory);
+        return store;
+    }
+    log.error("save store: " + path + " could not be read (" + problem + "); kept it as " + aside +
+              "; no usable backup at " + backup + ", started an empty store");
     store->startWriter();
     return store;
 }
@@ -224,24 +493,43 @@ void SqlitePrefs::takeBackup() {
     // Written beside and renamed over, so a crash here leaves the previous copy whole.
     const std::string backup = path_ + ".backup";
     const std::string fresh = backup + ".new";
+    // A backup is only ever replaced by no less than it holds: a store that
+    // lost rows must not take the copy that still has them with it.
+    const BackupRows rows = countBackup(backup);
+    if (rows.state == BackupRows::State::Unreadable) {
+        writerLine(true, "save store: cannot read the backup " + backup + " (" + rows.why + "); it is kept as it is");
+        return;
+    }
+    if (rows.state == BackupRows::State::Rows && rows.rows > launchRows_) {
+        writerLine(false, "save store: kept the backup " + backup + " (" + std::to_string(rows.rows) +
+                              " values) rather than replace it with " + path_ + " (" + std::to_string(launchRows_) +
+                              ")");
+        return;
+    }
     std::error_code ec;
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(fresh + suffix, ec);
+    removeWithLogs(fresh);
     sqlite3* dst = nullptr;
     int rc = sqlite3_open_v2(fresh.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(dst, 1);
         if (sqlite3_backup* b = sqlite3_backup_init(dst, "main", db_, "main")) {
-            sqlite3_backup_step(b, -1);
-            sqlite3_backup_finish(b);
+            int step = sqlite3_backup_step(b, -1);
+            rc = sqlite3_backup_finish(b);
+            if (rc == SQLITE_OK && step != SQLITE_DONE) rc = step;
+        } else {
+            rc = sqlite3_errcode(dst);
         }
-        rc = sqlite3_errcode(dst);
     }
-    std::string why = dst ? sqlite3_errmsg(dst) : sqlite3_errstr(rc);
-    sqlite3_close_v2(dst);
+    std::string why = describe(dst, rc);
+    if (rc == SQLITE_OK && sqlite3_close(dst) != SQLITE_OK)
+        rc = SQLITE_IOERR;
+    else if (rc != SQLITE_OK)
+        sqlite3_close_v2(dst);
     if (rc == SQLITE_OK) fs::rename(fresh, backup, ec);
     if (rc != SQLITE_OK || ec) {
         writerLine(true, "save store: cannot keep a backup of " + path_ + " at " + backup + " (" +
                              (rc != SQLITE_OK ? why : ec.message()) + ")");
-        fs::remove(fresh, ec);
+        removeWithLogs(fresh);
     }
 }
 

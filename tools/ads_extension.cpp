@@ -20,6 +20,7 @@ namespace tools {
 namespace {
 
 bool liveWebAndAnalytics = false;
+std::string liveDataDir;  // where the analytics file goes: the game's data directory
 // "ads ..." commands every new host starts with (from the command line).
 std::vector<std::vector<std::string>>& presetCommands() {
     static std::vector<std::vector<std::string>> commands;
@@ -34,9 +35,9 @@ public:
         adapters.videoAds = &sim.secondary();
         adapters.web = &web;
         if (liveWebAndAnalytics) {
-            live = std::make_unique<services_impl::CurlWebFetch>();
+            live = std::make_unique<services_impl::CurlWebFetch>(services_impl::WebLimits{}, adapters.log);
             adapters.web = live.get();
-            if (analytics.open(services_impl::FileAnalytics::defaultPath())) adapters.analytics = &analytics;
+            if (analytics.open(services_impl::FileAnalytics::defaultPath(liveDataDir))) adapters.analytics = &analytics;
         }
     }
     void attach(engine::Runtime& runtime) override {
@@ -83,7 +84,10 @@ AdsExtension* of(HeadlessHost& host, std::string& failure) {
 
 }  // namespace
 
-void useLiveWebAndAnalytics(bool on) { liveWebAndAnalytics = on; }
+void useLiveWebAndAnalytics(bool on, const std::string& dataDir) {
+    liveWebAndAnalytics = on;
+    liveDataDir = dataDir;
+}
 
 std::string takeAdOptions(std::vector<std::string>& args) {
     for (const char* network : {"primary", "secondary"}) {

@@ -24,6 +24,6 @@ services_impl::AdSimulation* adSimulation(HeadlessHost& host);
 // over the real HTTP client and append analytics events to the data
 // directory's file, instead of scripted web answers and the in-memory sink.
 // The ad networks stay simulated either way.
-void useLiveWebAndAnalytics(bool on);
+void useLiveWebAndAnalytics(bool on, const std::string& dataDir = {});
 
 }  // namespace tools

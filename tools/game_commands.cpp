@@ -12,6 +12,7 @@
 #include "services/sqlite_prefs.h"
 #include "tools/ads_extension.h"
 #include "tools/autoplay.h"
+#include "tools/check_content.h"
 #include "tools/command.h"
 #include "tools/headless_host.h"
 #include "tools/level_start.h"
@@ -90,6 +91,13 @@ int autoplay(std::vector<std::string> args, bool quiet) {
         std::fprintf(stderr, "autoplay: unknown argument '%s'\n", args.front().c_str());
         return 2;
     }
+    // The same full check as check-content: a field-level error would
+    // otherwise only show as a bot that cannot finish a level.
+    if (std::vector<std::string> problems = contentProblems(content); !problems.empty()) {
+        for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+        std::fprintf(stderr, "autoplay: the content has errors; run throttle check-content\n");
+        return 1;
+    }
     if (loopMinutes > 0) return soak(content, options, loopMinutes);
     // A new player by default: a save store of its own that nothing else has touched.
     std::unique_ptr<TempDir> fresh;
@@ -98,10 +106,6 @@ int autoplay(std::vector<std::string> args, bool quiet) {
         dataDir = fresh->path();
     }
     HeadlessHost host(gameOptions(content, dataDir));
-    if (!host.contentErrors().empty()) {
-        std::fprintf(stderr, "autoplay: the content has errors; run throttle check-content\n");
-        return 1;
-    }
     Autoplay bot(host, options);
     bool ok = bot.run();
     std::printf("%s", bot.summary().c_str());
@@ -158,10 +162,10 @@ int playMain(const std::vector<std::string>& argsIn) {
         return 2;
     }
     if (!headless && windowPlay()) {
-        // A player in a window gets the real web (cross-promotion) and the analytics file.
-        useLiveWebAndAnalytics(true);
+        // A player in a window gets the real web (cross-promotion) and the analytics file beside the save.
         std::string content = contentDir(args);
         std::string dataDir = takeOption(args, "--data-dir", services_impl::defaultDataDir());
+        useLiveWebAndAnalytics(true, dataDir);
         int rc = windowPlay()(args, gameOptions(content, dataDir), content, dataDir);
         if (rc >= 0) return rc;
         useLiveWebAndAnalytics(false);

@@ -1,4 +1,4 @@
-// `throttle run SCRIPT... [--content DIR]...`: scenario scripts, headless.
+// `throttle run SCRIPT... [--content DIR]... [--data-dir DIR]`: scenario scripts, headless.
 #include <cstdio>
 #include <iostream>
 
@@ -14,7 +14,8 @@ int runMain(const std::vector<std::string>& argv) {
     for (std::string dir; !(dir = takeOption(args, "--content")).empty();) options.contentDirs.push_back(dir);
     if (options.contentDirs.empty()) options.contentDirs.push_back(contentDir(args));
     options.verbose = takeFlag(args, "--verbose");
-    // The real save store, over a temporary folder of each script's own.
+    options.dataDir = takeOption(args, "--data-dir");
+    // The real save store, over a temporary folder of each script's own or --data-dir.
     options.openStore = [](const std::string& dir, DebugLog& log) -> std::unique_ptr<PrefsStore> {
         return services_impl::SqlitePrefs::open(dir, log);
     };
@@ -24,11 +25,11 @@ int runMain(const std::vector<std::string>& argv) {
             return 2;
         }
     if (args.empty()) {
-        std::fprintf(stderr, "usage: throttle run SCRIPT... [--content DIR]... [--verbose]\n");
+        std::fprintf(stderr, "usage: throttle run SCRIPT... [--content DIR]... [--data-dir DIR] [--verbose]\n");
         return 2;
     }
     return tools::runScripts(args, options, std::cout);
 }
-[[maybe_unused]] const bool registered =
-    registerCommand({"run", "SCRIPT... [--content DIR] [--verbose]", "run scenario scripts headless", &runMain});
+[[maybe_unused]] const bool registered = registerCommand(
+    {"run", "SCRIPT... [--content DIR] [--data-dir DIR] [--verbose]", "run scenario scripts headless", &runMain});
 }  // namespace

@@ -28,6 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr float kFrame = 1.0f / 60.0f;
+// The longest span one `wait`, `frames` or `wait-for` runs: eight days of game
+// time is more than any calendar or timer of the game needs, and a mistyped
+// span beyond it would keep a run busy for hours.
+constexpr double kLongestSpan = 8 * 24 * 3600.0;
+const char* const kLongestSpanText = "eight days of game time (691200 s)";
 
 // How a command ended: done, failed but the script goes on (an expectation), or failed and the script stops.
 enum class Outcome { Done, Failed, Stop };
@@ -117,8 +122,11 @@ private:
         HostOptions ho;
         ho.console = options_.verbose ? HostOptions::Console::All : HostOptions::Console::Quiet;
         if (options_.openStore) {
-            storeDir_ = std::make_unique<TempDir>("throttle-run");
-            std::string dir = storeDir_->path();
+            std::string dir = options_.dataDir;
+            if (dir.empty()) {
+                storeDir_ = std::make_unique<TempDir>("throttle-run");
+                dir = storeDir_->path();
+            }
             auto open = options_.openStore;
             ho.openStore = [open, dir](DebugLog& log) { return open(dir, log); };
         }
@@ -219,9 +227,18 @@ private:
         return v;
     }
 
+    Outcome tooLong(double spanSeconds) {
+        return stop("a span of " + tidyNumber(spanSeconds) + " s is longer than " + kLongestSpanText);
+    }
+    static std::string tidyNumber(double v) {
+        if (v == std::floor(v) && v < 1e15) return std::to_string(static_cast<long long>(v));
+        return nlohmann::ordered_json(v).dump();
+    }
+
     Outcome cmdWait(const Words& a) {
         auto s = a.size() == 1 ? seconds(a[0]) : std::nullopt;
         if (!s) return usage("wait SECONDS");
+        if (*s > kLongestSpan) return tooLong(*s);
         host_->run(static_cast<float>(*s));
         return Outcome::Done;
     }
@@ -229,6 +246,7 @@ private:
     Outcome cmdFrames(const Words& a) {
         auto n = a.size() == 1 ? scriptInt(a[0]) : std::nullopt;
         if (!n || *n < 0) return usage("frames N");
+        if (*n * static_cast<double>(kFrame) > kLongestSpan) return tooLong(*n * static_cast<double>(kFrame));
         for (int i = 0; i < *n; ++i) host_->frame(kFrame);
         return Outcome::Done;
     }
@@ -255,6 +273,7 @@ private:
         auto s = a.size() == 3 ? seconds(a[2]) : std::nullopt;
         if (!s || (a[0].text != "screen" && a[0].text != "active" && a[0].text != "hidden"))
             return usage("wait-for screen NAME SECONDS | wait-for active|hidden PATH SECONDS");
+        if (*s > kLongestSpan) return tooLong(*s);
         long long limit = static_cast<long long>(std::ceil(*s * 60.0 - 1e-9));
         std::string observed;
         for (long long i = 0;; ++i) {
@@ -592,6 +611,13 @@ ScriptOutcome runScript(const std::string& name, const std::string& text, const 
 }
 
 ScriptOutcome runScriptFile(const std::string& path, const RunOptions& options, std::ostream& out) {
+    // What is not a script fails the run: a folder or an empty file would
+    // otherwise "pass" without a single expectation.
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        out << path << ": a folder, not a script\n";
+        return {1};
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         out << path << ": cannot read the script\n";
@@ -599,7 +625,16 @@ ScriptOutcome runScriptFile(const std::string& path, const RunOptions& options, 
     }
     std::stringstream text;
     text << in.rdbuf();
-    return runScript(path, text.str(), fs::path(path).parent_path().string(), options, out);
+    const std::string script = text.str();
+    if (script.empty()) {
+        out << path << ": an empty file, not a script\n";
+        return {1};
+    }
+    if (parseScript(script).empty()) {
+        out << path << ": no command in the file, not a script\n";
+        return {1};
+    }
+    return runScript(path, script, fs::path(path).parent_path().string(), options, out);
 }
 
 int runScripts(const std::vector<std::string>& paths, const RunOptions& options, std::ostream& out) {

@@ -2,18 +2,23 @@
 // customisation purchases, then started again over the same save file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -40,8 +45,8 @@ double monotonicNow() {
 }
 
 struct Report {
-    int frame;  // -1: the script has ended, the child idles until killed
-    double at;  // CLOCK_MONOTONIC after the frame's writes were handed to the writer
+    int frame;              // -1: the script has ended, the child idles until killed
+    double at;              // CLOCK_MONOTONIC after the frame's writes were handed to the writer
     std::uint64_t commits;  // the writer's commits completed by then
 };
 
@@ -221,8 +226,7 @@ TEST_F(CrashSafetyTest, KilledAtRandomMomentsOfPurchasesTheStoreKeepsWholeRecent
         services_impl::Log log;
         auto s = SqlitePrefs::open(dir_->path(), log);
         ASSERT_FALSE(s->path().empty()) << "the store did not open its file";
-        for (auto& l : log.lines())
-            ASSERT_NE(l.level, services_impl::Log::Level::Error) << l.text;
+        for (auto& l : log.lines()) ASSERT_NE(l.level, services_impl::Log::Level::Error) << l.text;
         const int frame = s->getInt(kFrameKey);
         EXPECT_GE(frame, mustHave) << "frames written " << kDurable << " s before the kill were lost";
         EXPECT_LE(frame, reported + 1);  // the child may die between a frame and its report
@@ -242,3 +246,185 @@ TEST_F(CrashSafetyTest, KilledAtRandomMomentsOfPurchasesTheStoreKeepsWholeRecent
 }
 
 }  // namespace
+
+namespace {
+
+// Every claim and purchase the recorded state holds.
+int progressOf(const PrefsStore& s) {
+    int done = 0;
+    for (int d = 0; d < 7; ++d) done += s.getInt(Keys::Day(d)) == Flags::collectedDay;
+    for (int id : {11, 12, 13}) done += s.getString(Keys::UnlockedPlayer(id)) == Flags::ownedVehicle;
+    for (int p = 10; p <= 15; ++p)
+        for (int i = 0; i <= 10; ++i)
+            for (const std::string& k : {Keys::colorPurchased(p, i), Keys::tyrePurchased(p, i),
+                                         Keys::spoilerPurchased(p, i), Keys::decalsPurchased(p, i)})
+                done += s.getInt(k) == Flags::boughtItem;
+    return done;
+}
+
+std::string integrityOf(const std::string& file) {
+    sqlite3* db = nullptr;
+    std::string out = "cannot open";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// One run of the executable over `dir`: when each claim or purchase was
+// handed to the store (its "dump" marker on the console), killed after
+// `after` seconds (never, when negative).
+struct ExecutableRound {
+    std::vector<double> marks;
+    double startedAt = 0, killedAt = 0;
+    int status = 0;
+};
+
+ExecutableRound runExecutable(const std::string& dir, double after) {
+    ExecutableRound r;
+    const std::string script = std::string(THROTTLE_SOURCE_DIR) + "/tests/reliability/purchases_paced.script";
+    const std::string content = std::string(THROTTLE_SOURCE_DIR) + "/content";
+    // Line-buffered through stdbuf, so that each marker leaves the process as
+    // it is printed; stdbuf preloads its library, which a sanitizer build
+    // must be told to accept.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string_view(*e).rfind("ASAN_OPTIONS=", 0) != 0) env.emplace_back(*e);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+                  "verify_asan_link_order=0");
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> words = {"stdbuf",    "-oL",   THROTTLE_BINARY, "run", script,
+                                      "--content", content, "--data-dir",    dir};
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    int fds[2];
+    if (pipe(fds) != 0) return r;
+    r.startedAt = monotonicNow();
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        execvpe("stdbuf", argv.data(), envp.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::thread reader([&] {
+        FILE* in = fdopen(fds[0], "r");
+        char line[4096];
+        while (in && std::fgets(line, sizeof line, in)) {
+            const std::string text = line;
+            if (text.size() > 7 && text.compare(text.size() - 7, 7, ": dump\n") == 0) r.marks.push_back(monotonicNow());
+        }
+        if (in) std::fclose(in);
+    });
+    if (after >= 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(after));
+        r.killedAt = monotonicNow();
+        kill(pid, SIGKILL);
+    }
+    waitpid(pid, &r.status, 0);
+    reader.join();
+    return r;
+}
+
+}  // namespace
+
+// The real executable, `throttle run --data-dir`, killed with SIGKILL at
+// seeded moments of its claims and purchases; children run side by side.
+TEST(CrashSafetyExecutableTest, KilledAtSeededMomentsTheStoreKeepsEverythingOlderThanATenthOfASecond) {
+    const double kDurable = 0.1;
+    const int kRounds = 200, kLanes = 6;
+    auto newInstall = [](const std::string& dir) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        services_impl::Log log;
+        auto s = SqlitePrefs::open(dir, log);
+        s->setInt(Keys::coins, kStartCoins);
+        s->flush();
+    };
+
+    tools::TempDir root("throttle-crash-exe");
+    newInstall(root.path() + "/whole");
+    const ExecutableRound whole = runExecutable(root.path() + "/whole", -1);
+    const double length = monotonicNow() - whole.startedAt;
+    ASSERT_TRUE(WIFEXITED(whole.status) && WEXITSTATUS(whole.status) == 0) << "the script failed undisturbed";
+    ASSERT_EQ(whole.marks.size(), 9u);
+    std::printf("one undisturbed run of the executable: %zu claims and purchases in %.2f s\n", whole.marks.size(),
+                length);
+
+    struct Finding {
+        int round;
+        std::string what;
+    };
+    std::vector<std::vector<Finding>> findings(kLanes);
+    std::vector<int> withPurchases(kLanes, 0), killedMidway(kLanes, 0);
+    std::vector<std::thread> lanes;
+    for (int lane = 0; lane < kLanes; ++lane)
+        lanes.emplace_back([&, lane] {
+            std::mt19937 rng(20261225 + lane);
+            std::uniform_real_distribution<double> killAfter(0.0, length * 1.1);
+            const std::string dir = root.path() + "/lane" + std::to_string(lane);
+            int lastProgress = 0;
+            for (int round = lane; round < kRounds; round += kLanes) {
+                auto note = [&](std::string what) { findings[lane].push_back({round, std::move(what)}); };
+                // A new install every other round; between them a run over the
+                // killed one's store, which must not lose what it found.
+                if (round % (2 * kLanes) < kLanes) {
+                    newInstall(dir);
+                    lastProgress = 0;
+                }
+                const bool fromNew = lastProgress == 0;
+                const ExecutableRound r = runExecutable(dir, killAfter(rng));
+                if (WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGKILL)
+                    ++killedMidway[lane];
+                else if (WIFSIGNALED(r.status))
+                    note("the executable died of signal " + std::to_string(WTERMSIG(r.status)));
+                else if (fromNew && WEXITSTATUS(r.status) != 0)
+                    note("the script failed from a new install");
+                int mustHave = 0;
+                for (double at : r.marks)
+                    if (at < r.killedAt - kDurable) ++mustHave;
+                if (const std::string check = integrityOf(dir + "/progress.db"); check != "ok")
+                    note("integrity check: " + check);
+                services_impl::Log log;
+                auto s = SqlitePrefs::open(dir, log);
+                if (s->path().empty()) note("the store did not open its file");
+                for (auto& l : log.lines())
+                    if (l.level == services_impl::Log::Level::Error) note("error at reopen: " + l.text);
+                const int progress = progressOf(*s);
+                if (progress < lastProgress)
+                    note("a counter went back: " + std::to_string(progress) + " after " + std::to_string(lastProgress));
+                // A run over a store that has some of them done stops at the first, so its marks count on top.
+                if (progress < std::max(lastProgress, mustHave))
+                    note(std::to_string(progress) + " claims and purchases on disk, " + std::to_string(mustHave) +
+                         " handed over more than 0.1 s before the kill");
+                if (s->getInt(Keys::coins) != expectedCoins(*s)) note("a purchase or a claim was half-applied");
+                if (progress > 0) ++withPurchases[lane];
+                lastProgress = progress;
+            }
+        });
+    for (auto& t : lanes) t.join();
+    int purchasesSeen = 0, midway = 0;
+    for (int lane = 0; lane < kLanes; ++lane) {
+        purchasesSeen += withPurchases[lane];
+        midway += killedMidway[lane];
+        for (const Finding& f : findings[lane]) ADD_FAILURE() << "round " << f.round << ": " << f.what;
+    }
+    std::printf(
+        "crash test of the executable: %d kills, %d of them before the script's end, %d with purchases on "
+        "disk\n",
+        kRounds, midway, purchasesSeen);
+    EXPECT_GT(midway, kRounds / 4);  // half the rounds run over a store that has all done, and end at once
+    EXPECT_GT(purchasesSeen, kRounds / 3);
+}

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "services/curl_web_fetch.h"
+#include "services/log.h"
 
 namespace {
 
@@ -119,11 +120,20 @@ class WebFetchCaseTest : public WebFetchTest, public ::testing::WithParamInterfa
 
 TEST_P(WebFetchCaseTest, CapsStatusesRedirectsAndDecoding) {
     const FetchCase& c = GetParam();
-    services_impl::CurlWebFetch web;
+    services_impl::Log log;
+    services_impl::CurlWebFetch web({}, &log);
     auto r = c.image ? web.getImage(url(c.path)) : web.getText(url(c.path));
     waitFor(web, r);
     ASSERT_TRUE(r->isDone());
     EXPECT_EQ(!r->networkError(), c.ok) << r->error();
+    // Every failure, of an image too, is one error line with the address and the reason.
+    if (c.ok) {
+        EXPECT_TRUE(log.lines().empty());
+    } else {
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].text.find(url(c.path)), std::string::npos) << log.lines()[0].text;
+        EXPECT_NE(log.lines()[0].text.find(r->error()), std::string::npos) << log.lines()[0].text;
+    }
     if (!c.ok) {
         EXPECT_NE(r->error().find(c.errorHas), std::string::npos) << r->error();
         EXPECT_TRUE(r->text().empty());

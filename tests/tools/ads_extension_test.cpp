@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "services/ad_simulation.h"
 #include "tools/headless_host.h"
 #include "tools/script_commands.h"
+#include "tools/temp_dir.h"
 
 namespace {
 
@@ -35,6 +39,26 @@ TEST(AdsExtensionTest, EveryHeadlessHostGetsTheSimulatedNetworksScriptedWebAndTh
     host.run(1);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, 3);
+}
+
+// A played game keeps its analytics beside its save, in the folder
+// --data-dir names, and its web failures in the log.
+TEST(AdsExtensionTest, LiveAnalyticsFollowTheDataDirectoryAndWebFailuresAreLogged) {
+    tools::TempDir data("throttle-live");
+    tools::useLiveWebAndAnalytics(true, data.path());
+    {
+        tools::HeadlessHost host;
+        ASSERT_TRUE(host.runtime().services().analytics);
+        host.runtime().services().analytics->logEvent("LiveProbe");
+        auto r = host.runtime().services().web->getImage("ftp://promo.test/tile.png");
+        ASSERT_TRUE(r->isDone());
+        EXPECT_TRUE(host.log().containsError("ftp://promo.test/tile.png"));
+    }
+    tools::useLiveWebAndAnalytics(false);
+    std::ifstream in(data.path() + "/analytics.jsonl");
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line)) << "no analytics file in the data directory";
+    EXPECT_NE(line.find("\"LiveProbe\""), std::string::npos) << line;
 }
 
 }  // namespace

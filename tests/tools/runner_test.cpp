@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -21,6 +22,8 @@
 #include "tools/temp_dir.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct RunnerPrize {
     int coins = 0;
@@ -146,10 +149,12 @@ protected:
     }
 
     bool diskStore = false;  // each script over a store file in a folder of its own, as `throttle run` does
+    std::string dataDir;     // or in this one, as `throttle run --data-dir` does
 
     tools::RunOptions options() const {
         tools::RunOptions o;
         o.contentDirs = {content.path()};
+        o.dataDir = dataDir;
         if (diskStore)
             o.openStore = [](const std::string& dir, DebugLog& log) -> std::unique_ptr<PrefsStore> {
                 return services_impl::SqlitePrefs::open(dir, log);
@@ -237,7 +242,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"step into a plain value", "set RunnerProbe.count.x 1", "\".x\" steps into a int"},
         BadLine{"order on text", "expect field RunnerProbe.label < \"b\"", "does not apply to a text"},
         BadLine{"bad clock", "clock set 2026-02-30T10:00:00", "expected a date and time"},
-        BadLine{"negative wait", "wait -1", "usage: wait SECONDS"}),
+        BadLine{"negative wait", "wait -1", "usage: wait SECONDS"},
+        BadLine{"a wait past eight days", "wait 691201", "a span of 691201 s is longer than eight days"},
+        BadLine{"frames past eight days", "frames 41472001", "is longer than eight days of game time"},
+        BadLine{"a wait-for past eight days", "wait-for screen Other 1e9", "is longer than eight days"}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)
@@ -565,6 +573,43 @@ TEST_F(RunnerTest, SummaryCountsScriptsAndSetsTheExitStatus) {
     EXPECT_NE(output.find("1 passed, 0 failed"), std::string::npos) << output;
     EXPECT_EQ(runFiles({content.path() + "/missing.run"}), 1);
     EXPECT_NE(output.find("missing.run: cannot read the script"), std::string::npos) << output;
+}
+
+// What is not a script fails the run with its reason, never "passes".
+TEST_F(RunnerTest, AFolderAnEmptyFileOrAFileWithoutCommandsIsNoScript) {
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* message;
+    };
+    fs::create_directories(content.path() + "/scripts.run");
+    const Case cases[] = {
+        {"a folder", content.path() + "/scripts.run", "a folder, not a script"},
+        {"an empty file", content.write("empty.run", ""), "an empty file, not a script"},
+        {"only comments and blank lines", content.write("comments.run", "# nothing to do\n\n   \n"),
+         "no command in the file"},
+    };
+    std::string good = content.write("good.run", "load Other\nexpect screen Other\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(runFiles({good, c.path}), 1);
+        EXPECT_NE(output.find(c.path + ": " + c.message), std::string::npos) << output;
+        EXPECT_NE(output.find("1 passed, 1 failed"), std::string::npos) << output;
+    }
+}
+
+// With a data folder the store outlives the run and is shared: a saved state
+// to come back to, which `fresh` does not erase.
+TEST_F(RunnerTest, ADataFolderKeepsTheStoreAcrossScriptsAndRuns) {
+    diskStore = true;
+    tools::TempDir data("throttle-runner-data");
+    dataDir = data.path();
+    std::string first = content.write("a.run", "load Probe\nprefs coins int 3\nfresh\nexpect prefs coins == 3\n");
+    std::string second = content.write("b.run", "expect prefs coins == 3\nprefs coins int 4\n");
+    EXPECT_EQ(runFiles({first, second}), 0) << output;
+    EXPECT_TRUE(fs::exists(data.path() + "/progress.db"));
+    std::string third = content.write("c.run", "expect prefs coins == 4\n");
+    EXPECT_EQ(runFiles({third}), 0) << output;
 }
 
 TEST_F(RunnerTest, EachScriptStartsFromAFreshProcessAndStore) {
