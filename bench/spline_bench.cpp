@@ -83,9 +83,14 @@ SizeResult measure(int segments, bool withWalk) {
     SizeResult r;
     r.lines = spline.lines().size();
     std::vector<Vector3> ours, cursor, walk;
-    // Rounds interleaved; each side starts every round from no line, as a newly spawned mover does.
+    // Rounds interleaved; each side starts every round from the lines of the frame before the first, as movers
+    // that have been on the path a while do.
+    std::vector<int> startLines(kMovers);
+    for (int m = 0; m < kMovers; ++m)
+        startLines[static_cast<std::size_t>(m)] = std::max(
+            0, spline.lineAtByWalk(std::max(0.0f, p.s[static_cast<std::size_t>(m)] - kFrame * spline.MoveSpeed)));
     for (int round = 0; round < 30; ++round) {
-        std::vector<int> hints(kMovers, -1);
+        std::vector<int> hints = startLines;
         r.ours = std::min(r.ours, pass(
                                       p,
                                       [&](int m, float s) {
@@ -95,7 +100,7 @@ SizeResult measure(int segments, bool withWalk) {
                                           return i;
                                       },
                                       ours));
-        std::vector<int> at(kMovers, 0);
+        std::vector<int> at = startLines;
         r.cursor = std::min(r.cursor, pass(
                                           p,
                                           [&](int m, float s) {

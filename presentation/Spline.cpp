@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/debug_log.h"
@@ -60,12 +61,12 @@ bool Spline::removeMissingSegments() {
 void Spline::Init() {
     _lines.clear();
     _controls.clear();
-    _ends.clear();
+    _edges.assign(1, -std::numeric_limits<double>::infinity());
     _buckets.clear();
     _totalLen = 0;
     removeMissingSegments();
     _lines.reserve(Segments.size() * kLinesPerSegment);
-    _ends.reserve(Segments.size() * kLinesPerSegment);
+    _edges.reserve(Segments.size() * kLinesPerSegment + 1);
 
     const Vector3 start = gameObject().position();
     Vector3 p0 = start;
@@ -86,7 +87,7 @@ void Spline::Init() {
             float len = (q - prev).length();
             _lines.push_back({prev, q, len, Quaternion::lookRotation(q - prev)});
             total += len;
-            _ends.push_back(total);
+            _edges.push_back(total);
             prev = q;
         }
         _controls.push_back({p0, c1, 0, {}});
@@ -121,6 +122,9 @@ void Spline::Init() {
         p0 = p3;
     }
     _totalLen = static_cast<float>(total);
+    // No distance at or past the length (as stored, in float) is on a line,
+    // so the last edge stops there when the float rounded down.
+    if (_edges.size() > 1) _edges.back() = std::min(_edges.back(), static_cast<double>(_totalLen));
     buildIndex();
     gameObject().setHasChanged(false);
 }
@@ -150,26 +154,28 @@ std::size_t firstEndAbove(const double* ends, std::size_t n, double x) {
 void Spline::buildIndex() {
     _buckets.clear();
     _bucketWidth = 0;
-    const std::size_t n = _ends.size();
-    if (n == 0 || !(_ends.back() > 0)) return;
+    const std::size_t n = lineCount();
+    const double* ends = this->ends();
+    if (n == 0 || !(_edges.back() > 0)) return;
     // As many equal stretches of distance as there are lines; each knows the
     // first line that ends beyond its start.
-    _bucketWidth = _ends.back() / static_cast<double>(n);
+    _bucketWidth = _edges.back() / static_cast<double>(n);
     _buckets.resize(n + 1);
     std::size_t i = 0;
     for (std::size_t k = 0; k < n; ++k) {
         double edge = static_cast<double>(k) * _bucketWidth;
-        while (i < n && _ends[i] <= edge) ++i;
+        while (i < n && ends[i] <= edge) ++i;
         _buckets[k] = static_cast<std::uint32_t>(i);
     }
     _buckets[n] = static_cast<std::uint32_t>(n);
 }
 
 int Spline::lineAt(float s) const {
-    const std::size_t n = _ends.size();
+    const std::size_t n = lineCount();
+    const double* ends = this->ends();
     const double x = s;
-    if (n == 0 || !(s < _totalLen) || x >= _ends.back()) return -1;
-    if (x < 0 || _buckets.empty()) return static_cast<int>(firstEndAbove(_ends.data(), n, x));
+    if (n == 0 || !(s < _totalLen) || x >= _edges.back()) return -1;
+    if (x < 0 || _buckets.empty()) return static_cast<int>(firstEndAbove(ends, n, x));
     // The stretch x falls in, checked against the very edges the index was
     // built with, so rounding in the division cannot pick a neighbour.
     std::size_t k = std::min(static_cast<std::size_t>(x / _bucketWidth), n - 1);
@@ -178,19 +184,20 @@ int Spline::lineAt(float s) const {
     // Every line before lo ends at or before the stretch's start; the line at
     // hi (or the last line) ends beyond x.
     std::size_t lo = _buckets[k], hi = _buckets[k + 1];
-    return static_cast<int>(lo + firstEndAbove(_ends.data() + lo, hi - lo, x));
+    return static_cast<int>(lo + firstEndAbove(ends + lo, hi - lo, x));
 }
 
-int Spline::lineFrom(int hint, float s) const {
+int Spline::lineFromFar(int hint, float s) const {
     constexpr std::size_t kNearby = 8;
-    const std::size_t n = _ends.size();
+    const std::size_t n = lineCount();
+    const double* ends = this->ends();
     const double x = s;
     const auto h = static_cast<std::size_t>(hint);
     // Every line before the hint must end at or before x, or the answer lies behind it.
-    if (hint < 0 || h >= n || !(s < _totalLen) || x < 0 || x >= _ends.back() || (h > 0 && _ends[h - 1] > x))
+    if (hint < 0 || h >= n || !(s < _totalLen) || x < 0 || x >= _edges.back() || (h > 0 && ends[h - 1] > x))
         return lineAt(s);
     for (std::size_t i = h; i < n && i < h + kNearby; ++i)
-        if (x < _ends[i]) return static_cast<int>(i);
+        if (x < ends[i]) return static_cast<int>(i);
     return lineAt(s);
 }
 
@@ -331,7 +338,8 @@ void Spline::AddNode() {
 void Spline::Close() {
     removeMissingSegments();
     if (Segments.size() < 2) {
-        if (services().log) services().log->error("Spline " + gameObject().path() + ": Close needs at least two segments");
+        if (services().log)
+            services().log->error("Spline " + gameObject().path() + ": Close needs at least two segments");
         return;
     }
     Segments.back()->gameObject().setPosition(gameObject().position());
