@@ -8,7 +8,9 @@
 //
 // Frames run at the real pace of play as far as the store can tell: its
 // clock is simulated and advances 1/60 s a frame, while the real gap
-// between frames is a short sleep in which the writer commits.
+// between frames is a short sleep in which the writer commits (it looks at
+// an injected clock every millisecond, so the frames never wake it, as in
+// play).
 //
 // Hour of writes: 216 000 frames at 60 a second of simulated time with a key
 // written every 0.02 s physics step. The frame loop waits at each commit the
@@ -276,6 +278,19 @@ THROTTLE_GOAL(store_vs_wal) {
                ">= 100x at 5 keys a frame, same rows stored", c.fault.empty() && ratio >= 100);
 }
 
+// The slowest of n empty timings with the frames' sleep between them: how
+// much of a slowest frame is the machine (preemption, interrupts) rather than
+// the store.
+double machineFloor(int n) {
+    double slowest = 0;
+    for (int i = 0; i < n; ++i) {
+        auto t0 = Clock::now();
+        slowest = std::max(slowest, seconds(Clock::now() - t0));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return slowest;
+}
+
 THROTTLE_GOAL(store_keys_1000) {
     std::string text, faults;
     bool met = true;
@@ -290,6 +305,7 @@ THROTTLE_GOAL(store_keys_1000) {
         met = met && ratio >= 50 && share < 1;
         faults += c.fault;
     }
+    text += "; the slowest of 10000 empty timings meanwhile " + fmt(machineFloor(10'000) * 1e3, 2) + " ms";
     reportGoal("store_keys_1000", text + faults, ">= 50x and the slowest frame < 1 % at 100 and 1 000 keys a frame",
                met && faults.empty());
 }
