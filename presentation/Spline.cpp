@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -85,13 +86,13 @@ void Spline::Init() {
             // The last sample is the node itself, so segments join without a seam.
             Vector3 q = k == kLinesPerSegment ? p3 : bezier(p0, c1, c2, p3, static_cast<float>(k) / kLinesPerSegment);
             float len = (q - prev).length();
-            _lines.push_back({prev, q, len, Quaternion::lookRotation(q - prev)});
+            _lines.push_back({prev, q, len, Quaternion::lookRotation(q - prev), {}, {}});
             total += len;
             _edges.push_back(total);
             prev = q;
         }
-        _controls.push_back({p0, c1, 0, {}});
-        _controls.push_back({p3, c2, 0, {}});
+        _controls.push_back({p0, c1, 0, {}, {}, {}});
+        _controls.push_back({p3, c2, 0, {}, {}, {}});
 
         clearLinks(h1);
         clearLinks(h2);
@@ -126,6 +127,11 @@ void Spline::Init() {
     // so the last edge stops there when the float rounded down.
     if (_edges.size() > 1) _edges.back() = std::min(_edges.back(), static_cast<double>(_totalLen));
     buildIndex();
+    const SceneObject& self = gameObject();
+    _builtAtPosition = self.position();
+    _builtAtRotation = self.rotation();
+    _builtAtScale = self.localScale();
+    for (Line& line : _lines) self.childPoseFor(line.From, line.Facing, line.LocalFrom, line.LocalFacing);
     gameObject().setHasChanged(false);
 }
 
@@ -214,7 +220,16 @@ int Spline::lineAtByWalk(float s) const {
     return -1;
 }
 
-void Spline::DrawDraggable(SplineDraggableContext& ctx, float delta) {
+bool Spline::localPosesHold() const {
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const SceneObject& self = gameObject();
+    return same(self.position(), _builtAtPosition) && same(self.rotation(), _builtAtRotation) &&
+           same(self.localScale(), _builtAtScale);
+}
+
+void Spline::DrawDraggable(SplineDraggableContext& ctx, float delta) { drawDraggable(ctx, delta, localPosesHold()); }
+
+void Spline::drawDraggable(SplineDraggableContext& ctx, float delta, bool localPosesHold) {
     // Without a path of some length nothing moves: the wrap-around below would divide by zero.
     if (!hasPath()) return;
     ctx.Time += delta;
@@ -232,7 +247,13 @@ void Spline::DrawDraggable(SplineDraggableContext& ctx, float delta) {
     if (i < 0 || !mover) return;  // exactly at the end: the mover stays where it was
     ctx.LineHint = i;
     const Line& line = _lines[static_cast<std::size_t>(i)];
-    mover->setPositionAndRotation(line.From, line.Facing);
+    // A copy of the pose instead of converting it, for a mover under the path
+    // object that has not moved since the lines were built: the same local
+    // pose either way.
+    if (localPosesHold && mover->parent() == &gameObject())
+        mover->setLocalPose(line.LocalFrom, line.LocalFacing);
+    else
+        mover->setPositionAndRotation(line.From, line.Facing);
 }
 
 void Spline::spawnOne() {
@@ -249,8 +270,9 @@ void Spline::spawnOne() {
 }
 
 void Spline::advanceAll(float delta) {
+    const bool hold = localPosesHold();
     for (auto& ctx : _contexts) {
-        DrawDraggable(ctx, delta);
+        drawDraggable(ctx, delta, hold);
         if (ctx.Invalid || !ctx.DependentObject)
             if (SceneObject* mover = ctx.Dragable.get()) mover->destroy();
     }

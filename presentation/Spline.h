@@ -40,6 +40,10 @@ public:
         // Which way a mover on the line looks (along it): worked out when the
         // path is built, and kept beside From so that placing a mover reads one place.
         Quaternion Facing;
+        // From and Facing in the frame of the path object, the movers' parent,
+        // as it stood when the path was built: placing a mover copies them.
+        Vector3 LocalFrom;
+        Quaternion LocalFacing;
 
         static void declare(RecordDecl<Line>& d);
     };
@@ -121,9 +125,15 @@ private:
     void spawnOne();
     // Moves every mover by delta, then destroys and forgets the finished ones.
     void advanceAll(float delta);
+    // DrawDraggable, told whether the lines' local poses hold for the path object as it stands.
+    void drawDraggable(SplineDraggableContext& ctx, float delta, bool localPosesHold);
+    bool localPosesHold() const;
     void segmentsEdited() { _rebuild = true; }
     void buildIndex();
 
+    // The path object's pose and scale when the lines' local poses were worked out.
+    Vector3 _builtAtPosition, _builtAtScale;
+    Quaternion _builtAtRotation;
     float _spawnTimer = 0;
     float _totalLen = 0;
     int _spawned = 0;
