@@ -158,7 +158,7 @@ THROTTLE_GOAL(scheduler_vs_heap) {
         int pending, frames, rounds;
     };
     // Frames and rounds enough for a steady figure; the scan at a million would take minutes otherwise.
-    const Size sizes[] = {{100, 60'000, 9}, {10'000, 3600, 9}, {100'000, 1200, 5}, {1'000'000, 240, 3}};
+    const Size sizes[] = {{100, 60'000, 9}, {10'000, 3600, 9}, {100'000, 1200, 7}, {1'000'000, 360, 7}};
     std::string heapText, scanText, faults;
     bool heapMet = true, scanMet = true;
     for (const Size& size : sizes) {
