@@ -86,13 +86,13 @@ void Spline::Init() {
             // The last sample is the node itself, so segments join without a seam.
             Vector3 q = k == kLinesPerSegment ? p3 : bezier(p0, c1, c2, p3, static_cast<float>(k) / kLinesPerSegment);
             float len = (q - prev).length();
-            _lines.push_back({prev, q, len, Quaternion::lookRotation(q - prev), {}, {}});
+            _lines.push_back({prev, q, len, Quaternion::lookRotation(q - prev), {}, {}, false});
             total += len;
             _edges.push_back(total);
             prev = q;
         }
-        _controls.push_back({p0, c1, 0, {}, {}, {}});
-        _controls.push_back({p3, c2, 0, {}, {}, {}});
+        _controls.push_back({p0, c1, 0, {}, {}, {}, false});
+        _controls.push_back({p3, c2, 0, {}, {}, {}, false});
 
         clearLinks(h1);
         clearLinks(h2);
@@ -131,7 +131,6 @@ void Spline::Init() {
     _builtAtPosition = self.position();
     _builtAtRotation = self.rotation();
     _builtAtScale = self.localScale();
-    for (Line& line : _lines) self.childPoseFor(line.From, line.Facing, line.LocalFrom, line.LocalFacing);
     gameObject().setHasChanged(false);
 }
 
@@ -246,13 +245,17 @@ void Spline::drawDraggable(SplineDraggableContext& ctx, float delta, bool localP
     SceneObject* mover = ctx.Dragable.get();
     if (i < 0 || !mover) return;  // exactly at the end: the mover stays where it was
     ctx.LineHint = i;
-    const Line& line = _lines[static_cast<std::size_t>(i)];
+    Line& line = _lines[static_cast<std::size_t>(i)];
     // A copy of the pose instead of converting it, for a mover under the path
     // object that has not moved since the lines were built: the same local
     // pose either way.
-    if (localPosesHold && mover->parent() == &gameObject())
+    if (localPosesHold && mover->parent() == &gameObject()) {
+        if (!line.LocalKnown) {
+            gameObject().childPoseFor(line.From, line.Facing, line.LocalFrom, line.LocalFacing);
+            line.LocalKnown = true;
+        }
         mover->setLocalPose(line.LocalFrom, line.LocalFacing);
-    else
+    } else
         mover->setPositionAndRotation(line.From, line.Facing);
 }
 

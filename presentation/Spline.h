@@ -42,8 +42,11 @@ public:
         Quaternion Facing;
         // From and Facing in the frame of the path object, the movers' parent,
         // as it stood when the path was built: placing a mover copies them.
+        // Worked out when a mover first stands on the line, so a load does
+        // not pay for lines no mover has reached yet.
         Vector3 LocalFrom;
         Quaternion LocalFacing;
+        bool LocalKnown = false;
 
         static void declare(RecordDecl<Line>& d);
     };
