@@ -1,9 +1,9 @@
 // Whole-game figures: the per-frame cost of the gameplay screen, the load
 // time of each screen against the bare JSON parse of its file, and the peak
 // memory of an autoplay run.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,7 +58,7 @@ THROTTLE_GOAL(gameplay_frame) {
     host->runtime().setPhysics(nullptr);
     double rules = perFrame(*host, 600);
     const double frame = 1.0 / 60.0;
-    reportGoal("gameplay frame without physics",
+    reportGoal("gameplay_frame",
                fmt(rules * 1e3) + " ms (" + fmt(rules / frame * 100) + " % of 16.67 ms; with physics " +
                    fmt(withPhysics * 1e3) + " ms, " + fmt(withPhysics / frame * 100) + " %)",
                "< 0.2 ms (1.2 %)", rules < 0.0002);
@@ -77,30 +77,33 @@ THROTTLE_GOAL(screen_load) {
     for (const char* name : {"Splash", "MainMenu", "PlayerSelection", "LevelSelection", "Gameplay"}) {
         std::string path = contentDir() + "/" + name + ".json";
         double parse = 1e9, load = 1e9, document = 1e9;
+        std::string fault;
         for (int round = 0; round < 5; ++round) {
             double t0 = now();
             std::ifstream in(path);
             std::stringstream text;
             text << in.rdbuf();
-            auto json = nlohmann::json::parse(text.str());
+            auto json = nlohmann::json::parse(text.str(), nullptr, false);
             parse = std::min(parse, now() - t0);
-            (void)json;
+            if (json.is_discarded()) fault = "; nlohmann::json cannot parse the file";
             t0 = now();
             std::string error;
             auto own = engine::JsonDocument::readFile(path, error);
             document = std::min(document, now() - t0);
+            if (!error.empty()) fault = "; the reader cannot parse the file: " + error;
             (void)own;
             t0 = now();
-            host.load(name);      // read, build, lifecycle
-            host.frame(1.0f / 60.0f);  // the first frame
+            const bool loaded = host.load(name);  // read, build, lifecycle
+            host.frame(1.0f / 60.0f);             // the first frame
             load = std::min(load, now() - t0);
+            if (!loaded) fault = "; the screen did not load";
         }
         double ratio = load / parse;
-        reportGoal(std::string("load ") + name,
+        reportGoal(std::string("screen_load ") + name,
                    fmt(load * 1e3) + " ms, " + fmt(ratio) + "x the bare parse (" + fmt(parse * 1e3) +
                        " ms with nlohmann::json; the reader's own parse into its document takes " +
-                       fmt(document * 1e3) + " ms of the load)",
-                   "<= 2x", ratio <= 2.0);
+                       fmt(document * 1e3) + " ms of the load)" + fault,
+                   "<= 2x, the screen loaded", fault.empty() && ratio <= 2.0);
     }
 }
 
@@ -120,6 +123,6 @@ THROTTLE_GOAL(autoplay_memory) {
     wait4(pid, &status, 0, &usage);
     double mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
     bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    reportGoal("autoplay peak memory", fmt(mib) + " MiB" + (ok ? "" : " (the autoplay failed)"), "< 150 MiB",
+    reportGoal("autoplay_memory", fmt(mib) + " MiB" + (ok ? "" : " (the autoplay failed)"), "< 150 MiB",
                ok && mib < 150.0);
 }

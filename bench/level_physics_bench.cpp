@@ -72,7 +72,8 @@ void setState(btRigidBody& b, const BodyState& s) {
 
 bool same(const void* a, const void* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
 bool same(const btTransform& a, const btTransform& b) {
-    return same(&a.getBasis(), &b.getBasis(), sizeof(btMatrix3x3)) && same(&a.getOrigin(), &b.getOrigin(), sizeof(btVector3));
+    return same(&a.getBasis(), &b.getBasis(), sizeof(btMatrix3x3)) &&
+           same(&a.getOrigin(), &b.getOrigin(), sizeof(btVector3));
 }
 bool same(const btVector3& a, const btVector3& b) { return a.x() == b.x() && a.y() == b.y() && a.z() == b.z(); }
 
@@ -131,11 +132,21 @@ const btCollisionShape* WorldSeed::copy(const btCollisionShape* s) {
     if (auto it = copied.find(s); it != copied.end()) return it->second;
     btCollisionShape* out = nullptr;
     switch (s->getShapeType()) {
-        case BOX_SHAPE_PROXYTYPE: out = copyOf<btBoxShape>(s); break;
-        case SPHERE_SHAPE_PROXYTYPE: out = copyOf<btSphereShape>(s); break;
-        case CAPSULE_SHAPE_PROXYTYPE: out = copyOf<btCapsuleShape>(s); break;
-        case STATIC_PLANE_PROXYTYPE: out = copyOf<btStaticPlaneShape>(s); break;
-        case CONVEX_HULL_SHAPE_PROXYTYPE: out = copyOf<btConvexHullShape>(s); break;
+        case BOX_SHAPE_PROXYTYPE:
+            out = copyOf<btBoxShape>(s);
+            break;
+        case SPHERE_SHAPE_PROXYTYPE:
+            out = copyOf<btSphereShape>(s);
+            break;
+        case CAPSULE_SHAPE_PROXYTYPE:
+            out = copyOf<btCapsuleShape>(s);
+            break;
+        case STATIC_PLANE_PROXYTYPE:
+            out = copyOf<btStaticPlaneShape>(s);
+            break;
+        case CONVEX_HULL_SHAPE_PROXYTYPE:
+            out = copyOf<btConvexHullShape>(s);
+            break;
         case COMPOUND_SHAPE_PROXYTYPE: {
             auto* c = static_cast<const btCompoundShape*>(s);
             auto* made = new btCompoundShape(c->getDynamicAabbTree() != nullptr, c->getNumChildShapes());
@@ -167,8 +178,9 @@ const btCollisionShape* WorldSeed::copy(const btCollisionShape* s) {
                 m->indices.insert(m->indices.end(), {p[0], p[1], p[2]});
             }
             mesh->unLockReadOnlyVertexBase(0);
-            m->array = std::make_unique<btTriangleIndexVertexArray>(nf, m->indices.data(), 3 * static_cast<int>(sizeof(int)), nv,
-                                                                    m->vertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
+            m->array = std::make_unique<btTriangleIndexVertexArray>(
+                nf, m->indices.data(), 3 * static_cast<int>(sizeof(int)), nv, m->vertices.data(),
+                3 * static_cast<int>(sizeof(btScalar)));
             auto* made = new btBvhTriangleMeshShape(m->array.get(), t->usesQuantizedAabbCompression());
             made->setLocalScaling(t->getLocalScaling());
             made->setMargin(t->getMargin());
@@ -277,8 +289,8 @@ struct Recording {
     std::vector<StepRecord> steps;
     std::vector<btVector3> carsEnd;
     std::vector<std::pair<float, float>> axes;  // the player's steering and throttle each frame
-    double stepSeconds = 0;   // the game's fixed steps: rules' onPhysicsStep, the physics world, trigger events
-    double frameSeconds = 0;  // the game's whole frames: the steps, rules, screens, tasks, the store
+    double stepSeconds = 0;     // the game's fixed steps: rules' onPhysicsStep, the physics world, trigger events
+    double frameSeconds = 0;    // the game's whole frames: the steps, rules, screens, tasks, the store
     bool worldChanged = false;  // bodies, vehicles or volumes came or went while recording
     tools::LevelResult result;
 };
@@ -287,7 +299,8 @@ struct Recording {
 // they run, the last what they asked for; after the step both know the end state.
 class Recorder {
 public:
-    Recorder(physics_impl::BulletWorld& world, Recording& into) : out(into), world_(world), first_(*this), last_(*this) {
+    Recorder(physics_impl::BulletWorld& world, Recording& into)
+        : out(into), world_(world), first_(*this), last_(*this) {
         world_.addListener(&first_);
     }
     ~Recorder() {
@@ -338,7 +351,8 @@ private:
             if (auto* o = world_.objectOf(b))
                 if (auto* rb = o->getComponent<physics_impl::Body>()) {
                     if (rb->drag() > 0) expected.linear = expected.linear / (d.linear = 1.0f + rb->drag() * dt);
-                    if (rb->angularDrag() > 0) expected.angular = expected.angular / (d.angular = 1.0f + rb->angularDrag() * dt);
+                    if (rb->angularDrag() > 0)
+                        expected.angular = expected.angular / (d.angular = 1.0f + rb->angularDrag() * dt);
                 }
             if (d.linear != 0 || d.angular != 0) step.drag.push_back(d);
             BodyState now = stateOf(*b);
@@ -447,7 +461,8 @@ Recording playLevel(const Recording* replay) {
         while (frame < replay->axes.size()) host.frame(1.0f / 60.0f);
     }
     rt.beforeStep = rt.afterStep = rt.beforeFrame = rt.afterFrame = nullptr;
-    for (const btRaycastVehicle* v : vehicles) out.carsEnd.push_back(v->getRigidBody()->getWorldTransform().getOrigin());
+    for (const btRaycastVehicle* v : vehicles)
+        out.carsEnd.push_back(v->getRigidBody()->getWorldTransform().getOrigin());
     rec.reset();
     return out;
 }
@@ -470,8 +485,8 @@ struct Touches : btCollisionWorld::ContactResultCallback {
         if (still(*self) && still(*static_cast<const btCollisionObject*>(proxy->m_clientObject))) return false;
         return ContactResultCallback::needsCollision(proxy);
     }
-    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int, const btCollisionObjectWrapper* b,
-                             int, int) override {
+    btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
         hits.push_back(a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject());
         return 0;
     }
@@ -489,7 +504,8 @@ BareRun runBare(const Recording& rec) {
     world.setForceUpdateAllAabbs(false);
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     for (const BodySeed& s : seed.bodies) {
-        btRigidBody::btRigidBodyConstructionInfo info(s.mass, nullptr, const_cast<btCollisionShape*>(s.shape), s.inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(s.mass, nullptr, const_cast<btCollisionShape*>(s.shape),
+                                                      s.inertia);
         info.m_startWorldTransform = s.state.world;
         info.m_friction = s.friction;
         info.m_restitution = s.restitution;
@@ -525,8 +541,9 @@ BareRun runBare(const Recording& rec) {
         cars.push_back(std::make_unique<btRaycastVehicle>(tuning, chassis, rays.back().get()));
         cars.back()->setCoordinateSystem(v.right, v.up, v.forward);
         for (const btWheelInfo& w : v.wheels) {
-            btWheelInfo& added = cars.back()->addWheel(w.m_chassisConnectionPointCS, w.m_wheelDirectionCS, w.m_wheelAxleCS,
-                                                       w.m_suspensionRestLength1, w.m_wheelsRadius, tuning, w.m_bIsFrontWheel);
+            btWheelInfo& added =
+                cars.back()->addWheel(w.m_chassisConnectionPointCS, w.m_wheelDirectionCS, w.m_wheelAxleCS,
+                                      w.m_suspensionRestLength1, w.m_wheelsRadius, tuning, w.m_bIsFrontWheel);
             added = w;
         }
     }
@@ -616,7 +633,8 @@ THROTTLE_GOAL(physics_shipped_level) {
         step = std::min(step, g.stepSeconds);
         frame = std::min(frame, g.frameSeconds);
         sameRuns = sameRuns && g.carsEnd.size() == recorded.carsEnd.size();
-        for (std::size_t c = 0; sameRuns && c < g.carsEnd.size(); ++c) sameRuns = same(g.carsEnd[c], recorded.carsEnd[c]);
+        for (std::size_t c = 0; sameRuns && c < g.carsEnd.size(); ++c)
+            sameRuns = same(g.carsEnd[c], recorded.carsEnd[c]);
         replay = runBare(recorded);
         bare = std::min(bare, replay.seconds);
     }
@@ -624,22 +642,29 @@ THROTTLE_GOAL(physics_shipped_level) {
     for (std::size_t i = 0; i < replay.carsEnd.size() && i < recorded.carsEnd.size(); ++i)
         apart = std::max(apart, static_cast<double>((replay.carsEnd[i] - recorded.carsEnd[i]).length()));
     const tools::LevelResult& r = recorded.result;
-    std::string level = r.name + (r.completed ? " played to its end by the autoplay in " : " not finished by the autoplay in ") +
-                        fmt(r.seconds) + " s of game time, its axes replayed in the timed runs (" + fmt(steps, 4) + " steps; " +
-                        std::to_string(recorded.seed.bodies.size()) + " bodies, " +
-                        std::to_string(recorded.seed.vehicles.size()) + " vehicles, " +
-                        std::to_string(recorded.seed.triggers.size()) + " trigger volumes)";
+    std::string level =
+        r.name + (r.completed ? " played to its end by the autoplay in " : " not finished by the autoplay in ") +
+        fmt(r.seconds) + " s of game time, its axes replayed in the timed runs (" + fmt(steps, 4) + " steps; " +
+        std::to_string(recorded.seed.bodies.size()) + " bodies, " + std::to_string(recorded.seed.vehicles.size()) +
+        " vehicles, " + std::to_string(recorded.seed.triggers.size()) + " trigger volumes)";
     std::string faults;
     if (!recorded.seed.unsupported.empty()) faults += "; the copy left out " + recorded.seed.unsupported;
     if (recorded.worldChanged) faults += "; bodies came or went while recording, so the copy is not that world";
     if (recorded.seed.contactsAtCopy > 0)
-        faults += "; " + std::to_string(recorded.seed.contactsAtCopy) + " contacts at the copy (the bare side starts them cold)";
+        faults += "; " + std::to_string(recorded.seed.contactsAtCopy) +
+                  " contacts at the copy (the bare side starts them cold)";
+    if (replay.carsEnd.size() != recorded.carsEnd.size() || recorded.carsEnd.empty())
+        faults += "; the bare replay has other cars than the game";
+    else if (apart > 0.001)
+        faults += "; the bare replay ends " + fmt(apart * 1000) + " mm from the game's cars, so it is no limit";
+    if (!r.completed) faults += "; the autoplay did not finish the level";
     if (!sameRuns) faults += "; the replayed runs did not end where the autoplay's did";
-    double ratio = bare / step;
-    reportGoal("physics shipped level against bare Bullet",
+    double ratio = bare / step, frames = bare / frame;
+    reportGoal("physics_shipped_level",
                fmt(ratio) + " of bare Bullet's speed on " + level + ": the game's step " + fmt(step / steps * 1e6) +
-                   " us, bare Bullet's " + fmt(bare / steps * 1e6) + " us (whole game frames " +
-                   fmt(frame / steps * 1e6) + " us a step); the bare replay ends " + fmt(apart * 1000) +
-                   " mm from the game's cars" + faults,
-               ">= 0.75", ratio >= 0.75 && faults.empty());
+                   " us, bare Bullet's " + fmt(bare / steps * 1e6) + " us; whole game frames " + fmt(frames) +
+                   " of bare Bullet's speed (" + fmt(frame / steps * 1e6) +
+                   " us a step, aim 0.5); the bare replay ends " + fmt(apart * 1000) + " mm from the game's cars" +
+                   faults,
+               ">= 0.75 for the step, the replay within 1 mm of the game's cars", ratio >= 0.75 && faults.empty());
 }

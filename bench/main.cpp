@@ -1,9 +1,8 @@
-// The benchmark executable: Google Benchmark cases, then every goal.
-//   throttle_bench            benchmarks and goals
-//   throttle_bench --goals    goals only (make bench)
-//   throttle_bench --goal ID  one goal
-#include <benchmark/benchmark.h>
-
+// The goals executable (make bench):
+//   throttle_bench               every goal
+//   throttle_bench --goal ID     one goal (repeatable)
+//   throttle_bench --list        the goal ids
+// Exits 1 when a goal was missed.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,24 +38,30 @@ std::string fmt(double v, int precision) {
 }
 
 int main(int argc, char** argv) {
-    bool goalsOnly = false;
-    std::string only;
-    std::vector<char*> rest{argv[0]};
+    std::vector<std::string> only;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--goals"))
-            goalsOnly = true;
-        else if (!std::strcmp(argv[i], "--goal") && i + 1 < argc)
-            only = argv[++i], goalsOnly = true;
-        else
-            rest.push_back(argv[i]);
+        if (!std::strcmp(argv[i], "--goal") && i + 1 < argc) {
+            only.emplace_back(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--list")) {
+            for (auto& g : goals()) std::printf("%s\n", g.first.c_str());
+            return 0;
+        } else if (std::strcmp(argv[i], "--goals") != 0) {  // --goals: every goal, as before
+            std::fprintf(stderr, "usage: throttle_bench [--goal ID]... [--list]\n");
+            return 2;
+        }
     }
-    if (!goalsOnly) {
-        int n = static_cast<int>(rest.size());
-        benchmark::Initialize(&n, rest.data());
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+    for (const std::string& id : only) {
+        bool known = false;
+        for (auto& g : goals()) known = known || g.first == id;
+        if (!known) {
+            std::fprintf(stderr, "throttle_bench: no goal %s (--list names them)\n", id.c_str());
+            return 2;
+        }
     }
-    for (auto& [name, run] : goals())
-        if (only.empty() || only == name) run();
-    return 0;
+    for (auto& [name, run] : goals()) {
+        bool wanted = only.empty();
+        for (const std::string& id : only) wanted = wanted || id == name;
+        if (wanted) run();
+    }
+    return missed > 0 ? 1 : 0;
 }

@@ -88,7 +88,8 @@ GameRun runGame(bool record) {
         rt.run(kGameSeconds, 60.0f);
         out.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         out.hash = physics_scene::poseHash(scene);
-        for (auto* c : cars) out.endPoses.push_back(physics_impl::toBt(c->position(), Quaternion::identity()).getOrigin());
+        for (auto* c : cars)
+            out.endPoses.push_back(physics_impl::toBt(c->position(), Quaternion::identity()).getOrigin());
         physics.removeListener(&rec);
         out.commands = std::move(rec.steps);
         for (auto* c : rec.cars) {
@@ -183,7 +184,8 @@ double runBare(const GameRun& game, std::vector<btVector3>* endPoses = nullptr) 
     const float angularDrag = 1.0f / (1.0f + 0.05f * kStep);
     auto t0 = Clock::now();
     for (const StepCommands& step : game.commands) {
-        for (auto& car : cars) car->getRigidBody()->setAngularVelocity(car->getRigidBody()->getAngularVelocity() * angularDrag);
+        for (auto& car : cars)
+            car->getRigidBody()->setAngularVelocity(car->getRigidBody()->getAngularVelocity() * angularDrag);
         for (std::size_t c = 0; c < cars.size() && c < step.size(); ++c)
             bench::replayCommand(*cars[c], *rays[c], step[c], kStep);
         world.stepSimulation(kStep, 0);
@@ -217,11 +219,14 @@ THROTTLE_GOAL(physics_game_speed) {
         apart = std::max(apart, static_cast<double>((bareEnd[i] - recorded.endPoses[i]).length()));
     double steps = static_cast<double>(recorded.commands.size());
     double ratio = bare / game;
-    reportGoal("physics game speed against bare Bullet",
+    const bool close = !bareEnd.empty() && bareEnd.size() == recorded.endPoses.size() && apart <= 0.001;
+    reportGoal("physics_game_speed",
                fmt(ratio) + " of bare Bullet's speed (game " + fmt(game / steps * 1e6) + " us/step, bare " +
                    fmt(bare / steps * 1e6) + " us/step; game " + fmt(kGameSeconds / game) +
-                   "x real time; the bare replay ends " + fmt(apart * 1000) + " mm from the game's cars)",
-               ">= 0.75", ratio >= 0.75);
-    reportGoal("physics determinism", same ? "8 runs of 60 s gave bit-identical positions" : "positions differed between runs",
+                   "x real time; the bare replay ends " + fmt(apart * 1000) + " mm from the game's cars)" +
+                   (close ? "" : "; the bare replay does not drive the game's trajectories, so it is no limit"),
+               ">= 0.75, the replay within 1 mm of the game's cars", close && ratio >= 0.75);
+    reportGoal("physics_determinism",
+               same ? "8 runs of 60 s gave bit-identical positions" : "positions differed between runs",
                "bit-identical", same);
 }

@@ -1,19 +1,26 @@
-// The save store against what it replaces, and what an hour of play costs
-// the flash.
+// The save store against what a careful engineer would do instead: one
+// transaction a frame on the main thread, in a write-ahead log with
+// synchronous=NORMAL (the same durability as ours: a commit reaches the OS,
+// a crash of the game loses nothing committed), with a prepared upsert into
+// the same table, the same keys and the same values, in the same run and the
+// same folder. Both files must end up holding the same rows, and neither
+// side may have failed a write, or the line says "missed".
 //
-// Frame cost: the main thread's time for one frame with five changed keys
-// (five sets and endFrame), beside a naive store that commits every write on
-// its own with SQLite's default rollback journal, in the same run and the
-// same folder.
+// Frames run at the real pace of play as far as the store can tell: its
+// clock is simulated and advances 1/60 s a frame, while the real gap
+// between frames is a short sleep in which the writer commits (it looks at
+// an injected clock every millisecond, so the frames never wake it, as in
+// play).
 //
-// Hour of writes: 180 000 frames at 60 fps of simulated time with a key
-// written every 0.02 s physics step. The writer runs on the simulated clock;
-// the frame loop waits at each commit the real writer would make, so the
-// file sees exactly the commits and checkpoints of a real hour. The bytes
-// are those the process handed to write(2) meanwhile (/proc/self/io wchar):
-// the database, its log and its checkpoints, nothing else writes then.
+// Hour of writes: 216 000 frames at 60 a second of simulated time with a key
+// written every 0.02 s physics step. The frame loop waits at each commit the
+// real writer would make, so the file sees exactly the commits and
+// checkpoints of a real hour. The bytes are those the process handed to
+// write(2) meanwhile (/proc/self/io wchar): the database, its log and its
+// checkpoints, nothing else writes then.
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -49,63 +56,201 @@ struct TempDir {
     }
 };
 
-// One autocommit per write, rollback journal, default sync: the obvious store.
-class NaiveStore {
+// One WAL/NORMAL transaction a frame on the calling thread.
+class WalStore {
 public:
-    explicit NaiveStore(const std::string& file) {
-        sqlite3_open(file.c_str(), &db_);
-        sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)", nullptr, nullptr, nullptr);
-        sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1, &upsert_, nullptr);
+    explicit WalStore(const std::string& file) {
+        ok_ = sqlite3_open(file.c_str(), &db_) == SQLITE_OK &&
+              sqlite3_exec(
+                  db_,
+                  "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                  "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value ANY) STRICT, WITHOUT ROWID",
+                  nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db_,
+                                 "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                 -1, &upsert_, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db_, "BEGIN", -1, &begin_, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db_, "COMMIT", -1, &commit_, nullptr) == SQLITE_OK;
     }
-    ~NaiveStore() {
-        sqlite3_finalize(upsert_);
+    ~WalStore() {
+        for (sqlite3_stmt* s : {upsert_, begin_, commit_}) sqlite3_finalize(s);
         sqlite3_close(db_);
     }
+    bool ok() const { return ok_; }
     void setInt(const std::string& key, int v) {
         bindKey(key);
         sqlite3_bind_int(upsert_, 2, v);
-        run();
+        run(upsert_);
     }
     void setFloat(const std::string& key, float v) {
         bindKey(key);
-        sqlite3_bind_double(upsert_, 2, v);
-        run();
+        sqlite3_bind_double(upsert_, 2, static_cast<double>(v));
+        run(upsert_);
     }
     void setString(const std::string& key, const std::string& v) {
         bindKey(key);
-        sqlite3_bind_text(upsert_, 2, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        run();
+        sqlite3_bind_text(upsert_, 2, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+        run(upsert_);
     }
+    void beginFrame() { run(begin_); }
+    void endFrame() { run(commit_); }
 
 private:
     void bindKey(const std::string& key) {
-        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     }
-    void run() {
-        sqlite3_step(upsert_);
-        sqlite3_reset(upsert_);
+    void run(sqlite3_stmt* s) {
+        ok_ = sqlite3_step(s) == SQLITE_DONE && ok_;
+        sqlite3_reset(s);
     }
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    bool ok_ = false;
 };
 
-// A typical frame of play: five keys change.
-template <class Store>
-void playFrame(Store& s, int i) {
-    s.setInt("coins", 1000 + i);
-    s.setFloat("FuelRes", 1.0f - static_cast<float>(i) * 1e-5f);
-    s.setFloat("Timepassed", static_cast<float>(i) * 0.016f);
-    s.setInt("nitro", i % 3);
-    s.setString("LastClaimed", "12/23/2026 00:" + std::to_string(i % 60));
+// What changes in a frame: the keys of a typical frame of play (coins, fuel,
+// the clock, nitro, the reward date), and beyond five, numbered keys of a
+// save's size and kinds. Every value differs from the frame before, so every
+// set is a real write on both sides. The texts are made before timing.
+struct Workload {
+    int keys;
+    std::vector<std::string> names;
+    std::vector<std::string> texts;
+
+    explicit Workload(int n) : keys(n) {
+        const char* play[] = {"coins", "FuelRes", "Timepassed", "nitro", "LastClaimed"};
+        for (int k = 0; k < n; ++k)
+            names.push_back(k < 5 ? play[k] : "colorPurchased" + std::to_string(k / 8) + std::to_string(k % 8));
+        for (int t = 0; t < 60; ++t) texts.push_back("12/23/2026 00:" + std::to_string(t));
+    }
+    template <class Store>
+    void frame(Store& s, int i) const {
+        for (int k = 0; k < keys; ++k) {
+            const std::string& key = names[static_cast<std::size_t>(k)];
+            switch (k % 5) {
+                case 1:
+                case 2:
+                    s.setFloat(key, static_cast<float>(i) * 0.016f + static_cast<float>(k));
+                    break;
+                case 4:
+                    s.setString(key, texts[static_cast<std::size_t>((i + k) % 60)]);
+                    break;
+                default:
+                    s.setInt(key, i * 7 + k);
+                    break;
+            }
+        }
+    }
+};
+
+// Every row of a store's file, as text, sorted by key.
+std::vector<std::string> rowsOf(const std::string& file) {
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT key, typeof(value), quote(value) FROM prefs ORDER BY key", -1, &st, nullptr) ==
+            SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string row;
+            for (int c = 0; c < 3; ++c)
+                row += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, c))) + "|";
+            rows.push_back(row);
+        }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
 }
 
-// The keys a save holds after some play, so the file is not trivially small.
-template <class Store>
-void fillSave(Store& s) {
-    for (int v = 0; v < 20; ++v) {
-        s.setString("UnlockedPlayer" + std::to_string(v), v < 3 ? "Purchased" : "");
-        for (int c = 0; c < 8; ++c) s.setInt("colorPurchased" + std::to_string(v) + std::to_string(c), c < 2 ? 2 : 0);
+double threadCpu(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+struct Comparison {
+    int keys = 0;
+    double ours = 0, wal = 0;  // mean seconds a frame on the main thread
+    double slowest = 0;        // ours, the best round's slowest frame
+    double writerCpu = 0;      // ours, the writer's CPU seconds a frame
+    int frames = 0, rounds = 0;
+    std::string fault;
+};
+
+Comparison compare(int keys, int frames, int walFrames) {
+    TempDir dir;
+    services_impl::Log log;
+    Workload work(keys);
+    Comparison r;
+    r.keys = keys;
+    r.frames = frames;
+    r.rounds = 3;
+    std::atomic<double> simulated{1.0};
+    SqlitePrefs::Options options;
+    options.clock = [&] { return simulated.load(); };
+    const std::string walFile = dir.path + "/wal.db";
+    std::string oursFile;
+    double oursTotal = 0, walTotal = 0, slowest = 1e9, writerCpu = 0;
+    int oursFrames = 0, walDone = 0;
+    bool walOk = true;
+    SqlitePrefs::Stats stats;
+    {
+        auto store = SqlitePrefs::open(dir.path + "/ours", log, options);
+        oursFile = store->path();
+        WalStore wal(walFile);
+        walOk = wal.ok();
+        int frame = 0;
+        // Rounds interleaved: ours, then the baseline, three times.
+        for (int round = 0; round < r.rounds; ++round) {
+            double roundSlowest = 0;
+            const double cpu0 = threadCpu(RUSAGE_SELF) - threadCpu(RUSAGE_THREAD);
+            for (int i = 0; i < frames; ++i, ++frame) {
+                auto t0 = Clock::now();
+                work.frame(*store, frame);
+                store->endFrame();
+                const double cost = seconds(Clock::now() - t0);
+                oursTotal += cost;
+                roundSlowest = std::max(roundSlowest, cost);
+                simulated = simulated.load() + 1.0 / 60;
+                // The rest of the frame: the writer commits meanwhile, as in play.
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            store->flush();
+            writerCpu += (threadCpu(RUSAGE_SELF) - threadCpu(RUSAGE_THREAD)) - cpu0;
+            oursFrames += frames;
+            slowest = std::min(slowest, roundSlowest);
+            for (int i = 0; i < walFrames; ++i) {
+                auto t0 = Clock::now();
+                wal.beginFrame();
+                work.frame(wal, walDone + i);
+                wal.endFrame();
+                walTotal += seconds(Clock::now() - t0);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            walDone += walFrames;
+        }
+        // The baseline ends on the frame ours ended on, so both files must hold the same rows.
+        wal.beginFrame();
+        work.frame(wal, frame - 1);
+        wal.endFrame();
+        walOk = walOk && wal.ok();
+        stats = store->stats();
     }
+    r.ours = oursTotal / oursFrames;
+    r.wal = walTotal / walDone;
+    r.slowest = slowest;
+    r.writerCpu = writerCpu / oursFrames;
+    if (!walOk) r.fault += "; the baseline failed a write";
+    if (stats.failedCommits > 0) r.fault += "; ours failed " + std::to_string(stats.failedCommits) + " commits";
+    const auto oursRows = rowsOf(oursFile), walRows = rowsOf(walFile);
+    if (oursRows.empty() || oursRows != walRows)
+        r.fault += "; the files differ (" + std::to_string(oursRows.size()) + " and " + std::to_string(walRows.size()) +
+                   " rows)";
+    return r;
 }
 
 // A counter of /proc/self/io: "wchar:" (bytes handed to write(2) and its
@@ -119,77 +264,50 @@ std::uint64_t ioCounter(const std::string& field) {
     return 0;
 }
 
+std::string costs(const Comparison& c) {
+    return fmt(c.wal / c.ours) + "x at " + std::to_string(c.keys) + " keys a frame (ours " + fmt(c.ours * 1e6) +
+           " us, one WAL transaction " + fmt(c.wal * 1e6) + " us a frame)";
+}
+
 }  // namespace
 
-THROTTLE_GOAL(store_frame) {
-    TempDir dir;
-    services_impl::Log log;
+THROTTLE_GOAL(store_vs_wal) {
+    Comparison c = compare(5, 10'000, 1000);
+    const double ratio = c.wal / c.ours;
+    reportGoal("store_vs_wal", "the main thread's cost " + costs(c) + c.fault,
+               ">= 100x at 5 keys a frame, same rows stored", c.fault.empty() && ratio >= 100);
+}
 
-    const int naiveFrames = 200;
-    double naiveTotal = 0;
-    {
-        NaiveStore naive(dir.path + "/naive.db");
-        fillSave(naive);
-        for (int i = 0; i < naiveFrames; ++i) {
-            auto t0 = Clock::now();
-            playFrame(naive, i);
-            naiveTotal += seconds(Clock::now() - t0);
-        }
-    }
-
-    // Three rounds of 10 000 frames; the slowest frame is the best round's,
-    // so one preemption of the shared machine does not decide it, while a
-    // stall the store causes (a frame waiting on a commit) shows in every round.
-    const int frames = 10'000, rounds = 3;
-    std::vector<double> cost;
-    cost.reserve(frames * rounds);
-    double slowest = 1e9;
-    SqlitePrefs::Stats stats;
-    {
-        auto store = SqlitePrefs::open(dir.path + "/ours", log);
-        fillSave(*store);
-        store->flush();
-        for (int round = 0; round < rounds; ++round) {
-            double roundSlowest = 0;
-            for (int i = 0; i < frames; ++i) {
-                auto t0 = Clock::now();
-                playFrame(*store, i);
-                store->endFrame();
-                cost.push_back(seconds(Clock::now() - t0));
-                roundSlowest = std::max(roundSlowest, cost.back());
-                // The rest of the frame: the writer commits meanwhile, as in play.
-                std::this_thread::sleep_for(std::chrono::microseconds(400));
-            }
-            slowest = std::min(slowest, roundSlowest);
-        }
-        stats = store->stats();
-    }
-    // The floor: the same loop timing nothing, for how much of the slowest
-    // frame is the machine (preemption, interrupts) rather than the store.
-    double emptySlowest = 0;
-    for (int i = 0; i < frames; ++i) {
+// The slowest of n empty timings with the frames' sleep between them: how
+// much of a slowest frame is the machine (preemption, interrupts) rather than
+// the store.
+double machineFloor(int n) {
+    double slowest = 0;
+    for (int i = 0; i < n; ++i) {
         auto t0 = Clock::now();
-        emptySlowest = std::max(emptySlowest, seconds(Clock::now() - t0));
-        std::this_thread::sleep_for(std::chrono::microseconds(400));
+        slowest = std::max(slowest, seconds(Clock::now() - t0));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    double mean = 0;
-    for (double c : cost) mean += c;
-    mean /= static_cast<double>(cost.size());
-    std::vector<double> sorted = cost;
-    std::sort(sorted.begin(), sorted.end());
-    const double p99 = sorted[sorted.size() * 99 / 100];
-    const double naiveMean = naiveTotal / naiveFrames;
-    const double ratio = naiveMean / mean;
-    std::printf(
-        "  store frame: naive %.3f ms a frame (5 autocommits), ours %.2f us mean over %d frames, "
-        "p99 %.2f us, %llu commits meanwhile; slowest of %d empty timings %.3f ms\n",
-        naiveMean * 1e3, mean * 1e6, frames * rounds, p99 * 1e6, static_cast<unsigned long long>(stats.commits), frames,
-        emptySlowest * 1e3);
-    reportGoal("store frame cost", fmt(ratio) + "x cheaper than one autocommit per write", ">= 500x", ratio >= 500);
-    const double frameBudget = 1.0 / 60;
-    const double share = slowest / frameBudget * 100;
-    reportGoal("store slowest frame", fmt(slowest * 1e3, 2) + " ms (" + fmt(share, 2) + " % of 16.67 ms; the best of " + std::to_string(rounds) + " rounds of " + std::to_string(frames) + " frames)", "< 1 %",
-               share < 1);
+    return slowest;
+}
+
+THROTTLE_GOAL(store_keys_1000) {
+    std::string text, faults;
+    bool met = true;
+    const double frame = 1.0 / 60;
+    for (int keys : {100, 1000}) {
+        Comparison c = compare(keys, 10'000, keys >= 1000 ? 150 : 600);
+        const double ratio = c.wal / c.ours, share = c.slowest / frame * 100;
+        text += (text.empty() ? "" : "; ") + costs(c) + ", slowest of " + std::to_string(c.frames) + " frames " +
+                fmt(c.slowest * 1e3, 2) + " ms (" + fmt(share, 2) + " % of 16.67 ms, the best of " +
+                std::to_string(c.rounds) + " rounds), the writer thread's CPU " + fmt(c.writerCpu * 1e6) +
+                " us a frame";
+        met = met && ratio >= 50 && share < 1;
+        faults += c.fault;
+    }
+    text += "; the slowest of 10000 empty timings meanwhile " + fmt(machineFloor(10'000) * 1e3, 2) + " ms";
+    reportGoal("store_keys_1000", text + faults, ">= 50x and the slowest frame < 1 % at 100 and 1 000 keys a frame",
+               met && faults.empty());
 }
 
 THROTTLE_GOAL(store_hour_writes) {
@@ -199,19 +317,25 @@ THROTTLE_GOAL(store_hour_writes) {
     SqlitePrefs::Options options;
     options.clock = [&] { return simulated.load(); };
     auto store = SqlitePrefs::open(dir.path, log, options);
-    fillSave(*store);
+    // The keys a save holds after some play, so the file is not trivially small.
+    for (int v = 0; v < 20; ++v) {
+        store->setString("UnlockedPlayer" + std::to_string(v), v < 3 ? "Purchased" : "");
+        for (int c = 0; c < 8; ++c)
+            store->setInt("colorPurchased" + std::to_string(v) + std::to_string(c), c < 2 ? 2 : 0);
+    }
     store->flush();
 
-    const int frames = 180'000;
+    const int frames = 216'000;                                   // an hour at 60 frames a second
     const double start = 1.0, frameTime = 1.0 / 60, step = 0.02;  // after the fill's commit is long past
     double nextStep = start, lastCommit = -1e9;
     bool changed = false;
     std::uint64_t expected = store->stats().commits;
     float fuel = 1.0f;
     bool stalled = false;
+    int played = 0;
     const std::uint64_t before = ioCounter("wchar:"), deviceBefore = ioCounter("write_bytes:");
-    for (int f = 0; f < frames && !stalled; ++f) {
-        const double now = start + f * frameTime;
+    for (; played < frames && !stalled; ++played) {
+        const double now = start + played * frameTime;
         simulated = now;
         for (; nextStep <= now + 1e-9; nextStep += step) {
             fuel -= 1e-6f;
@@ -234,15 +358,15 @@ THROTTLE_GOAL(store_hour_writes) {
     store->flush();  // the quit at the end of the hour
     const double mb = static_cast<double>(ioCounter("wchar:") - before) / 1e6;
     const double deviceMb = static_cast<double>(ioCounter("write_bytes:") - deviceBefore) / 1e6;
-    auto stats = store->stats();
-    std::printf(
-        "  store hour: %llu commits, %llu checkpoints, %.1f MB handed to write(2), %.1f MB reached the "
-        "block layer so far%s\n",
-        static_cast<unsigned long long>(stats.commits), static_cast<unsigned long long>(stats.checkpoints), mb,
-        deviceMb, stalled ? " (the writer stalled: run cut short)" : "");
-    reportGoal("store hour of writes",
-               fmt(mb) +
-                   " MB written to the db and its log (write(2) bytes, /proc/self/io wchar) for one hour at 50 "
-                   "writes/s",
-               "< 50 MB", mb < 50 && !stalled);
+    const auto stats = store->stats();
+    const double minutes = played * frameTime / 60;
+    std::string fault;
+    if (stalled) fault += "; the writer stalled after " + fmt(minutes) + " minutes, so the run was cut short";
+    if (stats.failedCommits > 0) fault += "; " + std::to_string(stats.failedCommits) + " commits failed";
+    reportGoal("store_hour_writes",
+               fmt(mb) + " MB handed to write(2) (/proc/self/io wchar; " + fmt(deviceMb) +
+                   " MB reached the block layer) for " + std::to_string(played) + " frames, " + fmt(minutes) +
+                   " minutes at 60 frames a second, a write every 0.02 s: " + std::to_string(stats.commits) +
+                   " commits, " + std::to_string(stats.checkpoints) + " checkpoints" + fault,
+               "<= 50 MB for 216 000 frames (an hour)", fault.empty() && mb <= 50);
 }

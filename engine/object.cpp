@@ -55,15 +55,29 @@ Quaternion Object::rotation() const {
     return worldRot_;
 }
 
-Vector3 Object::localPositionFor(Vector3 p) const {
-    if (!parent_) return p;
-    Vector3 l = parent_->rotation().inverse() * (p - parent_->position());
-    Vector3 s = parent_->localScale_;
+Vector3 Object::childPositionFor(Vector3 p) const {
+    Vector3 l = rotation().inverse() * (p - position());
+    Vector3 s = localScale_;
     return {s.x != 0 ? l.x / s.x : 0, s.y != 0 ? l.y / s.y : 0, s.z != 0 ? l.z / s.z : 0};
 }
 
+Quaternion Object::childRotationFor(Quaternion q) const { return (rotation().inverse() * q).normalized(); }
+
+Vector3 Object::localPositionFor(Vector3 p) const { return parent_ ? parent_->childPositionFor(p) : p; }
+
 Quaternion Object::localRotationFor(Quaternion q) const {
-    return parent_ ? (parent_->rotation().inverse() * q).normalized() : q.normalized();
+    return parent_ ? parent_->childRotationFor(q) : q.normalized();
+}
+
+void Object::childPoseFor(Vector3 p, Quaternion q, Vector3& localP, Quaternion& localQ) const {
+    localP = childPositionFor(p);
+    localQ = childRotationFor(q);
+}
+
+void Object::setLocalPose(Vector3 p, Quaternion q) {
+    localPos_ = p;
+    localRot_ = q;
+    markMoved(true);
 }
 
 void Object::setPosition(Vector3 p) {

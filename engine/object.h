@@ -37,6 +37,8 @@ public:
     void setLocalRotation(Quaternion q) override;
     Vector3 localScale() const override { return localScale_; }
     void setLocalScale(Vector3 s) override;
+    void childPoseFor(Vector3 p, Quaternion q, Vector3& localP, Quaternion& localQ) const override;
+    void setLocalPose(Vector3 p, Quaternion q) override;
     bool hasChanged() const override { return changed_; }
     void setHasChanged(bool c) override;
 
@@ -80,6 +82,9 @@ private:
     // The local pose that puts this object at a world pose under its parent as it stands.
     Vector3 localPositionFor(Vector3 world) const;
     Quaternion localRotationFor(Quaternion world) const;
+    // The same for a child of this object.
+    Vector3 childPositionFor(Vector3 world) const;
+    Quaternion childRotationFor(Quaternion world) const;
     // This object keeps a pose or lost its changed flag: no subtree above is wholly marked any more.
     void keptBelow() const;
 

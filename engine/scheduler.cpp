@@ -4,19 +4,17 @@
 
 #include "platform/component.h"
 #include "platform/debug_log.h"
-#include "platform/game_clock.h"
 #include "platform/scene_object.h"
 #include "platform/services.h"
 
 namespace engine {
 namespace {
-// Due times are sums of frame lengths; a call due at 1.0 must not slip a
-// frame because 60 frames of 1/60 s add up to 0.9999999.
-constexpr double kEpsilon = 1e-7;
+constexpr std::size_t kArity = 4;
+constexpr double kNever = std::numeric_limits<double>::infinity();
 
 template <class T>
-bool later(const T& a, const T& b) {
-    return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+bool earlier(const T& a, const T& b) {
+    return a.due != b.due ? a.due < b.due : a.key < b.key;
 }
 bool laterWake(const auto& a, const auto& b) { return a.at != b.at ? a.at > b.at : a.seq > b.seq; }
 
@@ -35,25 +33,96 @@ void TaskScheduler::invoke(Component& c, std::string_view method, float delay, f
                  " has no method " + std::string(method) + " without arguments");
         return;
     }
-    calls_.push_back({clock_.time() + std::max(0.0f, delay), nextSeq_++, Ref<Component>(&c), m,
-                      std::max(0.0f, repeat), false});
-    std::push_heap(calls_.begin(), calls_.end(), later<Call>);
+    std::uint32_t slot;
+    if (freeSlots_.empty() && slots_.size() > kSlotMask) {
+        logError("invoke: " + cls->name + " on " + c.objectName() + ": " + std::to_string(slots_.size()) +
+                 " calls are pending already, the most there can be");
+        return;
+    }
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    slots_[slot] = {Ref<Component>(&c), m, std::max(0.0f, repeat), false, true};
+    const double due = clock_.time() + std::max(0.0f, delay);
+    calls_.push_back({due, nextSeq_++ << kSlotBits | slot});
+    siftUp(calls_.size() - 1 - kPad);
+    wakeBy(due);
+}
+
+// Heap positions below count from the root; the array holds them kPad on.
+void TaskScheduler::siftUp(std::size_t i) {
+    Due* heap = calls_.data() + kPad;
+    const Due moving = heap[i];
+    while (i > 0) {
+        const std::size_t parent = (i - 1) / kArity;
+        if (!earlier(moving, heap[parent])) break;
+        heap[i] = heap[parent];
+        i = parent;
+    }
+    heap[i] = moving;
+}
+
+void TaskScheduler::siftDown(std::size_t i) {
+    Due* heap = calls_.data() + kPad;
+    const std::size_t n = calls_.size() - kPad;
+    const Due moving = heap[i];
+    for (;;) {
+        const std::size_t first = kArity * i + 1;
+        if (first >= n) break;
+        std::size_t best = first;
+        const std::size_t end = std::min(first + kArity, n);
+        for (std::size_t k = first + 1; k < end; ++k)
+            if (earlier(heap[k], heap[best])) best = k;
+        if (!earlier(heap[best], moving)) break;
+        heap[i] = heap[best];
+        i = best;
+    }
+    heap[i] = moving;
+}
+
+std::size_t TaskScheduler::indexOfCall(std::uint64_t key) const {
+    const std::size_t n = calls_.size() - kPad;
+    const Due* heap = calls_.data() + kPad;
+    if (n > 0 && heap[0].key == key) return 0;
+    // Only when the running call made a call due before itself (within the clock's slack): a search then.
+    for (std::size_t i = 0; i < n; ++i)
+        if (heap[i].key == key) return i;
+    return n;
+}
+
+void TaskScheduler::removeCall(std::size_t i) {
+    Due* heap = calls_.data() + kPad;
+    const std::uint32_t slot = heap[i].slot();
+    slots_[slot].live = false;
+    slots_[slot].target.reset();
+    freeSlots_.push_back(slot);
+    heap[i] = calls_.back();
+    calls_.pop_back();
+    if (i < calls_.size() - kPad) {
+        siftDown(i);
+        siftUp(i);
+    }
 }
 
 void TaskScheduler::cancel(Component& c, std::string_view method) {
-    auto matches = [&](const Call& call) {
-        return call.target.get() == &c && (method.empty() || call.method->name == method);
-    };
-    for (Call& call : calls_)
-        if (matches(call)) call.cancelled = true;
-    if (running_ && matches(*running_)) runningCancelled_ = true;
+    for (CallSlot& slot : slots_)
+        if (slot.live && slot.target.get() == &c && (method.empty() || slot.method->name == method))
+            slot.cancelled = true;
 }
 
 bool TaskScheduler::isPending(const Component& c, std::string_view method) const {
-    for (const Call& call : calls_)
-        if (!call.cancelled && call.target.get() == &c && (method.empty() || call.method->name == method)) return true;
-    return running_ && !runningCancelled_ && running_->target.get() == &c && running_->repeat > 0 &&
-           (method.empty() || running_->method->name == method);
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const CallSlot& slot = slots_[i];
+        if (!slot.live || slot.cancelled || slot.target.get() != &c || (!method.empty() && slot.method->name != method))
+            continue;
+        // The running call is pending only if it will come round again.
+        if (i != runningSlot_ || slot.repeat > 0) return true;
+    }
+    return false;
 }
 
 void TaskScheduler::startTask(Component& owner, Task task) {
@@ -97,50 +166,97 @@ void TaskScheduler::park(TaskEntry* e) {
             e->wake = clock_.time() + std::max(0.0f, w.seconds);
             scaledWakes_.push_back({e->wake, e->seq, e});
             std::push_heap(scaledWakes_.begin(), scaledWakes_.end(), laterWake<Wake, Wake>);
+            wakeBy(e->wake);
             break;
         case TaskWait::Kind::UnscaledSeconds:
             e->wake = clock_.unscaledTime() + std::max(0.0f, w.seconds);
             unscaledWakes_.push_back({e->wake, e->seq, e});
             std::push_heap(unscaledWakes_.begin(), unscaledWakes_.end(), laterWake<Wake, Wake>);
+            wakeBy(-kNever);
             break;
         case TaskWait::Kind::NextFrame:
         case TaskWait::Kind::None:
             e->frame = clock_.frameCount();
             frameWaits_.push_back(e);
+            wakeBy(-kNever);
             break;
         case TaskWait::Kind::Until:
             untilWaits_.push_back(e);
+            wakeBy(-kNever);
             break;
     }
 }
 
 void TaskScheduler::finish(TaskEntry* e) {
-    if (e->task.valid()) ++finished_;
+    if (e->task.valid()) {
+        ++finished_;
+        wakeBy(-kNever);  // the next tick may prune
+    }
     e->stopped = true;
     e->task = Task{};
 }
 
-void TaskScheduler::tick() {
+void TaskScheduler::runDue(double now) {
     const std::uint64_t limit = nextSeq_;
-    const double now = clock_.time() + kEpsilon;
+    if (calls_.size() > kPad && calls_[kPad].due <= now) runCalls(now, limit);
+    if (!frameWaits_.empty() || !untilWaits_.empty() || !unscaledWakes_.empty() ||
+        (!scaledWakes_.empty() && scaledWakes_.front().at <= now) ||
+        (tasks_.size() > 64 && finished_ > tasks_.size() / 2))
+        runTasks(now, limit);
+    // What this pass added, or left for the next.
+    double quiet = kNever;
+    if (calls_.size() > kPad) quiet = calls_[kPad].due;
+    if (!scaledWakes_.empty()) quiet = std::min(quiet, scaledWakes_.front().at);
+    if (!frameWaits_.empty() || !untilWaits_.empty() || !unscaledWakes_.empty() ||
+        (tasks_.size() > 64 && finished_ > tasks_.size() / 2))
+        quiet = -kNever;
+    quietUntil_ = quiet;
+}
 
-    while (!calls_.empty() && calls_.front().due <= now && calls_.front().seq < limit) {
-        std::pop_heap(calls_.begin(), calls_.end(), later<Call>);
-        Call call = std::move(calls_.back());
-        calls_.pop_back();
-        Component* target = call.target.get();
-        if (call.cancelled || !target) continue;
-        running_ = &call;
-        runningCancelled_ = false;
-        call.method->invoke(*target, CallArg::none());
-        running_ = nullptr;
-        if (call.repeat > 0 && !runningCancelled_ && call.target.get()) {
-            call.due += call.repeat;
-            call.seq = nextSeq_++;
-            calls_.push_back(std::move(call));
-            std::push_heap(calls_.begin(), calls_.end(), later<Call>);
+void TaskScheduler::runCalls(double now, std::uint64_t limit) {
+    // Calls made in this pass wait for the next one; one due before an older
+    // call (made within the clock's slack) steps aside instead of holding it up.
+    std::vector<Due>& later = deferred_;
+    later.clear();
+    while (calls_.size() > kPad && calls_[kPad].due <= now) {
+        const Due top = calls_[kPad];
+        if (top.seq() >= limit) {
+            later.push_back(top);
+            calls_[kPad] = calls_.back();
+            calls_.pop_back();
+            if (calls_.size() > kPad) siftDown(0);
+            continue;
+        }
+        const std::uint32_t index = top.slot();
+        CallSlot& slot = slots_[index];
+        Component* target = slot.cancelled ? nullptr : slot.target.get();
+        if (!target) {
+            removeCall(0);
+            continue;
+        }
+        const std::uint64_t clears = clears_;
+        runningSlot_ = index;
+        slot.method->invoke(*target, CallArg::none());  // may add, cancel or clear calls: slots_ may move
+        runningSlot_ = kNoSlot;
+        if (clears != clears_) continue;  // everything ended meanwhile, this call with it
+        const std::size_t at = indexOfCall(top.key);
+        const CallSlot& after = slots_[index];
+        if (after.repeat > 0 && !after.cancelled && after.target.get()) {
+            // Later than before, so it can only go down from where it stands.
+            calls_[kPad + at] = {top.due + after.repeat, nextSeq_++ << kSlotBits | index};
+            siftDown(at);
+        } else {
+            removeCall(at);
         }
     }
+    for (const Due& d : later) {
+        calls_.push_back(d);
+        siftUp(calls_.size() - 1 - kPad);
+    }
+}
+
+void TaskScheduler::runTasks(double now, std::uint64_t limit) {
+    const double unscaledNow = clock_.unscaledTime() + kSlack;
 
     std::vector<TaskEntry*>& ready = ready_;
     ready.clear();
@@ -153,7 +269,7 @@ void TaskScheduler::tick() {
         }
     };
     drain(scaledWakes_, now);
-    drain(unscaledWakes_, clock_.unscaledTime() + kEpsilon);
+    drain(unscaledWakes_, unscaledNow);
 
     const long long frame = clock_.frameCount();
     std::vector<TaskEntry*>& stillWaiting = stillWaiting_;
@@ -206,7 +322,11 @@ void TaskScheduler::tick() {
 
 void TaskScheduler::clear() {
     finished_ = 0;
-    calls_.clear();
+    ++clears_;
+    quietUntil_ = kNever;
+    calls_.resize(kPad);
+    slots_.clear();
+    freeSlots_.clear();
     scaledWakes_.clear();
     unscaledWakes_.clear();
     frameWaits_.clear();
@@ -215,7 +335,9 @@ void TaskScheduler::clear() {
 }
 
 std::size_t TaskScheduler::pendingCalls() const {
-    return static_cast<std::size_t>(std::count_if(calls_.begin(), calls_.end(), [](const Call& c) { return !c.cancelled; }));
+    return static_cast<std::size_t>(std::count_if(calls_.begin() + kPad, calls_.end(), [&](const Due& d) {
+        return d.slot() != runningSlot_ && !slots_[d.slot()].cancelled;
+    }));
 }
 
 std::size_t TaskScheduler::liveTasks() const {

@@ -41,6 +41,11 @@ public:
     virtual void setLocalRotation(Quaternion q) = 0;
     virtual Vector3 localScale() const = 0;
     virtual void setLocalScale(Vector3 s) = 0;
+    // The local pose that puts a child of this object at a world pose, worked
+    // out as setPositionAndRotation on the child does; and setting a local
+    // pose so found (q already normalized, taken as it is), marked moved once.
+    virtual void childPoseFor(Vector3 p, Quaternion q, Vector3& localP, Quaternion& localQ) const = 0;
+    virtual void setLocalPose(Vector3 p, Quaternion q) = 0;
     // Set whenever the object or a parent moves; code clears it.
     virtual bool hasChanged() const = 0;
     virtual void setHasChanged(bool changed) = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/debug_log.h"
@@ -60,12 +62,12 @@ bool Spline::removeMissingSegments() {
 void Spline::Init() {
     _lines.clear();
     _controls.clear();
-    _ends.clear();
+    _edges.assign(1, -std::numeric_limits<double>::infinity());
     _buckets.clear();
     _totalLen = 0;
     removeMissingSegments();
     _lines.reserve(Segments.size() * kLinesPerSegment);
-    _ends.reserve(Segments.size() * kLinesPerSegment);
+    _edges.reserve(Segments.size() * kLinesPerSegment + 1);
 
     const Vector3 start = gameObject().position();
     Vector3 p0 = start;
@@ -84,13 +86,13 @@ void Spline::Init() {
             // The last sample is the node itself, so segments join without a seam.
             Vector3 q = k == kLinesPerSegment ? p3 : bezier(p0, c1, c2, p3, static_cast<float>(k) / kLinesPerSegment);
             float len = (q - prev).length();
-            _lines.push_back({prev, q, len, Quaternion::lookRotation(q - prev)});
+            _lines.push_back({prev, q, len, Quaternion::lookRotation(q - prev), {}, {}, false});
             total += len;
-            _ends.push_back(total);
+            _edges.push_back(total);
             prev = q;
         }
-        _controls.push_back({p0, c1, 0, {}});
-        _controls.push_back({p3, c2, 0, {}});
+        _controls.push_back({p0, c1, 0, {}, {}, {}, false});
+        _controls.push_back({p3, c2, 0, {}, {}, {}, false});
 
         clearLinks(h1);
         clearLinks(h2);
@@ -121,7 +123,14 @@ void Spline::Init() {
         p0 = p3;
     }
     _totalLen = static_cast<float>(total);
+    // No distance at or past the length (as stored, in float) is on a line,
+    // so the last edge stops there when the float rounded down.
+    if (_edges.size() > 1) _edges.back() = std::min(_edges.back(), static_cast<double>(_totalLen));
     buildIndex();
+    const SceneObject& self = gameObject();
+    _builtAtPosition = self.position();
+    _builtAtRotation = self.rotation();
+    _builtAtScale = self.localScale();
     gameObject().setHasChanged(false);
 }
 
@@ -150,26 +159,28 @@ std::size_t firstEndAbove(const double* ends, std::size_t n, double x) {
 void Spline::buildIndex() {
     _buckets.clear();
     _bucketWidth = 0;
-    const std::size_t n = _ends.size();
-    if (n == 0 || !(_ends.back() > 0)) return;
+    const std::size_t n = lineCount();
+    const double* ends = this->ends();
+    if (n == 0 || !(_edges.back() > 0)) return;
     // As many equal stretches of distance as there are lines; each knows the
     // first line that ends beyond its start.
-    _bucketWidth = _ends.back() / static_cast<double>(n);
+    _bucketWidth = _edges.back() / static_cast<double>(n);
     _buckets.resize(n + 1);
     std::size_t i = 0;
     for (std::size_t k = 0; k < n; ++k) {
         double edge = static_cast<double>(k) * _bucketWidth;
-        while (i < n && _ends[i] <= edge) ++i;
+        while (i < n && ends[i] <= edge) ++i;
         _buckets[k] = static_cast<std::uint32_t>(i);
     }
     _buckets[n] = static_cast<std::uint32_t>(n);
 }
 
 int Spline::lineAt(float s) const {
-    const std::size_t n = _ends.size();
+    const std::size_t n = lineCount();
+    const double* ends = this->ends();
     const double x = s;
-    if (n == 0 || !(s < _totalLen) || x >= _ends.back()) return -1;
-    if (x < 0 || _buckets.empty()) return static_cast<int>(firstEndAbove(_ends.data(), n, x));
+    if (n == 0 || !(s < _totalLen) || x >= _edges.back()) return -1;
+    if (x < 0 || _buckets.empty()) return static_cast<int>(firstEndAbove(ends, n, x));
     // The stretch x falls in, checked against the very edges the index was
     // built with, so rounding in the division cannot pick a neighbour.
     std::size_t k = std::min(static_cast<std::size_t>(x / _bucketWidth), n - 1);
@@ -178,19 +189,20 @@ int Spline::lineAt(float s) const {
     // Every line before lo ends at or before the stretch's start; the line at
     // hi (or the last line) ends beyond x.
     std::size_t lo = _buckets[k], hi = _buckets[k + 1];
-    return static_cast<int>(lo + firstEndAbove(_ends.data() + lo, hi - lo, x));
+    return static_cast<int>(lo + firstEndAbove(ends + lo, hi - lo, x));
 }
 
-int Spline::lineFrom(int hint, float s) const {
+int Spline::lineFromFar(int hint, float s) const {
     constexpr std::size_t kNearby = 8;
-    const std::size_t n = _ends.size();
+    const std::size_t n = lineCount();
+    const double* ends = this->ends();
     const double x = s;
     const auto h = static_cast<std::size_t>(hint);
     // Every line before the hint must end at or before x, or the answer lies behind it.
-    if (hint < 0 || h >= n || !(s < _totalLen) || x < 0 || x >= _ends.back() || (h > 0 && _ends[h - 1] > x))
+    if (hint < 0 || h >= n || !(s < _totalLen) || x < 0 || x >= _edges.back() || (h > 0 && ends[h - 1] > x))
         return lineAt(s);
     for (std::size_t i = h; i < n && i < h + kNearby; ++i)
-        if (x < _ends[i]) return static_cast<int>(i);
+        if (x < ends[i]) return static_cast<int>(i);
     return lineAt(s);
 }
 
@@ -207,7 +219,16 @@ int Spline::lineAtByWalk(float s) const {
     return -1;
 }
 
-void Spline::DrawDraggable(SplineDraggableContext& ctx, float delta) {
+bool Spline::localPosesHold() const {
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const SceneObject& self = gameObject();
+    return same(self.position(), _builtAtPosition) && same(self.rotation(), _builtAtRotation) &&
+           same(self.localScale(), _builtAtScale);
+}
+
+void Spline::DrawDraggable(SplineDraggableContext& ctx, float delta) { drawDraggable(ctx, delta, localPosesHold()); }
+
+void Spline::drawDraggable(SplineDraggableContext& ctx, float delta, bool localPosesHold) {
     // Without a path of some length nothing moves: the wrap-around below would divide by zero.
     if (!hasPath()) return;
     ctx.Time += delta;
@@ -224,8 +245,18 @@ void Spline::DrawDraggable(SplineDraggableContext& ctx, float delta) {
     SceneObject* mover = ctx.Dragable.get();
     if (i < 0 || !mover) return;  // exactly at the end: the mover stays where it was
     ctx.LineHint = i;
-    const Line& line = _lines[static_cast<std::size_t>(i)];
-    mover->setPositionAndRotation(line.From, line.Facing);
+    Line& line = _lines[static_cast<std::size_t>(i)];
+    // A copy of the pose instead of converting it, for a mover under the path
+    // object that has not moved since the lines were built: the same local
+    // pose either way.
+    if (localPosesHold && mover->parent() == &gameObject()) {
+        if (!line.LocalKnown) {
+            gameObject().childPoseFor(line.From, line.Facing, line.LocalFrom, line.LocalFacing);
+            line.LocalKnown = true;
+        }
+        mover->setLocalPose(line.LocalFrom, line.LocalFacing);
+    } else
+        mover->setPositionAndRotation(line.From, line.Facing);
 }
 
 void Spline::spawnOne() {
@@ -242,8 +273,9 @@ void Spline::spawnOne() {
 }
 
 void Spline::advanceAll(float delta) {
+    const bool hold = localPosesHold();
     for (auto& ctx : _contexts) {
-        DrawDraggable(ctx, delta);
+        drawDraggable(ctx, delta, hold);
         if (ctx.Invalid || !ctx.DependentObject)
             if (SceneObject* mover = ctx.Dragable.get()) mover->destroy();
     }
@@ -331,7 +363,8 @@ void Spline::AddNode() {
 void Spline::Close() {
     removeMissingSegments();
     if (Segments.size() < 2) {
-        if (services().log) services().log->error("Spline " + gameObject().path() + ": Close needs at least two segments");
+        if (services().log)
+            services().log->error("Spline " + gameObject().path() + ": Close needs at least two segments");
         return;
     }
     Segments.back()->gameObject().setPosition(gameObject().position());

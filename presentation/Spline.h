@@ -40,6 +40,13 @@ public:
         // Which way a mover on the line looks (along it): worked out when the
         // path is built, and kept beside From so that placing a mover reads one place.
         Quaternion Facing;
+        // From and Facing in the frame of the path object, the movers' parent,
+        // as it stood when the path was built: placing a mover copies them.
+        // Worked out when a mover first stands on the line, so a load does
+        // not pay for lines no mover has reached yet.
+        Vector3 LocalFrom;
+        Quaternion LocalFacing;
+        bool LocalKnown = false;
 
         static void declare(RecordDecl<Line>& d);
     };
@@ -85,8 +92,23 @@ public:
     // reference the search is measured and checked against.
     int lineAtByWalk(float s) const;
     // The same answer again, looked for first on the few lines from `hint` on:
-    // a mover goes forward a line or a few each frame.
-    int lineFrom(int hint, float s) const;
+    // a mover goes forward a line or a few each frame. Its own line and the
+    // next are tried here, inline, against the lines' edges; the rest of the
+    // way is lineFromFar's.
+    int lineFrom(int hint, float s) const {
+        const auto h = static_cast<std::size_t>(hint);
+        const double x = s;
+        // Its own line or the next, picked without a branch (movers cross
+        // onto the next line about every other frame, which no predictor
+        // guesses), then checked. The edges start at -infinity and end below
+        // the stored length, so neither line 0 nor the end of the path needs
+        // a case of its own; the last line is left to lineFromFar.
+        if (hint >= 0 && h + 2 < _edges.size()) {
+            const std::size_t i = h + (_edges[h + 1] <= x ? 1 : 0);
+            if (_edges[i] <= x && x < _edges[i + 1]) return static_cast<int>(i);
+        }
+        return lineFromFar(hint, s);
+    }
 
     // The built path, the editor's node-to-handle lines, the live movers, the
     // path's length and the spawns so far (which only grow).
@@ -106,18 +128,28 @@ private:
     void spawnOne();
     // Moves every mover by delta, then destroys and forgets the finished ones.
     void advanceAll(float delta);
+    // DrawDraggable, told whether the lines' local poses hold for the path object as it stands.
+    void drawDraggable(SplineDraggableContext& ctx, float delta, bool localPosesHold);
+    bool localPosesHold() const;
     void segmentsEdited() { _rebuild = true; }
     void buildIndex();
 
+    // The path object's pose and scale when the lines' local poses were worked out.
+    Vector3 _builtAtPosition, _builtAtScale;
+    Quaternion _builtAtRotation;
     float _spawnTimer = 0;
     float _totalLen = 0;
     int _spawned = 0;
     std::vector<SplineDraggableContext> _contexts;
     std::vector<Line> _controls;
     std::vector<Line> _lines;
-    // Running sum of the line lengths up to the end of each line, in double
-    // so that thousands of short lines add up without drift.
-    std::vector<double> _ends;
+    // Where each line starts and, one on, ends: -infinity, then the running
+    // sum of the line lengths up to the end of each line, in double so that
+    // thousands of short lines add up without drift.
+    std::vector<double> _edges;
+    std::size_t lineCount() const { return _edges.empty() ? 0 : _edges.size() - 1; }
+    const double* ends() const { return _edges.data() + 1; }
+    int lineFromFar(int hint, float s) const;
     // For each of as many equal stretches of distance as there are lines,
     // the first line ending beyond the stretch's start; one more entry closes it.
     std::vector<std::uint32_t> _buckets;

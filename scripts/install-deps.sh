@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsqlite3-dev nlohmann-json3-dev libbullet-dev libcurl4-openssl-dev libstb-dev
-  libtinygltf-dev libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  libtinygltf-dev libgtest-dev libgmock-dev libcpp-httplib-dev
   libsdl2-dev libsdl2-mixer-dev libimgui-dev fonts-dejavu-core
   libgl-dev libgl1-mesa-dri xvfb xauth
   clang-14 clang-format-14 libclang-rt-14-dev llvm-14 valgrind

@@ -38,8 +38,8 @@ bool sameValue(const SqlitePrefs::Value& a, const SqlitePrefs::Value& b) {
 }
 
 // Keeps only the last write of each key.
-void coalesce(std::vector<std::pair<std::string, SqlitePrefs::Value>>& batch) {
-    std::unordered_set<std::string_view> seen;
+void coalesce(std::vector<std::pair<const std::string*, SqlitePrefs::Value>>& batch) {
+    std::unordered_set<const std::string*> seen;
     std::vector<bool> keep(batch.size());
     for (std::size_t i = batch.size(); i-- > 0;) keep[i] = seen.insert(batch[i].first).second;
     std::size_t out = 0;
@@ -144,7 +144,7 @@ void SqlitePrefs::set(std::string_view key, Value value) {
         if (sameValue(it->second, value)) return;
         it->second = std::move(value);
     }
-    frame_.emplace_back(it->first, it->second);
+    frame_.emplace_back(&it->first, it->second);
 }
 
 void SqlitePrefs::handOver() {
@@ -163,11 +163,9 @@ void SqlitePrefs::endFrame() {
     {
         std::lock_guard lock(mutex_);
         handOver();
-        // The writer sleeps on the steady clock and wakes itself when its
-        // commit is due; an injected clock may run ahead of that sleep, so then
-        // the frame that sees the commit due wakes it.
-        wake = (writerIdle_ && !pending_.empty()) ||
-               (clockInjected_ && writerDue_ != kNever && now() + kClockSlack >= writerDue_);
+        // The writer wakes itself when its commit is due, so a frame wakes it
+        // only after it found nothing to commit and went to sleep.
+        wake = writerIdle_ && !pending_.empty();
     }
     if (wake) wake_.notify_one();
 }
@@ -235,10 +233,11 @@ void SqlitePrefs::run() {
         if (!urgent && !due) {
             // Sleeps to the next commit even with nothing queued yet: in play
             // something always is by then, and the frames need not wake it.
+            // An injected clock may run ahead of the steady one, so then the
+            // writer looks at it every millisecond rather than having the
+            // frames wake it: they run as in play, never calling the kernel.
             const double at = lastCommit_ + options_.commitInterval;
-            writerDue_ = at;
-            wake_.wait_for(lock, std::chrono::duration<double>(std::min(at - now(), 1.0)));
-            writerDue_ = kNever;
+            wake_.wait_for(lock, std::chrono::duration<double>(std::min(at - now(), clockInjected_ ? 0.001 : 1.0)));
             continue;
         }
         if (pending_.empty() && !urgent) {
@@ -301,7 +300,7 @@ bool SqlitePrefs::commit(Batch& batch) {
     bool ok = step(s.begin);
     for (std::size_t i = 0; ok && i < batch.size(); ++i) {
         const auto& [key, value] = batch[i];
-        sqlite3_bind_text(s.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s.upsert, 1, key->data(), static_cast<int>(key->size()), SQLITE_STATIC);
         if (auto* v = std::get_if<int>(&value))
             sqlite3_bind_int(s.upsert, 2, *v);
         else if (auto* f = std::get_if<float>(&value))

@@ -109,7 +109,9 @@ private:
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     using Cache = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
-    using Batch = std::vector<std::pair<std::string, Value>>;
+    // Keys point into the cache, whose entries are never removed once the
+    // writer runs, and whose key strings never change: a set copies no key.
+    using Batch = std::vector<std::pair<const std::string*, Value>>;
 
     SqlitePrefs(DebugLog& log, Options options);
     enum class LoadResult { Ok, Busy, Damaged, Trouble, TroubleAfterReading };
@@ -162,7 +164,6 @@ private:
     bool stop_ = false;
     std::uint64_t flushWanted_ = 0;
     std::uint64_t flushDone_ = 0;
-    double writerDue_ = std::numeric_limits<double>::infinity();  // when the sleeping writer means to commit
     double lastCommit_ = 0;
     bool failing_ = false;
     int walPages_ = 0;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/render_components.h"
@@ -297,6 +298,46 @@ TEST_F(SplineTest, PrewarmWithZeroDelaysEndsInsteadOfSpawningForEver) {
     frames(1);
     EXPECT_EQ(spline->PreWarmTime, 0.0f);
     EXPECT_EQ(spline->spawned(), 2) << "one in the prewarm, one in the frame";
+}
+
+TEST_F(SplineTest, MoversUnderATurnedScaledPathStandWhereAWorldPoseWritePutsThem) {
+    // Movers copy a local pose worked out when the path is built; it must be
+    // the very pose a world-pose write gives, and a path object moved since
+    // (before its rebuild) must not leave them at the old place.
+    struct Case {
+        const char* name;
+        bool moveAfterBuild;
+    };
+    for (const Case& c : {Case{"path object as built", false}, Case{"path object moved since the build", true}}) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        build({3, 1, -2});
+        root->setRotation(Quaternion::euler({10, 35, -5}));
+        root->setLocalScale({2, 1, 0.5f});
+        segment("A", {5, 0, 5}, {0, 3, 2}, {7, 1, 1});
+        segment("B", {0, 0, 12}, {3, -2, 9}, {1, 0, 20});
+        spline->PreWarmTime = 0;
+        spline->SpawnCount = 2;
+        spline->SpawnDelay = 0.5f;
+        start();
+        frames(90);
+        ASSERT_EQ(spline->contexts().size(), 2u);
+        if (c.moveAfterBuild) root->setPosition({-4, 0, 7});
+        SplineDraggableContext ctx = spline->contexts()[0];
+        spline->DrawDraggable(ctx, 1.0f / 60);
+        const int line = spline->lineAt(ctx.Time * spline->MoveSpeed);
+        ASSERT_GE(line, 0);
+        const Spline::Line& l = spline->lines()[static_cast<std::size_t>(line)];
+        // The same write by world pose, on the other mover.
+        SceneObject* placed = ctx.Dragable.get();
+        SceneObject* reference = mover(1);
+        reference->setPositionAndRotation(l.From, l.Facing);
+        const Vector3 p = placed->localPosition(), q = reference->localPosition();
+        const Quaternion a = placed->localRotation(), b = reference->localRotation();
+        EXPECT_EQ(std::memcmp(&p, &q, sizeof p), 0);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+        EXPECT_NEAR(Vector3::distance(placed->position(), l.From), 0, 1e-4f);
+    }
 }
 
 TEST_F(SplineTest, SearchPicksTheSameLineAsTheWalkEverywhere) {

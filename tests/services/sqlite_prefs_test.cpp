@@ -11,9 +11,9 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
-#include <cstdint>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -229,6 +229,28 @@ TEST_F(SqlitePrefsTest, CommitsAtMostEveryIntervalAndOnlyWhenSomethingChanged) {
 
     s.reset();
     EXPECT_EQ(open()->getInt("coins"), 5);
+}
+
+TEST_F(SqlitePrefsTest, KeysAddedWhileTheWriterCommitsAllReachTheFile) {
+    // Frames hand the writer their keys by reference into the cache: new keys
+    // by the thousand make the cache grow and rehash while earlier frames are
+    // still queued or being committed.
+    SqlitePrefs::Options o;
+    o.commitInterval = 0.001;
+    auto s = open(o);
+    const int frames = 200, perFrame = 50;
+    for (int f = 0; f < frames; ++f) {
+        for (int k = 0; k < perFrame; ++k)
+            s->setInt("a key long enough to live on the heap " + std::to_string(f * perFrame + k), f);
+        s->setString("LastClaimed", "frame " + std::to_string(f));
+        s->endFrame();
+    }
+    s.reset();
+    auto again = open();
+    for (int i = 0; i < frames * perFrame; i += 97)
+        ASSERT_EQ(again->getInt("a key long enough to live on the heap " + std::to_string(i), -1), i / perFrame) << i;
+    EXPECT_EQ(again->getString("LastClaimed"), "frame " + std::to_string(frames - 1));
+    EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(SqlitePrefsTest, AnotherReaderOfTheFileNeverSeesHalfAFrame) {
