@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "desktop/gl.h"
@@ -79,7 +80,7 @@ RenderQuality qualityFor(int level) {
     // tier, samples, shadow map, maps, near map's reach, taps, shadow distance, draw distance, particles
     static const RenderQuality kTiers[3] = {{RenderQuality::Low, 0, 0, 0, 0, 0, 0, 150, 0.35f},
                                             {RenderQuality::Medium, 2, 1024, 1, 0, 1, 50, 300, 0.7f},
-                                            {RenderQuality::High, 4, 2048, 2, 16, 2, 70, 600, 1}};
+                                            {RenderQuality::High, 4, 2048, 2, 16, 2, 70, 350, 1}};
     return kTiers[level <= 1 ? 0 : level <= 3 ? 1 : 2];
 }
 
@@ -135,6 +136,12 @@ bool SceneRenderer::init() {
     if (!ok) return false;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy_);
     if (glGetError() != GL_NO_ERROR || anisotropy_ < 1) anisotropy_ = 1;
+    // A software rasteriser takes every anisotropic sample on the CPU: on
+    // llvmpipe it more than doubles the frame of a grass-covered level.
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
+                     std::strstr(renderer, "SwiftShader")))
+        anisotropy_ = 1;
     meshes_.init(std::min(anisotropy_, 8.0f));
     glGenVertexArrays(1, &emptyVao_);
     buildDome();
@@ -484,7 +491,7 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height, int qualityL
     const Vector3 groundAmbient{skyAmbient.x * 0.62f, skyAmbient.y * 0.55f, skyAmbient.z * 0.42f};
     const float fogEnd = std::min(cam->fogDistance, quality_.drawDistance);
     // Clear air near the camera, then thickening so that little shows through at the far end.
-    const float fogDensity = outdoor ? 2.0f / std::max(fogEnd, 1.0f) : 0.0f;
+    const float fogDensity = outdoor ? 1.3f / std::max(fogEnd, 1.0f) : 0.0f;
     const float fogStart = 0.15f * fogEnd;
 
     gather(scene);

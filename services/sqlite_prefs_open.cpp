@@ -335,7 +335,8 @@ void SqlitePrefs::keepTrying(const std::string& path) {
     path_ = path;
     retrying_ = true;
     failing_ = true;
-    pending_.assign(cache_.begin(), cache_.end());
+    pending_.clear();
+    for (const auto& [key, value] : cache_) pending_.emplace_back(&key, value);
 }
 
 std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, DebugLog& log) {

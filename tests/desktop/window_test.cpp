@@ -227,14 +227,21 @@ TEST_F(WindowTest, ADrivenLevelIsDrawnWithSkyAboveAndGroundBelow) {
                 colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
             }
         EXPECT_GT(colours.size(), 200u) << "a lit, shaded world has many colours";
-        // Clear of the HUD: sky a little above the horizon, ground under the car's left.
-        auto sky = pixel(*shot, 640, 130), ground = pixel(*shot, 470, 712);
-        int diff = 0;
-        for (int i = 0; i < 3; ++i) diff = std::max(diff, std::abs(sky[i] - ground[i]));
-        EXPECT_GT(diff, 40) << "sky " << sky[0] << "," << sky[1] << "," << sky[2] << " ground " << ground[0] << ","
-                            << ground[1] << "," << ground[2];
-        EXPECT_GT(sky[2], sky[1] - 10) << "the sky is blue or pale, not green";
-        EXPECT_GT(ground[1], ground[2]) << "the ground of the first level is grass";
+        // The sky's band above the horizon is blue or pale, the lower third
+        // mostly grass, whatever car, traffic or HUD happens to cover a spot.
+        int skyLike = 0, grassLike = 0, skySeen = 0, groundSeen = 0;
+        for (int x = 20; x < 1260; x += 20) {
+            auto s = pixel(*shot, x, 150);
+            skyLike += s[2] >= s[1] - 10 && s[2] > s[0];
+            ++skySeen;
+            for (int y = 500; y < 720; y += 20) {
+                auto g = pixel(*shot, x, y);
+                grassLike += g[1] > g[2] + 20 && g[1] > g[0];
+                ++groundSeen;
+            }
+        }
+        EXPECT_GT(skyLike, skySeen * 3 / 4) << "the sky above the horizon";
+        EXPECT_GT(grassLike, groundSeen / 3) << "the ground of the first level is grass";
     }
 }
 

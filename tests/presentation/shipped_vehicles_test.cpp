@@ -3,10 +3,13 @@
 // rolls them with, so a wheel's visible spin matches the road going by.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+
+#include "engine/model.h"
 
 namespace {
 
@@ -26,10 +29,28 @@ const json* child(const json& o, const std::string& name) {
     return nullptr;
 }
 
-// The radius a wheel object is drawn at: its own Wheel mesh, else its first active child's.
+// Half the height of a model node's own mesh: a wheel node's radius as the file draws it.
+float nodeRadius(const std::string& model, const std::string& node) {
+    std::string error;
+    auto m = engine::readModel(THROTTLE_SOURCE_DIR "/content/" + model, error);
+    if (!m) return 0;
+    const int n = m->findNode(node);
+    if (n < 0 || m->nodes[static_cast<std::size_t>(n)].mesh < 0) return 0;
+    float lo = 1e9f, hi = -1e9f;
+    for (const auto& p : m->meshes[static_cast<std::size_t>(m->nodes[static_cast<std::size_t>(n)].mesh)].primitives) {
+        lo = std::min(lo, p.boundsMin.y);
+        hi = std::max(hi, p.boundsMax.y);
+    }
+    return hi > lo ? 0.5f * (hi - lo) : 0;
+}
+
+// The radius a wheel object is drawn at: its own Wheel mesh or wheel model
+// node, else its first active child's.
 float drawnRadius(const json& wheel, float scale = 1.0f) {
     float s = scale * (wheel.contains("scale") ? wheel["scale"][1].get<float>() : 1.0f);
     if (const json* m = component(wheel, "MeshRenderer"); m && m->value("mesh", "") == "Wheel") return 0.5f * s;
+    if (const json* m = component(wheel, "ModelRenderer"); m && !m->value("node", "").empty())
+        if (float r = nodeRadius(m->value("model", ""), m->value("node", "")); r > 0) return r * s;
     if (wheel.contains("children"))
         for (const json& c : wheel["children"])
             if (c.value("active", true))
