@@ -1,7 +1,7 @@
 # Quick start: `make play` and `make test`. `make bench` prints the performance goals.
 JOBS ?= $(shell nproc)
 
-.PHONY: play test bench deps build build-asan build-fuzz fuzz
+.PHONY: play test bench deps build build-asan build-fuzz fuzz format
 
 deps:
 	@scripts/install-deps.sh
@@ -27,9 +27,14 @@ play: build
 	@./build/bin/throttle play $(ARGS)
 
 test: build build-asan build-fuzz
+	@scripts/check-format.sh
 	@ctest --preset release -j $(JOBS)
 	@ctest --preset asan -j $(JOBS)
 	@ctest --preset fuzz
 
 bench: build
 	@./build/bin/throttle_bench --goals
+
+# Formats every C++ file of the tree with the root's .clang-format (make test checks it).
+format:
+	@scripts/check-format.sh --fix

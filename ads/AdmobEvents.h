@@ -6,6 +6,8 @@
 #include "platform/reflect.h"
 
 // Every member in value order, 0 to 94.
+// One entry a line, as the list is read and diffed: the formatter would pack them.
+// clang-format off
 #define THROTTLE_ADMOB_EVENTS(X)                                                                                                              \
     X(Initializing)                                                                                                                           \
     X(Initialized) X(LoadInterstitial_High_Ecpm) X(LoadInterstitial_Medium_Ecpm) X(LoadIntersitiatial_Low_Ecpm) X(                            \
@@ -53,6 +55,7 @@
                                                                                         X(RewardedInterstitialAdDisplayed_L_ECPM)             \
                                                                                             X(RewardedInterstitialAdClosed_L_ECPM)            \
                                                                                                 X(RewardedInterstitialAdReward_L_ECPM)
+// clang-format on
 
 #define THROTTLE_ADMOB_EVENT_MEMBER(name) name,
 enum class AdmobEvents : int { THROTTLE_ADMOB_EVENTS(THROTTLE_ADMOB_EVENT_MEMBER) };

@@ -63,15 +63,18 @@ inline Scene build(engine::World& w, int propCount = 200) {
     s.roots.push_back(road);
     s.statics.push_back(road);
     road->setPosition({0, 0.02f, 0});
-    auto* strip = static_cast<physics_impl::MeshCollider*>(road->attach(std::make_unique<physics_impl::MeshCollider>()));
+    auto* strip =
+        static_cast<physics_impl::MeshCollider*>(road->attach(std::make_unique<physics_impl::MeshCollider>()));
     strip->kind = physics_impl::MeshKind::Road;
     strip->width = 16;
     {
-        const Vector3 loop[5] = {{0, 0, -20}, {0, 0, kCircuitLength}, {kCircuitWidth, 0, kCircuitLength}, {kCircuitWidth, 0, 0}, {0, 0, 0}};
+        const Vector3 loop[5] = {
+            {0, 0, -20}, {0, 0, kCircuitLength}, {kCircuitWidth, 0, kCircuitLength}, {kCircuitWidth, 0, 0}, {0, 0, 0}};
         for (int leg = 0; leg < 4; ++leg) {
             Vector3 a = loop[leg], b = loop[leg + 1];
             int n = static_cast<int>(Vector3::distance(a, b) / 5.0f);
-            for (int k = 0; k < n; ++k) strip->points.push_back(Vector3::lerp(a, b, static_cast<float>(k) / static_cast<float>(n)));
+            for (int k = 0; k < n; ++k)
+                strip->points.push_back(Vector3::lerp(a, b, static_cast<float>(k) / static_cast<float>(n)));
         }
         strip->points.push_back(loop[4]);
     }
@@ -80,7 +83,8 @@ inline Scene build(engine::World& w, int propCount = 200) {
         s.roots.push_back(r);
         s.statics.push_back(r);
         r->setPosition({-40.0f + 10.0f * static_cast<float>(i), 0, 60.0f + 50.0f * static_cast<float>(i)});
-        auto* ramp = static_cast<physics_impl::MeshCollider*>(r->attach(std::make_unique<physics_impl::MeshCollider>()));
+        auto* ramp =
+            static_cast<physics_impl::MeshCollider*>(r->attach(std::make_unique<physics_impl::MeshCollider>()));
         ramp->kind = physics_impl::MeshKind::Ramp;
         ramp->width = 6;
         ramp->length = 12;
@@ -89,7 +93,8 @@ inline Scene build(engine::World& w, int propCount = 200) {
 
     engine::Object* route = w.buildObject("Route", nullptr);
     s.roots.push_back(route);
-    const Vector3 corners[4] = {{0, 0, 0}, {0, 0, kCircuitLength}, {kCircuitWidth, 0, kCircuitLength}, {kCircuitWidth, 0, 0}};
+    const Vector3 corners[4] = {
+        {0, 0, 0}, {0, 0, kCircuitLength}, {kCircuitWidth, 0, kCircuitLength}, {kCircuitWidth, 0, 0}};
     for (int i = 0; i < 4; ++i) w.buildObject("P" + std::to_string(i), route)->setPosition(corners[i]);
 
     // Props in two rows outside the circuit's legs, 4 m apart.
@@ -127,7 +132,8 @@ inline Scene build(engine::World& w, int propCount = 200) {
         ai->targetSpeed = 24.0f;
         s.ai.push_back(c);
     }
-    for (engine::Object* c : s.ai) *static_cast<bool*>(bindField(*c->getComponent<physics_impl::RaycastCar>(), "playerInput").address) = false;
+    for (engine::Object* c : s.ai)
+        *static_cast<bool*>(bindField(*c->getComponent<physics_impl::RaycastCar>(), "playerInput").address) = false;
     s.player = carAt(w, s, "Player", {-40, 0.3f, 0}, Quaternion::identity());
     s.player->setTag("Player");
     return s;

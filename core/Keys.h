@@ -45,7 +45,9 @@ struct Keys {
     static std::string PlayerTyres(int playerID) { return compose("PlayerTyres", playerID); }
     static std::string tyrePurchased(int playerID, int tyre) { return compose("tyrePurchased", playerID, tyre); }
     static std::string PlayerSpoilers(int playerID) { return compose("PlayerSpoilers", playerID); }
-    static std::string spoilerPurchased(int playerID, int spoiler) { return compose("spoilerPurchased", playerID, spoiler); }
+    static std::string spoilerPurchased(int playerID, int spoiler) {
+        return compose("spoilerPurchased", playerID, spoiler);
+    }
     static std::string PlayerDecals(int playerID) { return compose("PlayerDecals", playerID); }
     static std::string decalsPurchased(int playerID, int decal) { return compose("decalsPurchased", playerID, decal); }
     // Day d (0..6) of the reward calendar: 1 when collected this week.
@@ -62,7 +64,7 @@ struct Keys {
 
 // Stored flag values; a flag is read by comparing for equality with these.
 struct Flags {
-    static constexpr int boughtItem = 2;                     // a bought customisation part
+    static constexpr int boughtItem = 2;                           // a bought customisation part
     static constexpr std::string_view ownedVehicle = "Purchased";  // an unlocked vehicle
-    static constexpr int collectedDay = 1;                   // a collected calendar day
+    static constexpr int collectedDay = 1;                         // a collected calendar day
 };

@@ -30,21 +30,32 @@ void button(ImDrawList& dl, ImFont* font, engine::UiRect r, ImU32 fill, const ch
 }
 
 // Banner sizes in canvas units, as the network's dp sizes.
-Vector2 bannerSize(::AdSize s) {
-    return s == ::AdSize::MediumRectangle ? Vector2{300, 250} : Vector2{320, 50};
-}
+Vector2 bannerSize(::AdSize s) { return s == ::AdSize::MediumRectangle ? Vector2{300, 250} : Vector2{320, 50}; }
 
 engine::UiRect anchored(AdPosition p, Vector2 size, Vector2 window, float scale) {
     float w = size.x * scale, h = size.y * scale;
     float x = (window.x - w) / 2, y = (window.y - h) / 2;
     switch (p) {
-        case AdPosition::Top: y = 0; break;
-        case AdPosition::Bottom: y = window.y - h; break;
-        case AdPosition::TopLeft: x = 0, y = 0; break;
-        case AdPosition::TopRight: x = window.x - w, y = 0; break;
-        case AdPosition::BottomLeft: x = 0, y = window.y - h; break;
-        case AdPosition::BottomRight: x = window.x - w, y = window.y - h; break;
-        case AdPosition::Center: break;
+        case AdPosition::Top:
+            y = 0;
+            break;
+        case AdPosition::Bottom:
+            y = window.y - h;
+            break;
+        case AdPosition::TopLeft:
+            x = 0, y = 0;
+            break;
+        case AdPosition::TopRight:
+            x = window.x - w, y = 0;
+            break;
+        case AdPosition::BottomLeft:
+            x = 0, y = window.y - h;
+            break;
+        case AdPosition::BottomRight:
+            x = window.x - w, y = window.y - h;
+            break;
+        case AdPosition::Center:
+            break;
     }
     return {x, y, w, h};
 }
@@ -67,9 +78,15 @@ void AdOverlay::update(double now) {
         unit = primary_->showing()->unitId;
         switch (primary_->showing()->format) {
             case services_impl::AdFormat::Rewarded:
-            case services_impl::AdFormat::RewardedInterstitial: kind = Kind::Rewarded; break;
-            case services_impl::AdFormat::AppOpen: kind = Kind::AppOpen; break;
-            default: kind = Kind::Interstitial; break;
+            case services_impl::AdFormat::RewardedInterstitial:
+                kind = Kind::Rewarded;
+                break;
+            case services_impl::AdFormat::AppOpen:
+                kind = Kind::AppOpen;
+                break;
+            default:
+                kind = Kind::Interstitial;
+                break;
         }
     } else if (secondary_ && secondary_->showing()) {
         unit = *secondary_->showing();
@@ -90,10 +107,13 @@ void AdOverlay::update(double now) {
 bool AdOverlay::closable() const {
     if (!active()) return false;
     switch (*shown_) {
-        case Kind::Interstitial: return secondsShown() >= kInterstitialCloseAfter;
-        case Kind::AppOpen: return secondsShown() >= kAppOpenCloseAfter;
+        case Kind::Interstitial:
+            return secondsShown() >= kInterstitialCloseAfter;
+        case Kind::AppOpen:
+            return secondsShown() >= kAppOpenCloseAfter;
         case Kind::Rewarded:
-        case Kind::ConsentForm: return true;
+        case Kind::ConsentForm:
+            return true;
     }
     return false;
 }
@@ -175,9 +195,12 @@ void AdOverlay::draw(ImDrawList& dl, ImFont* font, Vector2 window) const {
     dl.AddRectFilled({0, 0}, {window.x, window.y}, bg);
     // A slow sweep so the "video" visibly plays.
     float phase = static_cast<float>(std::fmod(secondsShown() * 0.4, 1.0));
-    dl.AddRectFilled({phase * window.x - 200 * s, 0}, {phase * window.x + 200 * s, window.y}, IM_COL32(255, 255, 255, 18));
+    dl.AddRectFilled({phase * window.x - 200 * s, 0}, {phase * window.x + 200 * s, window.y},
+                     IM_COL32(255, 255, 255, 18));
     centredText(dl, font, 26 * s, {window.x / 2, window.y * 0.3f}, IM_COL32(255, 255, 255, 200),
-                appOpen ? "Sponsored" : rewarded ? "Rewarded video" : "Advertisement");
+                appOpen    ? "Sponsored"
+                : rewarded ? "Rewarded video"
+                           : "Advertisement");
     centredText(dl, font, 64 * s, {window.x / 2, window.y * 0.45f}, IM_COL32(255, 255, 255, 255), "Test ad");
     centredText(dl, font, 20 * s, {window.x / 2, window.y * 0.56f}, IM_COL32(255, 255, 255, 150), unit_.c_str());
     char text[64];
@@ -189,7 +212,8 @@ void AdOverlay::draw(ImDrawList& dl, ImFont* font, Vector2 window) const {
             centredText(dl, font, 34 * s, {window.x / 2, window.y * 0.7f}, IM_COL32(255, 180, 0, 255), text);
             button(dl, font, close, IM_COL32(0, 0, 0, 140), "SKIP", s);
         } else {
-            centredText(dl, font, 34 * s, {window.x / 2, window.y * 0.7f}, IM_COL32(56, 193, 114, 255), "Reward earned!");
+            centredText(dl, font, 34 * s, {window.x / 2, window.y * 0.7f}, IM_COL32(56, 193, 114, 255),
+                        "Reward earned!");
             button(dl, font, close, IM_COL32(56, 193, 114, 255), "CLOSE", s);
         }
     } else if (closable()) {

@@ -25,7 +25,8 @@ float towards(float v, float target, float step) {
 }
 
 ImU32 controlColour(bool held, float alpha = 1.0f) {
-    return held ? IM_COL32(255, 180, 0, static_cast<int>(220 * alpha)) : IM_COL32(20, 24, 36, static_cast<int>(150 * alpha));
+    return held ? IM_COL32(255, 180, 0, static_cast<int>(220 * alpha))
+                : IM_COL32(20, 24, 36, static_cast<int>(150 * alpha));
 }
 
 void arrow(ImDrawList& dl, engine::UiRect r, bool pointsRight) {
@@ -72,13 +73,18 @@ void DrivingControls::layout(Vector2 window, int scheme) {
 
 engine::UiRect DrivingControls::rectOf(Part p) const {
     switch (p) {
-        case Part::Left: return left_;
-        case Part::Right: return right_;
-        case Part::Gas: return gas_;
-        case Part::Brake: return brake_;
+        case Part::Left:
+            return left_;
+        case Part::Right:
+            return right_;
+        case Part::Gas:
+            return gas_;
+        case Part::Brake:
+            return brake_;
         case Part::Wheel:
             return {wheelCentre_.x - wheelRadius_, wheelCentre_.y - wheelRadius_, 2 * wheelRadius_, 2 * wheelRadius_};
-        case Part::None: break;
+        case Part::None:
+            break;
     }
     return {};
 }
@@ -167,8 +173,8 @@ void DrivingControls::draw(ImDrawList& dl, ImFont* font) const {
             bool grabbed = held(Part::Wheel);
             ImVec2 c{wheelCentre_.x, wheelCentre_.y};
             dl.AddCircleFilled(c, wheelRadius_, IM_COL32(20, 24, 36, 90), 48);
-            dl.AddCircle(c, wheelRadius_ * 0.86f, grabbed ? IM_COL32(255, 180, 0, 235) : IM_COL32(235, 235, 240, 210), 48,
-                         wheelRadius_ * 0.2f);
+            dl.AddCircle(c, wheelRadius_ * 0.86f, grabbed ? IM_COL32(255, 180, 0, 235) : IM_COL32(235, 235, 240, 210),
+                         48, wheelRadius_ * 0.2f);
             // Three spokes and a top marker turn with the wheel.
             float turn = wheelTurn_ * kPi / 180.0f;
             for (float spoke : {-90.0f, 30.0f, 150.0f}) {
@@ -194,7 +200,8 @@ void DrivingControls::draw(ImDrawList& dl, ImFont* font) const {
             label(dl, font, 24 * s, c, "TILT");
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

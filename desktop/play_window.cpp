@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>

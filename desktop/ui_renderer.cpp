@@ -72,7 +72,8 @@ void UiRenderer::draw(const engine::World& world, int width, int height, const P
             for (int i = 0; i < 48; ++i) {
                 float a = i * 0.1309f + static_cast<float>(std::fmod(time * 3.0, 1.0)) * 0.13f;
                 float r0 = 0.35f * height + static_cast<float>((i * 37) % 11) * 8.0f, r1 = 0.9f * width;
-                dl->AddLine({c.x + std::cos(a) * r0, c.y + std::sin(a) * r0}, {c.x + std::cos(a) * r1, c.y + std::sin(a) * r1},
+                dl->AddLine({c.x + std::cos(a) * r0, c.y + std::sin(a) * r0},
+                            {c.x + std::cos(a) * r1, c.y + std::sin(a) * r1},
                             IM_COL32(255, 255, 255, static_cast<int>(60 * fx->strength)), 2.0f * scale);
             }
         }

@@ -21,7 +21,7 @@ struct Texture;
 namespace desktop {
 
 struct PointerState {
-    Vector2 position;       // window pixels, y down
+    Vector2 position;  // window pixels, y down
     bool down = false;
     SceneObject* pressed = nullptr;  // the object the current press started on
 };

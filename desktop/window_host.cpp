@@ -13,10 +13,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "desktop/gl.h"
+#include "ads/WebLink.h"
 #include "desktop/ad_overlay.h"
-#include "desktop/effects_renderer.h"
 #include "desktop/driving_controls.h"
+#include "desktop/effects_renderer.h"
+#include "desktop/gl.h"
 #include "desktop/scene_renderer.h"
 #include "desktop/spline_view.h"
 #include "desktop/ui_renderer.h"
@@ -28,7 +29,6 @@
 #include "platform/scene_object.h"
 #include "platform/ui_widgets.h"
 #include "platform/vehicle_controller.h"
-#include "ads/WebLink.h"
 #include "services/headless.h"
 #include "services/sim_ad_network.h"
 #include "services/sim_video_ad_network.h"
@@ -41,20 +41,34 @@ namespace {
 
 const char* keyName(SDL_Scancode sc) {
     switch (sc) {
-        case SDL_SCANCODE_LEFT: return "LeftArrow";
-        case SDL_SCANCODE_RIGHT: return "RightArrow";
-        case SDL_SCANCODE_UP: return "UpArrow";
-        case SDL_SCANCODE_DOWN: return "DownArrow";
-        case SDL_SCANCODE_SPACE: return "Space";
-        case SDL_SCANCODE_ESCAPE: return "Escape";
-        case SDL_SCANCODE_LCTRL: return "LeftControl";
-        case SDL_SCANCODE_LALT: return "LeftAlt";
-        case SDL_SCANCODE_W: return "W";
-        case SDL_SCANCODE_A: return "A";
-        case SDL_SCANCODE_S: return "S";
-        case SDL_SCANCODE_D: return "D";
-        case SDL_SCANCODE_LSHIFT: return "LeftShift";
-        default: return nullptr;
+        case SDL_SCANCODE_LEFT:
+            return "LeftArrow";
+        case SDL_SCANCODE_RIGHT:
+            return "RightArrow";
+        case SDL_SCANCODE_UP:
+            return "UpArrow";
+        case SDL_SCANCODE_DOWN:
+            return "DownArrow";
+        case SDL_SCANCODE_SPACE:
+            return "Space";
+        case SDL_SCANCODE_ESCAPE:
+            return "Escape";
+        case SDL_SCANCODE_LCTRL:
+            return "LeftControl";
+        case SDL_SCANCODE_LALT:
+            return "LeftAlt";
+        case SDL_SCANCODE_W:
+            return "W";
+        case SDL_SCANCODE_A:
+            return "A";
+        case SDL_SCANCODE_S:
+            return "S";
+        case SDL_SCANCODE_D:
+            return "D";
+        case SDL_SCANCODE_LSHIFT:
+            return "LeftShift";
+        default:
+            return nullptr;
     }
 }
 
@@ -75,7 +89,8 @@ bool saveScreenshot(const std::string& path, int w, int h) {
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     std::vector<unsigned char> flipped(px.size());
     for (int y = 0; y < h; ++y)
-        std::copy_n(&px[static_cast<std::size_t>(h - 1 - y) * w * 4], w * 4, &flipped[static_cast<std::size_t>(y) * w * 4]);
+        std::copy_n(&px[static_cast<std::size_t>(h - 1 - y) * w * 4], w * 4,
+                    &flipped[static_cast<std::size_t>(y) * w * 4]);
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     return stbi_write_png(path.c_str(), w, h, 4, flipped.data(), w * 4) != 0;
@@ -161,8 +176,8 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* win = SDL_CreateWindow("throttle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.width,
-                                       opt.height, flags);
+    SDL_Window* win =
+        SDL_CreateWindow("throttle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.width, opt.height, flags);
     if (!win) {
         std::fprintf(stderr, "throttle: no window (%s)\n", SDL_GetError());
         SDL_Quit();
@@ -211,7 +226,7 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
     constexpr long kMouse = -1;
     long uiPointer = kMouse;  // the mouse or the finger that presses the UI
     bool running = true, debug = opt.debugOverlay, shotRequested = false;
-    std::size_t linksOpened = 0;  // of the app shell's opened links, those handed to the browser
+    std::size_t linksOpened = 0;    // of the app shell's opened links, those handed to the browser
     std::vector<float> frameTimes;  // of the current screen, at most the last 600
     std::string lastScreen;
     std::size_t nextClick = 0;
@@ -282,7 +297,9 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
         while (SDL_PollEvent(&e)) {
             ImGui_ImplSDL2_ProcessEvent(&e);
             switch (e.type) {
-                case SDL_QUIT: running = false; break;
+                case SDL_QUIT:
+                    running = false;
+                    break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                         controls.releaseAll();
@@ -297,8 +314,8 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
                     if (down && e.key.keysym.scancode == SDL_SCANCODE_F3) debug = !debug;
                     if (down && e.key.keysym.scancode == SDL_SCANCODE_F12) shotRequested = true;
                     if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && down && !e.key.repeat && ads.back()) break;
-                    if ((e.key.keysym.scancode == SDL_SCANCODE_SPACE || e.key.keysym.scancode == SDL_SCANCODE_N) && down &&
-                        !e.key.repeat && driving)
+                    if ((e.key.keysym.scancode == SDL_SCANCODE_SPACE || e.key.keysym.scancode == SDL_SCANCODE_N) &&
+                        down && !e.key.repeat && driving)
                         pressNitro();
                     if (const char* k = keyName(e.key.keysym.scancode)) {
                         if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && !opt.android) {
@@ -311,7 +328,8 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
                 }
                 case SDL_MOUSEMOTION:
                     if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-                    mouseDelta = mouseDelta + Vector2{static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel)};
+                    mouseDelta =
+                        mouseDelta + Vector2{static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel)};
                     moveTo(kMouse, {e.motion.x * pxScale, e.motion.y * pxScale});
                     break;
                 case SDL_CONTROLLERBUTTONDOWN:
@@ -321,7 +339,9 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
                 case SDL_CONTROLLERDEVICEADDED:
                     if (!pad) pad = SDL_GameControllerOpen(e.cdevice.which);
                     break;
-                case SDL_MOUSEWHEEL: wheel += static_cast<float>(e.wheel.y) * 0.1f; break;
+                case SDL_MOUSEWHEEL:
+                    wheel += static_cast<float>(e.wheel.y) * 0.1f;
+                    break;
                 case SDL_MOUSEBUTTONDOWN:
                 case SDL_MOUSEBUTTONUP: {
                     if (e.button.which == SDL_TOUCH_MOUSEID) break;
@@ -352,7 +372,8 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
                     }
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
         }
         const Uint8* keys = SDL_GetKeyboardState(nullptr);
@@ -366,7 +387,8 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
             float lt = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) / 32767.0f;
             if (std::fabs(sx) > 0.15f) horizontal = sx;
             if (rt2 > 0.1f || lt > 0.1f) vertical = rt2 - lt;
-            input.setKey("LeftShift", keys[SDL_SCANCODE_LSHIFT] || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A) != 0);
+            input.setKey("LeftShift",
+                         keys[SDL_SCANCODE_LSHIFT] || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A) != 0);
         }
         for (std::size_t i = 0; i < opt.holds.size(); ++i) {
             const WindowOptions::Hold& hold = opt.holds[i];
@@ -420,7 +442,9 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
             frameTimes.clear();
         }
 
-        const int quality = opt.graphics >= 0 ? opt.graphics : services().quality ? services().quality->qualityLevel() : 4;
+        const int quality = opt.graphics >= 0    ? opt.graphics
+                            : services().quality ? services().quality->qualityLevel()
+                                                 : 4;
         if (opt.bareFrame) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, w, h);
@@ -443,7 +467,8 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
                 if (auto* c = cam->getComponent<engine::Camera>())
                     splines = drawSplineOverlays(*services().scene, scene.viewProjection(), c->fieldOfView, window, fg);
             char line[256];
-            std::snprintf(line, sizeof line, "%s  |  frame %.2f ms median (%.0f fps)  |  %d meshes  |  %zu objects  |  %d splines",
+            std::snprintf(line, sizeof line,
+                          "%s  |  frame %.2f ms median (%.0f fps)  |  %d meshes  |  %zu objects  |  %d splines",
                           screen.c_str(), median(frameTimes), dt > 0 ? 1.0f / dt : 0.0f, scene.drawnMeshes(),
                           rt.world().objectCount(), splines);
             fg.AddRectFilled({0, 0}, {static_cast<float>(w), 34}, IM_COL32(0, 0, 0, 170));
@@ -453,19 +478,21 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         bool timedShot = opt.screenshotAfter >= 0 && played >= opt.screenshotAfter;
         if (shotRequested || timedShot) {
-            std::string path = timedShot ? opt.screenshotFile : opt.dataDir + "/screenshot-" + std::to_string(std::time(nullptr)) + ".png";
+            std::string path = timedShot ? opt.screenshotFile
+                                         : opt.dataDir + "/screenshot-" + std::to_string(std::time(nullptr)) + ".png";
             if (saveScreenshot(path, w, h)) std::printf("throttle: saved %s\n", path.c_str());
             shotRequested = false;
             if (timedShot) running = false;
         }
         SDL_GL_SwapWindow(win);
         // The counter covers the whole frame's work (input, game, drawing, swap), not the cap's wait.
-        frameTimes.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
+        frameTimes.push_back(
+            std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
         if (frameTimes.size() > 600) frameTimes.erase(frameTimes.begin());
         if (opt.frameReportAfter >= 0 && played >= opt.frameReportAfter) {
             const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-            std::printf("median frame %.2f ms over %zu frames on %s (%dx%d, %s)\n", median(frameTimes), frameTimes.size(),
-                        screen.c_str(), w, h, renderer ? renderer : "unknown renderer");
+            std::printf("median frame %.2f ms over %zu frames on %s (%dx%d, %s)\n", median(frameTimes),
+                        frameTimes.size(), screen.c_str(), w, h, renderer ? renderer : "unknown renderer");
             running = false;
         }
         if (opt.fpsCap > 0 && !opt.botDriven) {

@@ -14,16 +14,16 @@ namespace desktop {
 struct WindowOptions {
     int width = 1280, height = 720;
     bool fullscreen = false;
-    bool android = false;     // Escape is the system back key instead of the pause key
+    bool android = false;  // Escape is the system back key instead of the pause key
     int fpsCap = 60;
     float screenshotAfter = -1;  // seconds of play, then save `screenshotFile` and quit
     std::string screenshotFile;
-    std::string dataDir;      // F12 screenshots go here
+    std::string dataDir;  // F12 screenshots go here
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
     // Test and measurement hooks (see the README's "Playing in a window").
     struct Click {
-        float after = 0;  // seconds of play
+        float after = 0;     // seconds of play
         float x = 0, y = 0;  // window pixels from the top-left corner
     };
     std::string fromScreen;  // when set, the times of clicks, screenshot and frame report count from its first showing
@@ -35,8 +35,8 @@ struct WindowOptions {
         std::string key;
     };
     std::vector<Hold> holds;
-    bool debugOverlay = false;  // start with the F3 debug overlay on
-    bool printScreens = false;  // "throttle: screen NAME" on stdout whenever the active screen changes
+    bool debugOverlay = false;    // start with the F3 debug overlay on
+    bool printScreens = false;    // "throttle: screen NAME" on stdout whenever the active screen changes
     float frameReportAfter = -1;  // seconds of play, then print the median frame time of the current screen and quit
     // The graphics quality level for this run (as services().quality takes
     // it: 1 Low, 3 Medium, 4 High); -1 follows the player's setting every frame.

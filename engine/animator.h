@@ -10,9 +10,9 @@ namespace engine {
 
 // The local pose at a moment of the animation.
 struct AnimationKey {
-    float time = 0;     // seconds from the start; keys are in increasing time
-    Vector3 position;   // local position
-    Vector3 rotation;   // local Euler angles, degrees; interpolated per angle, so 0 -> 180 turns through 90
+    float time = 0;    // seconds from the start; keys are in increasing time
+    Vector3 position;  // local position
+    Vector3 rotation;  // local Euler angles, degrees; interpolated per angle, so 0 -> 180 turns through 90
 
     static void declare(RecordDecl<AnimationKey>& d);
 };

@@ -20,7 +20,8 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
     for (std::size_t i = 1; i <= a.size(); ++i)
         for (std::size_t j = 1; j <= b.size(); ++j) {
             d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
         }
     return d[a.size()][b.size()];
 }
@@ -35,7 +36,8 @@ std::vector<std::string> closeNames(std::string_view wrong, const std::vector<st
         std::size_t d = editDistance(w, l);
         std::size_t prefix = 0;
         while (prefix < w.size() && prefix < l.size() && w[prefix] == l[prefix]) ++prefix;
-        bool close = d <= std::max<std::size_t>(1, w.size() / 3) || (prefix >= 4 && prefix + 2 >= std::min(w.size(), l.size())) ||
+        bool close = d <= std::max<std::size_t>(1, w.size() / 3) ||
+                     (prefix >= 4 && prefix + 2 >= std::min(w.size(), l.size())) ||
                      (w.size() >= 4 && l.find(w) != std::string::npos);
         if (close) scored.emplace_back(d, k);
     }
@@ -45,7 +47,6 @@ std::vector<std::string> closeNames(std::string_view wrong, const std::vector<st
         if (out.size() < 5) out.push_back(k);
     return out;
 }
-
 
 std::string didYouMean(std::string_view wrong, const std::vector<std::string>& known) {
     std::string out;

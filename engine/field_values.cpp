@@ -47,12 +47,18 @@ std::vector<std::string> methodNames(const ClassInfo& c) {
 
 const char* argumentShape(ArgKind k) {
     switch (k) {
-        case ArgKind::None: return "no argument";
-        case ArgKind::Int: return "an integer argument";
-        case ArgKind::Float: return "a number argument";
-        case ArgKind::Bool: return "a true or false argument";
-        case ArgKind::Text: return "a text argument";
-        case ArgKind::Object: return "an object argument {\"object\": \"path\"}";
+        case ArgKind::None:
+            return "no argument";
+        case ArgKind::Int:
+            return "an integer argument";
+        case ArgKind::Float:
+            return "a number argument";
+        case ArgKind::Bool:
+            return "a true or false argument";
+        case ArgKind::Text:
+            return "a text argument";
+        case ArgKind::Object:
+            return "an object argument {\"object\": \"path\"}";
     }
     return "an argument";
 }
@@ -65,7 +71,9 @@ std::string className(std::type_index t) {
 
 }  // namespace
 
-void FieldValues::noteChanged(std::function<void(void*)> fn, void* owner) { changed_.emplace_back(std::move(fn), owner); }
+void FieldValues::noteChanged(std::function<void(void*)> fn, void* owner) {
+    changed_.emplace_back(std::move(fn), owner);
+}
 
 void FieldValues::resolve(const FindObject& find, const std::set<const Object*>& unreadable) {
     find_ = find;
@@ -83,7 +91,8 @@ void FieldValues::runChanged() {
 
 bool FieldValues::readNumbers(const json& v, std::size_t n, float* out, const DataSite& s, const char* shape) {
     auto elements = v.elements();
-    if (!v.isArray() || v.size() != n || !std::all_of(elements.begin(), elements.end(), [](const json& x) { return x.isNumber(); })) {
+    if (!v.isArray() || v.size() != n ||
+        !std::all_of(elements.begin(), elements.end(), [](const json& x) { return x.isNumber(); })) {
         error(s, std::string("expected ") + shape + ", got " + v.describe());
         return false;
     }
@@ -102,8 +111,7 @@ void FieldValues::read(const json& v, const TypeInfo& t, void* slot, const DataS
         case ValueKind::Int: {
             double d = v.isNumber() ? v.number() : 0;
             bool whole = v.isNumber() && std::floor(d) == d;
-            if (!whole || d < std::numeric_limits<int>::min() ||
-                d > std::numeric_limits<int>::max())
+            if (!whole || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
                 error(s, "expected a whole number (int), got " + v.describe());
             else
                 *static_cast<int*>(slot) = static_cast<int>(d);
@@ -187,7 +195,8 @@ void FieldValues::read(const json& v, const TypeInfo& t, void* slot, const DataS
                 const FieldInfo* f = t.record->ownField(std::string(key));
                 DataSite fs{s.object, s.field + "." + std::string(key)};
                 if (!f) {
-                    error(fs, "no such field on " + t.name + didYouMeanOrList(std::string(key), fieldNames(*t.record), "its fields"));
+                    error(fs, "no such field on " + t.name +
+                                  didYouMeanOrList(std::string(key), fieldNames(*t.record), "its fields"));
                     continue;
                 }
                 read(fv, *f->type, f->address(slot), fs);
@@ -213,7 +222,8 @@ void FieldValues::read(const json& v, const TypeInfo& t, void* slot, const DataS
                              v.describe());
                 return;
             }
-            for (std::size_t i = 0; i < v.size(); ++i) readCall(v[i], *event, {s.object, s.field + "[" + std::to_string(i) + "]"});
+            for (std::size_t i = 0; i < v.size(); ++i)
+                readCall(v[i], *event, {s.object, s.field + "[" + std::to_string(i) + "]"});
             return;
         }
     }
@@ -260,8 +270,8 @@ void FieldValues::readCall(const json& c, SceneEvent& event, const DataSite& s) 
     // A place for the call now, so the event keeps the order written; its
     // target is filled in once the whole tree is built.
     event.add({});
-    calls_.push_back({&event, event.calls().size() - 1, *target, std::string(method->text()), arg ? *arg : json(),
-                      dynamic, s});
+    calls_.push_back(
+        {&event, event.calls().size() - 1, *target, std::string(method->text()), arg ? *arg : json(), dynamic, s});
 }
 
 // Splits "Canvas/Panel:Text" into the object and the named component type.
@@ -370,9 +380,11 @@ void FieldValues::resolveCalls() {
     }
 }
 
-std::optional<CallArg> FieldValues::readArg(const json& a, ArgKind wants, const DataSite& s, const std::string& callee) {
+std::optional<CallArg> FieldValues::readArg(const json& a, ArgKind wants, const DataSite& s,
+                                            const std::string& callee) {
     auto wrong = [&] {
-        error(s, callee + " takes " + argumentShape(wants) + ", got " + (a.isNull() ? std::string("none") : a.describe()));
+        error(s,
+              callee + " takes " + argumentShape(wants) + ", got " + (a.isNull() ? std::string("none") : a.describe()));
         return std::nullopt;
     };
     switch (wants) {

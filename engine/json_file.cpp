@@ -76,12 +76,18 @@ const JsonValue* JsonValue::find(std::string_view key) const {
 std::string JsonValue::describe() const {
     std::string s;
     switch (kind_) {
-        case Kind::Null: return "null";
-        case Kind::Object: return "an object";
-        case Kind::Array: return "an array of " + std::to_string(size_);
-        case Kind::Bool: return u_.b ? "true" : "false";
+        case Kind::Null:
+            return "null";
+        case Kind::Object:
+            return "an object";
+        case Kind::Array:
+            return "an array of " + std::to_string(size_);
+        case Kind::Bool:
+            return u_.b ? "true" : "false";
         case Kind::Integer:
-        case Kind::Number: s.assign(written_, size_); break;
+        case Kind::Number:
+            s.assign(written_, size_);
+            break;
         case Kind::Text: {
             s = "\"";
             for (char c : text()) {
@@ -198,12 +204,18 @@ private:
         skipSpace();
         if (at_ >= text_.size()) fail("expected a value, got the end of the file");
         switch (text_[at_]) {
-            case '{': return object(depth + 1);
-            case '[': return array(depth + 1);
-            case '"': return JsonValue::ofText(string());
-            case 't': return literal("true", JsonValue::ofBool(true));
-            case 'f': return literal("false", JsonValue::ofBool(false));
-            case 'n': return literal("null", JsonValue());
+            case '{':
+                return object(depth + 1);
+            case '[':
+                return array(depth + 1);
+            case '"':
+                return JsonValue::ofText(string());
+            case 't':
+                return literal("true", JsonValue::ofBool(true));
+            case 'f':
+                return literal("false", JsonValue::ofBool(false));
+            case 'n':
+                return literal("null", JsonValue());
             default:
                 if (text_[at_] == '-' || (text_[at_] >= '0' && text_[at_] <= '9')) return number();
                 fail("expected a value, got " + seen());
@@ -281,7 +293,10 @@ private:
         unsigned v = 0;
         for (int k = 0; k < 4; ++k, ++at_) {
             char c = at_ < text_.size() ? text_[at_] : '\0';
-            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
             if (d < 0) fail("expected four hex digits after \\u, got " + seen());
             v = v * 16 + static_cast<unsigned>(d);
         }
@@ -324,22 +339,40 @@ private:
                 ++at_;
                 char e = at_ < text_.size() ? text_[at_] : '\0';
                 switch (e) {
-                    case '"': decoded_ += '"'; break;
-                    case '\\': decoded_ += '\\'; break;
-                    case '/': decoded_ += '/'; break;
-                    case 'b': decoded_ += '\b'; break;
-                    case 'f': decoded_ += '\f'; break;
-                    case 'n': decoded_ += '\n'; break;
-                    case 'r': decoded_ += '\r'; break;
-                    case 't': decoded_ += '\t'; break;
+                    case '"':
+                        decoded_ += '"';
+                        break;
+                    case '\\':
+                        decoded_ += '\\';
+                        break;
+                    case '/':
+                        decoded_ += '/';
+                        break;
+                    case 'b':
+                        decoded_ += '\b';
+                        break;
+                    case 'f':
+                        decoded_ += '\f';
+                        break;
+                    case 'n':
+                        decoded_ += '\n';
+                        break;
+                    case 'r':
+                        decoded_ += '\r';
+                        break;
+                    case 't':
+                        decoded_ += '\t';
+                        break;
                     case 'u': {
                         ++at_;
                         unsigned cp = hex4();
                         if (cp >= 0xD800 && cp <= 0xDBFF) {
-                            if (text_.substr(at_, 2) != "\\u") fail("expected the second half of a surrogate pair (\\uDC00-\\uDFFF)");
+                            if (text_.substr(at_, 2) != "\\u")
+                                fail("expected the second half of a surrogate pair (\\uDC00-\\uDFFF)");
                             at_ += 2;
                             unsigned low = hex4();
-                            if (low < 0xDC00 || low > 0xDFFF) fail("expected the second half of a surrogate pair (\\uDC00-\\uDFFF)");
+                            if (low < 0xDC00 || low > 0xDFFF)
+                                fail("expected the second half of a surrogate pair (\\uDC00-\\uDFFF)");
                             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                         } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
                             fail("a lone second half of a surrogate pair");
@@ -347,7 +380,8 @@ private:
                         appendUtf8(decoded_, cp);
                         continue;  // hex4 has moved past the digits
                     }
-                    default: fail("expected an escape (\\\" \\\\ \\/ \\b \\f \\n \\r \\t \\uXXXX), got " + seen());
+                    default:
+                        fail("expected an escape (\\\" \\\\ \\/ \\b \\f \\n \\r \\t \\uXXXX), got " + seen());
                 }
                 ++at_;
                 continue;
@@ -395,7 +429,8 @@ private:
                 if (many) {
                     twice = !many->insert(key).second;
                 } else {
-                    twice = std::any_of(earlier.begin(), earlier.end(), [&](const JsonMember& m) { return m.key == key; });
+                    twice =
+                        std::any_of(earlier.begin(), earlier.end(), [&](const JsonMember& m) { return m.key == key; });
                     if (earlier.size() >= 16) {
                         many = std::make_unique<std::unordered_set<std::string_view>>();
                         for (const JsonMember& m : earlier) many->insert(m.key);
@@ -404,7 +439,8 @@ private:
                 }
                 // A lenient parser keeps the last of two equal keys; an
                 // author who wrote both meant one of them, so say so instead of guessing.
-                if (twice) throw SyntaxError{keyAt, "the key \"" + std::string(key) + "\" is given twice in one object"};
+                if (twice)
+                    throw SyntaxError{keyAt, "the key \"" + std::string(key) + "\" is given twice in one object"};
                 if (!take(':')) fail("expected ':' after the key \"" + std::string(key) + "\", got " + seen());
                 JsonValue v = value(depth);
                 members_.push_back({key, v});

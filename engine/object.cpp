@@ -16,9 +16,7 @@ Object::~Object() {
     markDead();
 }
 
-std::string Object::path() const {
-    return parent_ ? parent_->path() + "/" + name_ : name_;
-}
+std::string Object::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
 
 bool Object::activeInHierarchy() const {
     for (const Object* o = this; o; o = o->parent_)

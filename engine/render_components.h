@@ -137,7 +137,7 @@ public:
     // The colour at the end of life; its alpha fades the particle out (the
     // default fades the birth colour away).
     Color endColor{0, 0, 0, 0};
-    float speed = 0;          // m/s at birth
+    float speed = 0;  // m/s at birth
     // The share of the emitter's own motion a particle keeps: 1 rides along
     // (a jet flame), 0 is left behind where it was born (a smoke trail).
     float inheritVelocity = 0;

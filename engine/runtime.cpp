@@ -1,7 +1,7 @@
 #include "engine/runtime.h"
 
-#include "platform/prefs_store.h"
 #include "platform/ad_network.h"
+#include "platform/prefs_store.h"
 #include "platform/process_state.h"
 #include "platform/video_ad_network.h"
 #include "platform/web_fetch.h"

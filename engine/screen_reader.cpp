@@ -31,7 +31,8 @@ std::vector<std::string> fieldNames(const ClassInfo& c) {
 
 class Reader {
 public:
-    Reader(World& world, std::string file, std::vector<std::string>& errors, std::set<std::string>* usedPrefabs = nullptr)
+    Reader(World& world, std::string file, std::vector<std::string>& errors,
+           std::set<std::string>* usedPrefabs = nullptr)
         : world_(world),
           file_(std::move(file)),
           errors_(errors),
@@ -87,7 +88,8 @@ private:
                 fileError("unknown key \"" + std::string(key) + "\"; a screen has screen, objects and templates");
         const json* screen = doc.find("screen");
         if (!screen || !screen->isText())
-            fileError("\"screen\": expected the screen's name as text, got " + (screen ? screen->describe() : std::string("nothing")));
+            fileError("\"screen\": expected the screen's name as text, got " +
+                      (screen ? screen->describe() : std::string("nothing")));
         const json* objects = doc.find("objects");
         if (!objects || !objects->isArray()) {
             fileError("\"objects\": expected an array of objects, got " + (objects ? objects->describe() : "nothing"));
@@ -131,7 +133,8 @@ private:
         }
         std::string rel(p->text());
         fs::path relPath(rel);
-        if (relPath.is_absolute() || std::any_of(relPath.begin(), relPath.end(), [](const fs::path& part) { return part == ".."; })) {
+        if (relPath.is_absolute() ||
+            std::any_of(relPath.begin(), relPath.end(), [](const fs::path& part) { return part == ".."; })) {
             error({where, ""}, "\"prefab\": expected a path inside the content folder, got \"" + rel + "\"");
             return std::nullopt;
         }
@@ -183,7 +186,8 @@ private:
                     }
                     std::vector<JsonMember> fields(same->members().begin(), same->members().end());
                     for (const JsonMember& f : c.members()) {
-                        auto had = std::find_if(fields.begin(), fields.end(), [&](const JsonMember& x) { return x.key == f.key; });
+                        auto had = std::find_if(fields.begin(), fields.end(),
+                                                [&](const JsonMember& x) { return x.key == f.key; });
                         if (had != fields.end())
                             had->value = f.value;
                         else
@@ -231,7 +235,8 @@ private:
         std::string path = guess + name;
         std::string where = path;
         // Messages name the prefab an object came from; `raw` is the object as the author wrote it.
-        if (const json* from = raw.find("prefab"); from && from->isText()) where += " (prefab " + std::string(from->text()) + ")";
+        if (const json* from = raw.find("prefab"); from && from->isText())
+            where += " (prefab " + std::string(from->text()) + ")";
 
         Object* obj = world_.buildObject(name, parent);
         const json* components = nullptr;
@@ -252,7 +257,8 @@ private:
                     error(s, "expected true or false, got " + v.describe());
             } else if (key == "position" || key == "rotation" || key == "scale") {
                 Vector3 p;
-                if (!values_.readNumbers(v, 3, &p.x, s, key == "rotation" ? "[pitch, yaw, roll] in degrees" : "[x, y, z]"))
+                if (!values_.readNumbers(v, 3, &p.x, s,
+                                         key == "rotation" ? "[pitch, yaw, roll] in degrees" : "[x, y, z]"))
                     continue;
                 if (key == "position")
                     obj->setLocalPosition(p);
@@ -267,9 +273,10 @@ private:
                     (key == "components" ? components : children) = &v;
             } else {
                 error({where, ""}, "unknown key \"" + key + "\"" +
-                                       didYouMeanOrList(key, {"name", "tag", "active", "position", "rotation", "scale",
-                                                        "prefab", "components", "children"},
-                                                  "an object has"));
+                                       didYouMeanOrList(key,
+                                                        {"name", "tag", "active", "position", "rotation", "scale",
+                                                         "prefab", "components", "children"},
+                                                        "an object has"));
             }
         }
         if (components)

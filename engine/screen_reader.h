@@ -18,7 +18,8 @@ bool registerContentScreens(ScreenLoader& loader, const std::string& contentDir,
 
 // Builds one screen file into the world without lifecycle calls; on bad data
 // builds nothing, returns false and says why: file, object path, field and what was expected.
-bool readScreenFile(World& world, const std::string& path, std::vector<Object*>& roots, std::vector<std::string>& errors);
+bool readScreenFile(World& world, const std::string& path, std::vector<Object*>& roots,
+                    std::vector<std::string>& errors);
 
 // Reads every screen of the folder without running it; returns every error found.
 std::vector<std::string> checkContent(const std::string& contentDir);

@@ -36,18 +36,42 @@ struct Customization::PartKind {
 
 namespace {
 using Kind = Customization::PartKind;
-const Kind kPaint{"paint", &Customization::UI_ColorsObj, &Customization::buyColorsBtn, &Keys::colorPurchased,
-                  nullptr, nullptr, nullptr, nullptr, nullptr};
-const Kind kTyres{"tyre", &Customization::UI_TyresObj, &Customization::buyTyresBtn, &Keys::tyrePurchased,
-                  &Keys::PlayerTyres, &PlayerCustomization::activeTyresID, &PlayerCustomization::updateTyres,
-                  &PlayerCustomization::buyTyres, &PlayerCustomization::hasTyre};
-const Kind kSpoilers{"spoiler", &Customization::UI_SpoilersObj, &Customization::buySpoilerBtn,
-                     &Keys::spoilerPurchased, &Keys::PlayerSpoilers, &PlayerCustomization::activeSpoilerID,
-                     &PlayerCustomization::updateSpoilers, &PlayerCustomization::buySpoilers,
+const Kind kPaint{"paint",
+                  &Customization::UI_ColorsObj,
+                  &Customization::buyColorsBtn,
+                  &Keys::colorPurchased,
+                  nullptr,
+                  nullptr,
+                  nullptr,
+                  nullptr,
+                  nullptr};
+const Kind kTyres{"tyre",
+                  &Customization::UI_TyresObj,
+                  &Customization::buyTyresBtn,
+                  &Keys::tyrePurchased,
+                  &Keys::PlayerTyres,
+                  &PlayerCustomization::activeTyresID,
+                  &PlayerCustomization::updateTyres,
+                  &PlayerCustomization::buyTyres,
+                  &PlayerCustomization::hasTyre};
+const Kind kSpoilers{"spoiler",
+                     &Customization::UI_SpoilersObj,
+                     &Customization::buySpoilerBtn,
+                     &Keys::spoilerPurchased,
+                     &Keys::PlayerSpoilers,
+                     &PlayerCustomization::activeSpoilerID,
+                     &PlayerCustomization::updateSpoilers,
+                     &PlayerCustomization::buySpoilers,
                      &PlayerCustomization::hasSpoiler};
-const Kind kDecals{"decal", &Customization::UI_DecalsObj, &Customization::buyDecalsBtn, &Keys::decalsPurchased,
-                   &Keys::PlayerDecals, &PlayerCustomization::activeDecalsID, &PlayerCustomization::updateDecals,
-                   &PlayerCustomization::buyDecals, &PlayerCustomization::hasDecal};
+const Kind kDecals{"decal",
+                   &Customization::UI_DecalsObj,
+                   &Customization::buyDecalsBtn,
+                   &Keys::decalsPurchased,
+                   &Keys::PlayerDecals,
+                   &PlayerCustomization::activeDecalsID,
+                   &PlayerCustomization::updateDecals,
+                   &PlayerCustomization::buyDecals,
+                   &PlayerCustomization::hasDecal};
 
 PlayerCustomization* vehicle(const char* op) {
     PlayerCustomization* v = PlayerCustomization::instance.get();
@@ -70,7 +94,9 @@ int garageIndex() {
 }
 }  // namespace
 
-void playerStats::declare(RecordDecl<playerStats>& d) { d.named("playerStats").field("playerMat", &playerStats::playerMat); }
+void playerStats::declare(RecordDecl<playerStats>& d) {
+    d.named("playerStats").field("playerMat", &playerStats::playerMat);
+}
 
 // --- panel life ------------------------------------------------------------
 

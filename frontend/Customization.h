@@ -25,8 +25,8 @@ class Customization : public Component {
 public:
     static constexpr int itemPrice = 100;
 
-    Ref<Image> defaultColor;  // the first swatch, tinted with the vehicle's factory paint
-    std::vector<Color> allColors;  // by paint id; entry 0 becomes the factory paint
+    Ref<Image> defaultColor;                     // the first swatch, tinted with the vehicle's factory paint
+    std::vector<Color> allColors;                // by paint id; entry 0 becomes the factory paint
     std::vector<Ref<SceneObject>> UI_ColorsObj;  // item buttons by id; first child carries the label
     std::vector<Ref<SceneObject>> UI_TyresObj;
     std::vector<Ref<SceneObject>> UI_SpoilersObj;

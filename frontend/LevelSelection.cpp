@@ -23,8 +23,9 @@ void LevelButtonListener::operator()() const {
 }
 
 void LevelButtonListener::declare(RecordDecl<LevelButtonListener>& d) {
-    d.named("LevelButtonListener").field("LevelIndex", &LevelButtonListener::LevelIndex).field("controller",
-                                                                                             &LevelButtonListener::controller);
+    d.named("LevelButtonListener")
+        .field("LevelIndex", &LevelButtonListener::LevelIndex)
+        .field("controller", &LevelButtonListener::controller);
 }
 
 std::optional<int> LevelSelection::levelNumber(const std::string& name) {
@@ -97,7 +98,8 @@ void LevelSelection::cache(const Ref<SceneObject>& panel, std::vector<Ref<Button
     std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first < b.first; });
     for (auto& [n, b] : keyed) buttons.emplace_back(b);
     for (std::size_t i = 0; i < buttons.size(); ++i)
-        if (Button* b = buttons[i].get()) b->addListener(LevelButtonListener{static_cast<int>(i), Ref<LevelSelection>(this)});
+        if (Button* b = buttons[i].get())
+            b->addListener(LevelButtonListener{static_cast<int>(i), Ref<LevelSelection>(this)});
 }
 
 void LevelSelection::CacheButtons() { cache(LevelsPanel, LevelButtons); }
@@ -129,7 +131,9 @@ void LevelSelection::initLocks(std::vector<Ref<Button>>& buttons, int playable, 
     }
 }
 
-void LevelSelection::LevelsInit() { initLocks(LevelButtons, PlayableLevels, SaveData::instance->Level(), LevelSelectionOld); }
+void LevelSelection::LevelsInit() {
+    initLocks(LevelButtons, PlayableLevels, SaveData::instance->Level(), LevelSelectionOld);
+}
 
 void LevelSelection::LevelsInitChase() {
     initLocks(LevelButtonsChase, PlayableLevelsChase, SaveData::instance->LevelChase(), LevelSelectionChase);

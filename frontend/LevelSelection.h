@@ -35,7 +35,7 @@ public:
     bool Locked = false;  // true: buttons open by saved progress
     int PlayableLevels = 10;
     int PlayableLevelsChase = 10;
-    Ref<SceneObject> LoadingScreen;  // the screen's loading panel
+    Ref<SceneObject> LoadingScreen;     // the screen's loading panel
     Ref<SceneObject> LevelsPanel;       // its descendants are the mode-1 buttons
     Ref<SceneObject> LevelsPanelChase;  // and the mode-2 buttons
     Ref<SceneObject> ModeSelection;
@@ -43,7 +43,7 @@ public:
     Ref<SceneObject> LevelSelectionChase;
     std::vector<Ref<Button>> LevelButtons;       // mode 1, in level order
     std::vector<Ref<Button>> LevelButtonsChase;  // mode 2, in level order
-    int L = 0;  // the level chosen by the last level button
+    int L = 0;                                   // the level chosen by the last level button
 
     void onCreate() override;
     void onStart() override;

@@ -18,7 +18,8 @@ Task LoadScene::LoadYourAsyncScene() {
     asyncLoad->setAllowSceneActivation(false);
     for (;;) {
         if (asyncLoad->isDone()) co_return;
-        if (Image* bar = loadingslider.get()) bar->setFillAmount(std::clamp(asyncLoad->progress() / kReady, 0.0f, 1.0f));
+        if (Image* bar = loadingslider.get())
+            bar->setFillAmount(std::clamp(asyncLoad->progress() / kReady, 0.0f, 1.0f));
         if (asyncLoad->progress() >= kReady) asyncLoad->setAllowSceneActivation(true);
         co_await NextFrame{};
     }

@@ -9,12 +9,12 @@
 class SceneObject;
 
 struct PlayerAttributes {
-    int playerID = 0;  // stable id; names the ownership key
+    int playerID = 0;               // stable id; names the ownership key
     Ref<SceneObject> PlayerObject;  // the model shown in the garage
-    int Speed = 0;         // 0..100, the speed bar
-    int Health = 0;        // 0..100, the handling bar
-    int Acceleration = 0;  // 0..100, the acceleration bar
-    bool Locked = false;   // recomputed from the store for every vehicle but the first
+    int Speed = 0;                  // 0..100, the speed bar
+    int Health = 0;                 // 0..100, the handling bar
+    int Acceleration = 0;           // 0..100, the acceleration bar
+    bool Locked = false;            // recomputed from the store for every vehicle but the first
     bool UnlockThroughGems = false;
     bool UnlockThroughWatchVideo = false;
     bool UnlockThroughCoins = false;  // coins win over gems, gems over the video offer

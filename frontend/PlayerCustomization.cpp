@@ -17,8 +17,8 @@ void TyresModel::declare(RecordDecl<TyresModel>& d) {
 
 namespace {
 void logMissing(std::string_view what, int id, int playerID) {
-    logError(std::string("PlayerCustomization: vehicle ") + std::to_string(playerID) + " has no " +
-             std::string(what) + " " + std::to_string(id) + "; its parts stay as they are");
+    logError(std::string("PlayerCustomization: vehicle ") + std::to_string(playerID) + " has no " + std::string(what) +
+             " " + std::to_string(id) + "; its parts stay as they are");
 }
 
 // Hides every part, then shows part `id` (none without an id). An id the

@@ -25,7 +25,7 @@ public:
     // The vehicle enabled most recently; the panel always works on it.
     static Ref<PlayerCustomization> instance;
 
-    int playerID = 0;  // the vehicle's id in the customisation keys
+    int playerID = 0;                     // the vehicle's id in the customisation keys
     Color defaultColor = Color::white();  // the factory paint
     std::vector<TyresModel> tyres;
     std::vector<Ref<SceneObject>> spoilers;

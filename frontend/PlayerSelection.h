@@ -28,8 +28,8 @@ public:
     int current = 0;  // index in Players of the vehicle on show
     Ref<SceneObject> mainCamera;
     Ref<SceneObject> cameraDefaultPosition;  // the camera's rest pose
-    bool defaultPosition = false;  // while set, the camera glides to its rest pose
-    bool ifCustomization = false;  // whether the garage manages the customise button
+    bool defaultPosition = false;            // while set, the camera glides to its rest pose
+    bool ifCustomization = false;            // whether the garage manages the customise button
     SceneEvent onCustomization;
     SceneEvent backtoPlayerSelection;
     Ref<SceneObject> Garage;

@@ -17,8 +17,8 @@ public:
     // The one live sound manager, or none.
     static Ref<SoundManager> instance;
 
-    std::string buttonMainSound;  // the click clip
-    Ref<AudioSource> soundSource;  // plays one-shot sounds
+    std::string buttonMainSound;     // the click clip
+    Ref<AudioSource> soundSource;    // plays one-shot sounds
     Ref<SceneObject> mainMenuSound;  // its music plays while it is shown
     Ref<SceneObject> gamePlaySound;
 

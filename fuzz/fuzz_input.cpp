@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <system_error>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace fuzz {
 
@@ -14,7 +14,7 @@ struct Scratch {
     Scratch() {
         // In memory where there is a tmpfs: the store syncs every commit.
         std::filesystem::path base = std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                                              : std::filesystem::temp_directory_path();
+                                                                               : std::filesystem::temp_directory_path();
         path = (base / ("throttle-fuzz-" + std::to_string(getpid()))).string();
         std::filesystem::create_directories(path);
     }

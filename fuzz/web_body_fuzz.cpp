@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string why;
         auto texture = services_impl::decodeImage(body, 4096, why);
         if (!texture && why.empty()) __builtin_trap();  // a refusal always says why
-        if (texture && (texture->width <= 0 || texture->height <= 0 || texture->width > 4096 ||
-                        texture->height > 4096 ||
-                        texture->rgba.size() != static_cast<std::size_t>(texture->width) * texture->height * 4))
+        if (texture &&
+            (texture->width <= 0 || texture->height <= 0 || texture->width > 4096 || texture->height > 4096 ||
+             texture->rgba.size() != static_cast<std::size_t>(texture->width) * texture->height * 4))
             __builtin_trap();
     } else {
         float version = 0;

@@ -98,7 +98,8 @@ bool still(const btCollisionObject& o) { return o.isStaticObject() && !o.isKinem
 // Collects the bodies a trigger volume touches. A volume flagged static
 // skips static bodies before the narrow phase: they never trigger it.
 struct TouchCollector : btCollisionWorld::ContactResultCallback {
-    TouchCollector(const btCollisionObject* volume, std::vector<const btCollisionObject*>& into) : self(volume), hits(into) {}
+    TouchCollector(const btCollisionObject* volume, std::vector<const btCollisionObject*>& into)
+        : self(volume), hits(into) {}
     const btCollisionObject* self;
     std::vector<const btCollisionObject*>& hits;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -107,7 +108,8 @@ struct TouchCollector : btCollisionWorld::ContactResultCallback {
     }
     btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
-        const btCollisionObject* other = a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject();
+        const btCollisionObject* other =
+            a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject();
         hits.push_back(other);
         return 0;
     }
@@ -456,7 +458,8 @@ void BulletWorld::queryTrigger(Proxy& p) {
         p.bounds = btDbvtVolume::FromMM(lo, hi);
     }
     // As in every game engine: two still things never trigger each other.
-    p.ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | (moves ? 0 : btCollisionObject::CF_STATIC_OBJECT));
+    p.ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                               (moves ? 0 : btCollisionObject::CF_STATIC_OBJECT));
 
     touchScratch_.clear();
     if (moves || nearSomethingMoving(p.bounds)) {

@@ -20,8 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/physics_host.h"
 #include "platform/math.h"
+#include "platform/physics_host.h"
 
 class btActionInterface;
 class btCollisionObject;

@@ -82,13 +82,14 @@ void SphereCollider::check(DataProblems& out) const {
     if (radius <= 0) out.push_back({"radius", "a radius above 0"});
 }
 void SphereCollider::declare(ClassDecl<SphereCollider>& d) {
-    d.base<Collider>().field("radius", &SphereCollider::radius, &SphereCollider::shapeChanged)
+    d.base<Collider>()
+        .field("radius", &SphereCollider::radius, &SphereCollider::shapeChanged)
         .validate(&SphereCollider::check);
 }
 
 BuiltShape CapsuleCollider::build(Vector3 scale, bool) const {
     float along = direction == 0 ? scale.x : direction == 2 ? scale.z : scale.y;
-    float across = direction == 0 ? std::max(scale.y, scale.z)
+    float across = direction == 0   ? std::max(scale.y, scale.z)
                    : direction == 2 ? std::max(scale.x, scale.y)
                                     : std::max(scale.x, scale.z);
     float r = radius * across;
@@ -128,7 +129,8 @@ void PlaneCollider::check(DataProblems& out) const {
     if (normal.sqrLength() < 1e-8f) out.push_back({"normal", "a direction that is not zero"});
 }
 void PlaneCollider::declare(ClassDecl<PlaneCollider>& d) {
-    d.base<Collider>().field("normal", &PlaneCollider::normal, &PlaneCollider::shapeChanged)
+    d.base<Collider>()
+        .field("normal", &PlaneCollider::normal, &PlaneCollider::shapeChanged)
         .validate(&PlaneCollider::check);
 }
 
@@ -152,9 +154,10 @@ void MeshCollider::triangles(std::vector<Vector3>& v, std::vector<int>& idx) con
             break;
         case MeshKind::Ramp:
             // Bottom front edge, top back edge, the floor under the back.
-            v = {{-hw, 0, 0}, {hw, 0, 0}, {hw, height, length}, {-hw, height, length}, {hw, 0, length}, {-hw, 0, length}};
-            quad(0, 3, 2, 1);  // the slope
-            quad(5, 4, 2, 3);  // the back wall
+            v = {{-hw, 0, 0},           {hw, 0, 0},      {hw, height, length},
+                 {-hw, height, length}, {hw, 0, length}, {-hw, 0, length}};
+            quad(0, 3, 2, 1);                           // the slope
+            quad(5, 4, 2, 3);                           // the back wall
             idx.insert(idx.end(), {0, 5, 3, 1, 2, 4});  // the sides
             break;
         case MeshKind::Road:
@@ -198,12 +201,11 @@ void MeshCollider::check(DataProblems& out) const {
     switch (kind) {
         case MeshKind::Triangles:
             if (vertices.size() < 3) out.push_back({"vertices", "at least three vertices"});
-            if (indices.empty() || indices.size() % 3 != 0)
-                out.push_back({"indices", "three indices per triangle"});
+            if (indices.empty() || indices.size() % 3 != 0) out.push_back({"indices", "three indices per triangle"});
             for (int i : indices)
                 if (i < 0 || i >= static_cast<int>(vertices.size())) {
-                    out.push_back({"indices", "indices between 0 and the number of vertices - 1, not " +
-                                                  std::to_string(i)});
+                    out.push_back(
+                        {"indices", "indices between 0 and the number of vertices - 1, not " + std::to_string(i)});
                     break;
                 }
             break;

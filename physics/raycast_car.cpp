@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "physics/bullet_math.h"
-#include "physics/wheel_rays.h"
 #include "physics/rigid_body.h"
+#include "physics/wheel_rays.h"
 #include "platform/prefs_store.h"
 #include "platform/scene_object.h"
 #include "platform/services.h"
@@ -74,7 +74,8 @@ void RaycastCar::onCreate() {
     Vector3 origin = gameObject().position();
     wheelLocal_.clear();
     for (std::size_t i = 0; i < 4; ++i)
-        wheelLocal_.push_back(i < found.size() ? inv * (found[i]->position() - origin) : defaultWheel(static_cast<int>(i)));
+        wheelLocal_.push_back(i < found.size() ? inv * (found[i]->position() - origin)
+                                               : defaultWheel(static_cast<int>(i)));
 }
 
 void RaycastCar::onEnable() {
@@ -427,7 +428,8 @@ void RaycastCar::check(DataProblems& out) const {
     if (fuel_ < 0 || fuel_ > fuelCapacity_) out.push_back({"fuel", "a level between 0 and fuelCapacity"});
     if (wheelRadius_ <= 0) out.push_back({"wheelRadius", "a radius above 0"});
     if (maxSpeed_ <= 0) out.push_back({"maxSpeed", "a speed above 0"});
-    if (!wheels_.empty() && wheels_.size() != 4) out.push_back({"wheels", "four wheels (front left, front right, rear left, rear right) or none"});
+    if (!wheels_.empty() && wheels_.size() != 4)
+        out.push_back({"wheels", "four wheels (front left, front right, rear left, rear right) or none"});
 }
 
 void RaycastCar::declare(ClassDecl<RaycastCar>& d) {

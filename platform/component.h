@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -76,7 +75,7 @@ public:
         bool enabled = true;
         bool created = false;
         bool started = false;
-        bool enableSent = false;  // onEnable delivered and onDisable not yet
+        bool enableSent = false;    // onEnable delivered and onDisable not yet
         std::uint8_t hooks = 0xFF;  // which calls the class has, as the runtime found them; 0xFF: not looked up
     };
     RuntimeState& runtimeState() { return rt_; }
@@ -182,8 +181,7 @@ bool registerComponent(const char* name) {
 }
 
 // Place once in the component's .cpp, at namespace scope.
-#define THROTTLE_COMPONENT(T) \
-    [[maybe_unused]] static const bool throttle_registered_##T = registerComponent<T>(#T);
+#define THROTTLE_COMPONENT(T) [[maybe_unused]] static const bool throttle_registered_##T = registerComponent<T>(#T);
 
 // The registered declaration of a component class.
 template <class T>

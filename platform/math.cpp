@@ -57,7 +57,8 @@ Quaternion Quaternion::lookRotation(Vector3 forward, Vector3 up) {
     Vector3 f = forward.normalized();
     if (f.sqrLength() < 1e-10f) return identity();
     Vector3 r = Vector3::cross(up, f).normalized();
-    if (r.sqrLength() < 1e-10f) r = Vector3::cross(Vector3{0, 0, 1} == f ? Vector3{0, 1, 0} : Vector3{0, 0, 1}, f).normalized();
+    if (r.sqrLength() < 1e-10f)
+        r = Vector3::cross(Vector3{0, 0, 1} == f ? Vector3{0, 1, 0} : Vector3{0, 0, 1}, f).normalized();
     Vector3 u = Vector3::cross(f, r);
     // Rotation matrix with columns r, u, f to quaternion.
     float m00 = r.x, m01 = u.x, m02 = f.x;

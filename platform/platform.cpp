@@ -70,19 +70,23 @@ CallArg CallArg::ofObject(SceneObject* v) {
 
 const char* argKindName(ArgKind k) {
     switch (k) {
-        case ArgKind::None: return "no argument";
-        case ArgKind::Int: return "an integer";
-        case ArgKind::Float: return "a number";
-        case ArgKind::Bool: return "true or false";
-        case ArgKind::Text: return "a text";
-        case ArgKind::Object: return "an object";
+        case ArgKind::None:
+            return "no argument";
+        case ArgKind::Int:
+            return "an integer";
+        case ArgKind::Float:
+            return "a number";
+        case ArgKind::Bool:
+            return "true or false";
+        case ArgKind::Text:
+            return "a text";
+        case ArgKind::Object:
+            return "an object";
     }
     return "?";
 }
 
-const ClassInfo* ClassInfo::base() const {
-    return baseType ? ClassRegistry::instance().byType(*baseType) : nullptr;
-}
+const ClassInfo* ClassInfo::base() const { return baseType ? ClassRegistry::instance().byType(*baseType) : nullptr; }
 
 const FieldInfo* ClassInfo::findField(std::string_view n, const ClassInfo** declaredIn) const {
     for (const ClassInfo* c = this; c; c = c->base())
@@ -227,12 +231,15 @@ void SceneEvent::invoke(const CallArg& dynamicArg) const {
 // ---------------------------------------------------------------- widgets
 
 const EnumInfo& enumInfo(TextAnchor) {
-    static const EnumInfo e = makeEnumInfo<TextAnchor>(
-        "TextAnchor", {{"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter},
-                       {"UpperRight", TextAnchor::UpperRight}, {"MiddleLeft", TextAnchor::MiddleLeft},
-                       {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
-                       {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter},
-                       {"LowerRight", TextAnchor::LowerRight}});
+    static const EnumInfo e = makeEnumInfo<TextAnchor>("TextAnchor", {{"UpperLeft", TextAnchor::UpperLeft},
+                                                                      {"UpperCenter", TextAnchor::UpperCenter},
+                                                                      {"UpperRight", TextAnchor::UpperRight},
+                                                                      {"MiddleLeft", TextAnchor::MiddleLeft},
+                                                                      {"MiddleCenter", TextAnchor::MiddleCenter},
+                                                                      {"MiddleRight", TextAnchor::MiddleRight},
+                                                                      {"LowerLeft", TextAnchor::LowerLeft},
+                                                                      {"LowerCenter", TextAnchor::LowerCenter},
+                                                                      {"LowerRight", TextAnchor::LowerRight}});
     return e;
 }
 
@@ -294,7 +301,9 @@ void UIParticle::play() {
     lastPlay_ = services().clock ? services().clock->time() : 0;
 }
 void UIParticle::declare(ClassDecl<UIParticle>& d) {
-    d.field("particleCount", &UIParticle::particleCount).field("duration", &UIParticle::duration).method("play", &UIParticle::play);
+    d.field("particleCount", &UIParticle::particleCount)
+        .field("duration", &UIParticle::duration)
+        .method("play", &UIParticle::play);
 }
 
 const EnumInfo& enumInfo(PostEffectKind) {

@@ -14,8 +14,8 @@ public:
 };
 
 // At namespace scope in a .cpp: THROTTLE_ON_RESET(GameController) { GameController::instance = nullptr; }
-#define THROTTLE_ON_RESET(NAME)                                                                    \
-    static void throttle_reset_##NAME();                                                           \
-    [[maybe_unused]] static const bool throttle_reset_registered_##NAME =                          \
-        (ProcessState::onReset(&throttle_reset_##NAME), true);                                     \
+#define THROTTLE_ON_RESET(NAME)                                           \
+    static void throttle_reset_##NAME();                                  \
+    [[maybe_unused]] static const bool throttle_reset_registered_##NAME = \
+        (ProcessState::onReset(&throttle_reset_##NAME), true);            \
     static void throttle_reset_##NAME()

@@ -37,7 +37,15 @@ class Component;
 class SceneObject;
 
 enum class ValueKind {
-    Bool, Int, Float, Text, Enum, Vector2, Vector3, Quaternion, Color,
+    Bool,
+    Int,
+    Float,
+    Text,
+    Enum,
+    Vector2,
+    Vector3,
+    Quaternion,
+    Color,
     ObjectRef,     // Ref<SceneObject>
     ComponentRef,  // Ref<T> for a component type T
     Record,        // a plain struct with its own declaration
@@ -62,7 +70,7 @@ struct TypeInfo {
     std::string name;  // for messages: "int", "Level_Data", "list of Level_Data"
     const EnumInfo* enumInfo = nullptr;
     const RecordInfo* record = nullptr;
-    const TypeInfo* element = nullptr;      // List
+    const TypeInfo* element = nullptr;       // List
     std::type_index refType = typeid(void);  // ComponentRef: the C++ type referred to
     void (*copy)(void* dst, const void* src) = nullptr;
     std::size_t (*size)(const void* list) = nullptr;
@@ -103,10 +111,30 @@ struct CallArg {
     Ref<SceneObject> object;
 
     static CallArg none() { return {}; }
-    static CallArg ofInt(int v) { CallArg a; a.kind = ArgKind::Int; a.i = v; return a; }
-    static CallArg ofFloat(float v) { CallArg a; a.kind = ArgKind::Float; a.f = v; return a; }
-    static CallArg ofBool(bool v) { CallArg a; a.kind = ArgKind::Bool; a.b = v; return a; }
-    static CallArg ofText(std::string v) { CallArg a; a.kind = ArgKind::Text; a.text = std::move(v); return a; }
+    static CallArg ofInt(int v) {
+        CallArg a;
+        a.kind = ArgKind::Int;
+        a.i = v;
+        return a;
+    }
+    static CallArg ofFloat(float v) {
+        CallArg a;
+        a.kind = ArgKind::Float;
+        a.f = v;
+        return a;
+    }
+    static CallArg ofBool(bool v) {
+        CallArg a;
+        a.kind = ArgKind::Bool;
+        a.b = v;
+        return a;
+    }
+    static CallArg ofText(std::string v) {
+        CallArg a;
+        a.kind = ArgKind::Text;
+        a.text = std::move(v);
+        return a;
+    }
     static CallArg ofObject(SceneObject* v);
 };
 
@@ -208,13 +236,13 @@ TypeInfo plain(ValueKind k, const char* name) {
 }
 }  // namespace reflect_detail
 
-#define THROTTLE_PLAIN_TYPE(T, KIND, NAME)                                                      \
-    template <>                                                                                 \
-    struct TypeOf<T> {                                                                          \
-        static const TypeInfo& get() {                                                          \
-            static const TypeInfo t = reflect_detail::plain<T>(ValueKind::KIND, NAME);          \
-            return t;                                                                           \
-        }                                                                                       \
+#define THROTTLE_PLAIN_TYPE(T, KIND, NAME)                                             \
+    template <>                                                                        \
+    struct TypeOf<T> {                                                                 \
+        static const TypeInfo& get() {                                                 \
+            static const TypeInfo t = reflect_detail::plain<T>(ValueKind::KIND, NAME); \
+            return t;                                                                  \
+        }                                                                              \
     };
 THROTTLE_PLAIN_TYPE(bool, Bool, "bool")
 THROTTLE_PLAIN_TYPE(int, Int, "int")
@@ -237,7 +265,7 @@ EnumInfo makeEnumInfo(std::string name, std::initializer_list<std::pair<const ch
 }
 
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct TypeOf<E> {
     static const TypeInfo& get() {
         static const TypeInfo t = [] {
@@ -275,7 +303,7 @@ struct TypeOf<std::vector<T>> {
 // Records: plain structs with `static void declare(RecordDecl<T>&)`, which
 // starts with d.named("Level_Data").
 template <class T>
-    requires requires(RecordDecl<T>& d) { T::declare(d); }
+requires requires(RecordDecl<T>& d) { T::declare(d); }
 struct TypeOf<T> {
     static const TypeInfo& get() {
         static RecordInfo info;
@@ -296,9 +324,9 @@ struct TypeOf<Ref<T>> {
     static const TypeInfo& get() {
         static const TypeInfo t = [] {
             using R = Ref<T>;
-            TypeInfo r = reflect_detail::plain<R>(std::is_same_v<T, SceneObject> ? ValueKind::ObjectRef
-                                                                                 : ValueKind::ComponentRef,
-                                                  std::is_same_v<T, SceneObject> ? "object" : "component");
+            TypeInfo r = reflect_detail::plain<R>(
+                std::is_same_v<T, SceneObject> ? ValueKind::ObjectRef : ValueKind::ComponentRef,
+                std::is_same_v<T, SceneObject> ? "object" : "component");
             r.refType = typeid(T);
             r.getRef = [](const void* v) -> Lifetime* { return static_cast<const R*>(v)->get(); };
             r.setRef = [](void* v, Lifetime* target) {

@@ -144,7 +144,8 @@ public:
     // The enabled component of type T on an active object, or null.
     template <class T>
     T* findObjectOfType() const {
-        Component* c = firstComponent(typeid(T), [](const Component* x) { return dynamic_cast<const T*>(x) != nullptr; });
+        Component* c =
+            firstComponent(typeid(T), [](const Component* x) { return dynamic_cast<const T*>(x) != nullptr; });
         return c ? dynamic_cast<T*>(c) : nullptr;
     }
     // The first enabled component on an active object, in hierarchy order, that `is`

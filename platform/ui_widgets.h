@@ -27,7 +27,17 @@ public:
     static void declare(ClassDecl<RectTransform>& d);
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 const EnumInfo& enumInfo(TextAnchor);
 
 class Text : public Component {
@@ -42,8 +52,8 @@ public:
 class Image : public Component {
 public:
     Color color = Color::white();
-    std::string sprite;  // content name of the picture; empty draws a plain rectangle
-    float fillAmount = 1.0f;  // 0..1, the shown fraction of a filled image
+    std::string sprite;         // content name of the picture; empty draws a plain rectangle
+    float fillAmount = 1.0f;    // 0..1, the shown fraction of a filled image
     bool raycastTarget = true;  // takes pointer presses (so an overlay blocks what is under it)
     void setFillAmount(float v);
     static void declare(ClassDecl<Image>& d);

@@ -69,10 +69,10 @@ public:
 // keys, W A S D and Left Shift (handbrake). The host sets these from the
 // on-screen controls it draws for the current scheme.
 namespace vehicle_input {
-constexpr std::string_view touchLeft = "TouchLeft";     // key: steer-left button (scheme 0)
-constexpr std::string_view touchRight = "TouchRight";   // key: steer-right button (scheme 0)
-constexpr std::string_view touchGas = "TouchGas";       // key: accelerator pedal (every scheme)
-constexpr std::string_view touchBrake = "TouchBrake";   // key: brake and reverse pedal (every scheme)
+constexpr std::string_view touchLeft = "TouchLeft";          // key: steer-left button (scheme 0)
+constexpr std::string_view touchRight = "TouchRight";        // key: steer-right button (scheme 0)
+constexpr std::string_view touchGas = "TouchGas";            // key: accelerator pedal (every scheme)
+constexpr std::string_view touchBrake = "TouchBrake";        // key: brake and reverse pedal (every scheme)
 constexpr std::string_view steeringWheel = "SteeringWheel";  // axis -1..1: on-screen wheel (scheme 2)
 }  // namespace vehicle_input
 

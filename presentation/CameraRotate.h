@@ -20,7 +20,7 @@ public:
     int yMinLimit = -80;
     int yMaxLimit = 80;
     int zoomSpeed = 40;
-    float panSpeed = 0.3f;      // kept for the screens' data; the orbit does not pan
+    float panSpeed = 0.3f;       // kept for the screens' data; the orbit does not pan
     float zoomDampening = 5.0f;  // easing rate of rotation and distance
     float rotateOnOff = 1.0f;    // kept for the screens' data
 

@@ -12,7 +12,9 @@ SplineOverlay splineOverlay(Spline& spline) {
     for (const Ref<SplineSegment>& seg : spline.Segments) {
         if (!seg) continue;
         for (const Ref<SplineHandle>& h : {seg->H1, seg->H2})
-            if (h) out.spheres.push_back({h->gameObject().position(), SplineOverlay::handleRadius, SplineOverlay::handleColor});
+            if (h)
+                out.spheres.push_back(
+                    {h->gameObject().position(), SplineOverlay::handleRadius, SplineOverlay::handleColor});
         out.spheres.push_back({seg->gameObject().position(), SplineOverlay::nodeRadius, SplineOverlay::nodeColor});
     }
     return out;

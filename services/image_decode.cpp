@@ -35,7 +35,8 @@ bool pngChunksFit(const std::string& bytes) {
     std::size_t at = 8;
     while (at + 12 <= bytes.size()) {
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-        const std::size_t length = (std::size_t{p[0]} << 24) | (std::size_t{p[1]} << 16) | (std::size_t{p[2]} << 8) | p[3];
+        const std::size_t length =
+            (std::size_t{p[0]} << 24) | (std::size_t{p[1]} << 16) | (std::size_t{p[2]} << 8) | p[3];
         if (length > bytes.size() - at - 12) return false;
         if (std::memcmp(p + 4, "IEND", 4) == 0) return true;
         at += 12 + length;

@@ -1,10 +1,10 @@
 #include "tools/autoplay.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
-#include <unistd.h>
 
 #include "core/SaveData.h"
 #include "engine/ui_layout.h"
@@ -143,7 +143,8 @@ bool Autoplay::startLevel(int mode, int index) {
     host_.run(0.2f);
     tap("Canvas/ModeSelection/Mode" + std::to_string(mode));
     host_.frame(kFrame);
-    std::string panel = mode == 1 ? "Canvas/LevelSelectionOld/LevelsPanel/" : "Canvas/LevelSelectionChase/LevelsPanelChase/";
+    std::string panel =
+        mode == 1 ? "Canvas/LevelSelectionOld/LevelsPanel/" : "Canvas/LevelSelectionChase/LevelsPanelChase/";
     tap(panel + std::to_string(index + 1));
     return waitForScreen("Gameplay", 20) && waitFor([&] { return GameController::instance.get() != nullptr; }, 5);
 }
@@ -213,8 +214,8 @@ LevelResult Autoplay::playLevel(int mode, int index) {
             host_.frame(kFrame);
             t += kFrame;
             if (static_cast<long>(t * 60.0 + 0.5) % 30 == 0)
-                line(r.name + "  t=" + std::to_string(static_cast<int>(t)) + "s  coins=" +
-                     std::to_string(SaveData::instance->Coins()));
+                line(r.name + "  t=" + std::to_string(static_cast<int>(t)) +
+                     "s  coins=" + std::to_string(SaveData::instance->Coins()));
         }
         releaseControls();
         r.seconds = t;
@@ -251,12 +252,13 @@ bool Autoplay::run() {
         for (int i = 0; total < 0 || i < total; ++i) {
             bool inPlay = host_.runtime().screens().activeSceneName() == "Gameplay";
             gc = GameController::instance.get();
-            int available = gc ? static_cast<int>(track.mode == 1 ? gc->playableLevels : gc->ParkourPlayableLevels)
-                               : 1000;
+            int available =
+                gc ? static_cast<int>(track.mode == 1 ? gc->playableLevels : gc->ParkourPlayableLevels) : 1000;
             if (total < 0 && i >= available) break;
             // Next leads to the following level while there are locked ones; once every level is
             // open it picks one at random, so then the bot goes through the level list as a player would.
-            int* current = track.mode == 1 ? &SaveData::instance->CurrentLevel : &SaveData::instance->CurrentLevelParkour;
+            int* current =
+                track.mode == 1 ? &SaveData::instance->CurrentLevel : &SaveData::instance->CurrentLevelParkour;
             if (i == 0 || !inPlay || *current != i) {
                 if (inPlay && !toLevelSelection()) break;
                 if (!startLevel(track.mode, i)) {
@@ -265,8 +267,7 @@ bool Autoplay::run() {
                 }
             }
             gc = GameController::instance.get();
-            if (total < 0 && gc)
-                total = track.mode == 1 ? gc->playableLevels : gc->ParkourPlayableLevels;
+            if (total < 0 && gc) total = track.mode == 1 ? gc->playableLevels : gc->ParkourPlayableLevels;
             LevelResult r = playLevel(track.mode, i);
             results_.push_back(r);
             if (!r.completed) break;

@@ -28,10 +28,10 @@ bool registerWindowPlay(WindowPlay play);
 WindowPlay windowPlay();
 
 struct LevelResult {
-    std::string name;       // "takedown 3", "chase 1"
+    std::string name;  // "takedown 3", "chase 1"
     bool completed = false;
-    double seconds = 0;     // game time from the level's start to its end
-    double limit = 0;       // the level's time limit, 0 when untimed
+    double seconds = 0;  // game time from the level's start to its end
+    double limit = 0;    // the level's time limit, 0 when untimed
     int attempts = 0;
     int coinsAfter = 0;
 };

@@ -1,12 +1,12 @@
 // `throttle autoplay` and `throttle play`: the game from a real save store.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "services/log.h"
 #include "services/sqlite_prefs.h"
@@ -17,7 +17,6 @@
 #include "tools/headless_host.h"
 #include "tools/level_start.h"
 #include "tools/temp_dir.h"
-
 
 namespace tools {
 namespace {
@@ -69,8 +68,11 @@ int soak(const std::string& content, AutoplayOptions options, double minutes) {
                     static_cast<double>(last) / (1 << 20));
     }
     const double growth = baseline ? (static_cast<double>(last) / static_cast<double>(baseline) - 1) * 100 : 0;
-    std::printf("soak: %.1f minutes of game time after %d warm-up games; resident %.1f MiB then, %.1f MiB at the end (%+.1f %%)\n",
-                measured / 60, kWarmUpGames, static_cast<double>(baseline) / (1 << 20), static_cast<double>(last) / (1 << 20), growth);
+    std::printf(
+        "soak: %.1f minutes of game time after %d warm-up games; resident %.1f MiB then, %.1f MiB at the end (%+.1f "
+        "%%)\n",
+        measured / 60, kWarmUpGames, static_cast<double>(baseline) / (1 << 20), static_cast<double>(last) / (1 << 20),
+        growth);
     if (!ok) std::printf("soak: a game was not completed\n");
     return ok && growth <= 5.0 ? 0 : 1;
 }
@@ -191,13 +193,17 @@ WindowPlay windowPlay() { return windowPlaySlot(); }
 
 namespace {
 [[maybe_unused]] const bool registered =
-    registerCommand({"autoplay", "[--data-dir DIR] [--levels N] [--chase N] [--quiet] [--loop MINUTES] "
-                                 "[--ads-primary|--ads-secondary fill|empty|error]",
+    registerCommand({"autoplay",
+                     "[--data-dir DIR] [--levels N] [--chase N] [--quiet] [--loop MINUTES] "
+                     "[--ads-primary|--ads-secondary fill|empty|error]",
                      "play every level as a new player would", &autoplayMain}) &&
-    registerCommand({"play", "[--data-dir DIR] [--width W --height H] [--fullscreen] [--platform android] "
-                             "[--screenshot-after S FILE] [--start-screen NAME] [--from-screen NAME] [--click-after S X Y] [--hold-key FROM TO KEY] "
-                             "[--print-screens] [--debug-overlay] [--frame-report S] [--level takedown|chase N] [--headless] [--ads-primary|--ads-secondary fill|empty|error] "
-                             "[--ads-interstitial-gap SECONDS]",
+    registerCommand({"play",
+                     "[--data-dir DIR] [--width W --height H] [--fullscreen] [--platform android] "
+                     "[--screenshot-after S FILE] [--start-screen NAME] [--from-screen NAME] [--click-after S X Y] "
+                     "[--hold-key FROM TO KEY] "
+                     "[--print-screens] [--debug-overlay] [--frame-report S] [--level takedown|chase N] [--headless] "
+                     "[--ads-primary|--ads-secondary fill|empty|error] "
+                     "[--ads-interstitial-gap SECONDS]",
                      "play the game (in a window when there is a display)", &playMain});
 
 }  // namespace

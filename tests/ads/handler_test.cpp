@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // The caller of an interstitial moment: counts its continuations and, like
 // the pause screen, may stop the game clock in them.
 class MomentCaller : public Component {
@@ -105,7 +104,8 @@ TEST_F(HandlerTest, AContinuationOfADestroyedScreenIsSkipped) {
 
 TEST_F(HandlerTest, RewardedRequestsAlternateWhateverHappens) {
     for (int i = 0; i < 3; ++i) h->ShowRewardedAdsBoth(RewardUserDelegate(caller, &MomentCaller::Continue));
-    EXPECT_EQ(h->calls, (std::vector<std::string>{"ShowRewardedVideo", "ShowRewardedInterstitialAd", "ShowRewardedVideo"}));
+    EXPECT_EQ(h->calls,
+              (std::vector<std::string>{"ShowRewardedVideo", "ShowRewardedInterstitialAd", "ShowRewardedVideo"}));
     EXPECT_EQ(caller->continued, 0);
 }
 

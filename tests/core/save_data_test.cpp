@@ -65,8 +65,8 @@ TEST_F(SaveDataTest, PaymentsStopAtTheEndsOfTheIntRangeInsteadOfWrapping) {
     constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
     const struct {
         int balance, amount, after;
-    } cases[] = {{100, 250, 350}, {kMax - 100, 250, kMax}, {kMax, 7500, kMax}, {kMax, kMax, kMax},
-                 {-250, 100, -150}, {kMin + 10, -50, kMin}, {kMax, -1, kMax - 1}};
+    } cases[] = {{100, 250, 350},   {kMax - 100, 250, kMax}, {kMax, 7500, kMax},  {kMax, kMax, kMax},
+                 {-250, 100, -150}, {kMin + 10, -50, kMin},  {kMax, -1, kMax - 1}};
     for (const auto& c : cases) {
         SaveData::instance->setCoins(c.balance);
         SaveData::instance->addCoins(c.amount);
@@ -78,7 +78,8 @@ TEST_F(SaveDataTest, PaymentsStopAtTheEndsOfTheIntRangeInsteadOfWrapping) {
 }
 
 TEST_F(SaveDataTest, RelaunchResetsOnlyTheCurrentLevelFields) {
-    rt->screens().registerScreen("Empty", [](engine::World&, std::vector<engine::Object*>&, std::string&) { return true; });
+    rt->screens().registerScreen("Empty",
+                                 [](engine::World&, std::vector<engine::Object*>&, std::string&) { return true; });
     SaveData::instance->setLevel(5);
     SaveData::instance->setLevelChase(3);
     SaveData::instance->CurrentLevel = 4;

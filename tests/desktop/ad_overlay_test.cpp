@@ -1,12 +1,13 @@
 // The ad overlay closes the simulated networks' shows the way the player
 // chose, and only through the buttons it offers at the time.
+#include "desktop/ad_overlay.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "desktop/ad_overlay.h"
 #include "services/ad_simulation.h"
 
 using desktop::AdOverlay;
@@ -30,7 +31,8 @@ protected:
     }
     void showRewarded() {
         std::shared_ptr<RewardedAd> ad;
-        sim.primary().loadRewarded("rw", AdRequest{}, [&](std::shared_ptr<RewardedAd> a, std::optional<AdError>) { ad = a; });
+        sim.primary().loadRewarded("rw", AdRequest{},
+                                   [&](std::shared_ptr<RewardedAd> a, std::optional<AdError>) { ad = a; });
         advance(1);
         ad->onAdFullScreenContentClosed = [this] { events.push_back("closed"); };
         ad->show([this](const Reward&) { events.push_back("reward"); });
@@ -39,7 +41,8 @@ protected:
     }
     void showInterstitial() {
         std::shared_ptr<InterstitialAd> ad;
-        sim.primary().loadInterstitial("in", AdRequest{}, [&](std::shared_ptr<InterstitialAd> a, std::optional<AdError>) { ad = a; });
+        sim.primary().loadInterstitial("in", AdRequest{},
+                                       [&](std::shared_ptr<InterstitialAd> a, std::optional<AdError>) { ad = a; });
         advance(1);
         ad->onAdFullScreenContentClosed = [this] { events.push_back("closed"); };
         ad->show();
@@ -96,7 +99,9 @@ TEST_F(AdOverlayTest, TheSecondaryNetworksRewardedUnitsCountDownAndItsOthersAreI
     advance(1);
     std::vector<std::string> got;
     VideoShowListener l;
-    l.onShowComplete = [&](const std::string& u, VideoShowCompletionState s) { got.push_back(u + " " + videoCompletionName(s)); };
+    l.onShowComplete = [&](const std::string& u, VideoShowCompletionState s) {
+        got.push_back(u + " " + videoCompletionName(s));
+    };
     sim.secondary().show("video-rewarded-live", l);
     advance(0);
     EXPECT_EQ(overlay.kind(), AdOverlay::Kind::Rewarded);

@@ -1,11 +1,12 @@
 // The on-screen driving controls, from pointer presses to what the vehicle
 // reads (the real driver-input reading), headless.
+#include "desktop/driving_controls.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "desktop/driving_controls.h"
 #include "engine/input_state.h"
 #include "physics/driver_input.h"
 #include "platform/vehicle_controller.h"
@@ -166,8 +167,8 @@ TEST_F(DrivingControlsTest, OnAPhoneHeldUprightTheSteeringGoesAboveThePedals) {
             EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= phone.x && a.y + a.height <= phone.y) << i;
             for (std::size_t j = i + 1; j < parts.size(); ++j) {
                 const engine::UiRect& b = parts[j];
-                bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
-                             b.y + b.height <= a.y;
+                bool apart =
+                    a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
                 EXPECT_TRUE(apart) << "scheme " << scheme << ": parts " << i << " and " << j << " overlap";
             }
         }

@@ -246,9 +246,8 @@ TEST_F(WindowTest, ADrivenLevelIsDrawnWithSkyAboveAndGroundBelow) {
 }
 
 TEST_F(WindowTest, LevelOptionOpensTheWindowInThatLevelOrSaysThereIsNone) {
-    std::string out = playInXvfb("--level chase 2 --print-screens --screenshot-after 2 '" +
-                                     (dir / "level.png").string() + "'",
-                                 dir);
+    std::string out =
+        playInXvfb("--level chase 2 --print-screens --screenshot-after 2 '" + (dir / "level.png").string() + "'", dir);
     EXPECT_NE(out.find("throttle: screen Gameplay"), std::string::npos) << out;
     EXPECT_EQ(out.find("throttle: screen MainMenu"), std::string::npos) << "straight in, past the menus: " << out;
     ASSERT_TRUE(fs::exists(dir / "level.png")) << out;

@@ -1,6 +1,7 @@
+#include "engine/animator.h"
+
 #include <cmath>
 
-#include "engine/animator.h"
 #include "tests/support/fixture.h"
 
 namespace {

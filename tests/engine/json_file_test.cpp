@@ -14,7 +14,8 @@ std::optional<JsonDocument> parse(const std::string& text, std::string& error) {
 TEST(JsonFileTest, ReadsValuesOfEveryKindInTheOrderWritten) {
     std::string error;
     auto doc = parse(
-        "\xEF\xBB\xBF{ \"z\": 1, \"a\": -2.5e1, \"t\": \"caf\xC3\xA9\", \"e\": \"a\\\"b\\\\c\\/\\n\\u00e9\\ud83d\\ude97\",\n"
+        "\xEF\xBB\xBF{ \"z\": 1, \"a\": -2.5e1, \"t\": \"caf\xC3\xA9\", \"e\": "
+        "\"a\\\"b\\\\c\\/\\n\\u00e9\\ud83d\\ude97\",\n"
         "  \"big\": 9223372036854775808, \"list\": [true, false, null, [], {}], \"o\": {\"k\": 0} }",
         error);
     ASSERT_TRUE(doc) << error;
@@ -52,11 +53,14 @@ TEST(JsonFileTest, RefusesBadTextWithWhereAndWhy) {
     };
     const Case cases[] = {
         {"empty file", "", "invalid JSON at line 1, column 1: syntax error: expected a value, got the end of the file"},
-        {"bracket for brace", "{\n  \"a\": [1 }", "invalid JSON at line 2, column 11: syntax error: expected ',' or ']'"},
-        {"missing colon", "{\"a\" 1}", "invalid JSON at line 1, column 6: syntax error: expected ':' after the key \"a\""},
+        {"bracket for brace", "{\n  \"a\": [1 }",
+         "invalid JSON at line 2, column 11: syntax error: expected ',' or ']'"},
+        {"missing colon", "{\"a\" 1}",
+         "invalid JSON at line 1, column 6: syntax error: expected ':' after the key \"a\""},
         {"trailing comma", "[1,]", "invalid JSON at line 1, column 4: syntax error: expected a value, got ']'"},
         {"unquoted key", "{a: 1}", "invalid JSON at line 1, column 2: syntax error: expected a key in double quotes"},
-        {"text after the value", "{} x", "invalid JSON at line 1, column 4: syntax error: expected the end of the file"},
+        {"text after the value", "{} x",
+         "invalid JSON at line 1, column 4: syntax error: expected the end of the file"},
         {"leading zero", "[01]", "invalid JSON at line 1, column 3: syntax error: expected ',' or ']'"},
         {"bare minus", "-", "invalid JSON at line 1, column 2: syntax error: expected a digit"},
         {"no digit after the point", "1.", "invalid JSON at line 1, column 3: syntax error: expected a digit after"},
@@ -64,13 +68,17 @@ TEST(JsonFileTest, RefusesBadTextWithWhereAndWhy) {
         {"unclosed text", "\"abc", "invalid JSON at line 1, column 5: syntax error: the file ends inside text"},
         {"raw newline in text", "\"a\nb\"", "invalid JSON at line 1, column 3: syntax error: a control character"},
         {"unknown escape", "\"\\q\"", "invalid JSON at line 1, column 3: syntax error: expected an escape"},
-        {"short unicode escape", "\"\\u12\"", "invalid JSON at line 1, column 6: syntax error: expected four hex digits"},
+        {"short unicode escape", "\"\\u12\"",
+         "invalid JSON at line 1, column 6: syntax error: expected four hex digits"},
         {"lone low surrogate", "\"\\udc00\"", "invalid JSON at line 1, column 8: syntax error: a lone second half"},
-        {"high surrogate alone", "\"\\ud800x\"", "invalid JSON at line 1, column 8: syntax error: expected the second half"},
-        {"not UTF-8", "\"\xC3\x28\"", "invalid JSON at line 1, column 2: syntax error: text must be UTF-8, got byte 0xC3"},
+        {"high surrogate alone", "\"\\ud800x\"",
+         "invalid JSON at line 1, column 8: syntax error: expected the second half"},
+        {"not UTF-8", "\"\xC3\x28\"",
+         "invalid JSON at line 1, column 2: syntax error: text must be UTF-8, got byte 0xC3"},
         {"overlong UTF-8", "\"\xC0\xAF\"", "invalid JSON at line 1, column 2: syntax error: text must be UTF-8"},
         {"key twice", "{\"a\": 1,\n \"a\": 2}", "the key \"a\" is given twice in one object (line 2, column 2)"},
-        {"nested too deep", std::string(600, '['), "invalid JSON at line 1, column 513: syntax error: values nested deeper than 512"},
+        {"nested too deep", std::string(600, '['),
+         "invalid JSON at line 1, column 513: syntax error: values nested deeper than 512"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -82,7 +82,7 @@ TEST_F(LifecycleTest, HiddenObjectIsCreatedOnFirstShowAndStartsAfterTheShowingHa
     panel->setActive(false);
     panel->setActive(true);
     EXPECT_EQ(events, (std::vector<std::string>{"Panel:create", "Panel:enable", "Panel:start", "Panel:disable",
-                                                 "Panel:enable"}));
+                                                "Panel:enable"}));
 }
 
 TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrame) {
@@ -193,7 +193,8 @@ TEST_F(LifecycleTest, AsyncLoadStopsAtNineTenthsUntilTheGateOpens) {
 }
 
 TEST_F(LifecycleTest, PersistentObjectsSurviveScreenChanges) {
-    rt->screens().registerScreen("Empty", [](engine::World&, std::vector<engine::Object*>&, std::string&) { return true; });
+    rt->screens().registerScreen("Empty",
+                                 [](engine::World&, std::vector<engine::Object*>&, std::string&) { return true; });
     auto* keep = object("Keep");
     add<Probe>(keep);
     add<Probe>(object("Gone"));

@@ -33,25 +33,67 @@ TEST_F(ObjectPoseTest, EveryWriteToAnAncestorReachesTheGrandchildAtOnce) {
         std::function<Vector3()> expected;
     };
     const std::vector<Case> cases = {
-        {"root position", [&] { root->setPosition({5, 0, 0}); }, [] { return Vector3{5, 1, 1}; }},
+        {"root position",
+         [&] {
+             root->setPosition({5, 0, 0});
+         },
+         [] {
+             return Vector3{5, 1, 1};
+         }},
         {"root rotation", [&] { root->setRotation(quarter); },
-         [&] { return Vector3{5, 0, 0} + quarter * Vector3{0, 1, 1}; }},
-        {"root scale", [&] { root->setLocalScale({2, 2, 2}); },
-         [&] { return Vector3{5, 0, 0} + quarter * Vector3{0, 0, 2} + quarter * Vector3{0, 1, 0}; }},
-        {"root local position", [&] { root->setLocalPosition({-3, 0, 0}); },
-         [&] { return Vector3{-3, 0, 0} + quarter * Vector3{0, 0, 2} + quarter * Vector3{0, 1, 0}; }},
-        {"root pose from physics", [&] { root->setPoseFromPhysics({0, 0, 6}, Quaternion::identity()); },
-         [] { return Vector3{0, 1, 8}; }},
-        {"root pose from physics again", [&] { root->setPoseFromPhysics({0, 0, 7}, Quaternion::identity()); },
-         [] { return Vector3{0, 1, 9}; }},
+         [&] {
+             return Vector3{5, 0, 0} + quarter * Vector3{0, 1, 1};
+         }},
+        {"root scale",
+         [&] {
+             root->setLocalScale({2, 2, 2});
+         },
+         [&] {
+             return Vector3{5, 0, 0} + quarter * Vector3{0, 0, 2} + quarter * Vector3{0, 1, 0};
+         }},
+        {"root local position",
+         [&] {
+             root->setLocalPosition({-3, 0, 0});
+         },
+         [&] {
+             return Vector3{-3, 0, 0} + quarter * Vector3{0, 0, 2} + quarter * Vector3{0, 1, 0};
+         }},
+        {"root pose from physics",
+         [&] {
+             root->setPoseFromPhysics({0, 0, 6}, Quaternion::identity());
+         },
+         [] {
+             return Vector3{0, 1, 8};
+         }},
+        {"root pose from physics again",
+         [&] {
+             root->setPoseFromPhysics({0, 0, 7}, Quaternion::identity());
+         },
+         [] {
+             return Vector3{0, 1, 9};
+         }},
         {"child local rotation", [&] { child->setLocalRotation(Quaternion::euler(90, 0, 0)); },
-         [&] { return Vector3{0, 0, 9} + Quaternion::euler(90, 0, 0) * Vector3{0, 1, 0}; }},
+         [&] {
+             return Vector3{0, 0, 9} + Quaternion::euler(90, 0, 0) * Vector3{0, 1, 0};
+         }},
         {"child re-parented, world pose kept", [&] { child->setParent(elsewhere); },
-         [&] { return Vector3{0, 0, 9} + Quaternion::euler(90, 0, 0) * Vector3{0, 1, 0}; }},
-        {"new parent moved", [&] { elsewhere->setPosition({0, 20, 0}); },
-         [&] { return Vector3{0, 10, 9} + Quaternion::euler(90, 0, 0) * Vector3{0, 1, 0}; }},
-        {"new parent posed at once", [&] { elsewhere->setPositionAndRotation({0, 10, 0}, quarter); },
-         [&] { return Vector3{0, 10, 0} + quarter * (Vector3{0, -10, 9} + Quaternion::euler(90, 0, 0) * Vector3{0, 1, 0}); }},
+         [&] {
+             return Vector3{0, 0, 9} + Quaternion::euler(90, 0, 0) * Vector3{0, 1, 0};
+         }},
+        {"new parent moved",
+         [&] {
+             elsewhere->setPosition({0, 20, 0});
+         },
+         [&] {
+             return Vector3{0, 10, 9} + Quaternion::euler(90, 0, 0) * Vector3{0, 1, 0};
+         }},
+        {"new parent posed at once",
+         [&] {
+             elsewhere->setPositionAndRotation({0, 10, 0}, quarter);
+         },
+         [&] {
+             return Vector3{0, 10, 0} + quarter * (Vector3{0, -10, 9} + Quaternion::euler(90, 0, 0) * Vector3{0, 1, 0});
+         }},
     };
     for (const Case& c : cases) {
         (void)grandchild->position();  // read, so the pose is kept
@@ -97,16 +139,48 @@ TEST_F(ObjectPoseTest, CodeMovesReachEverythingBelowAndPhysicsMovesNone) {
         bool readFirst;  // read the grandchild's pose before the write
     };
     const std::vector<Case> cases = {
-        {"root moved, nothing read since the last move", [&] { root->setPosition({1, 0, 0}); }, true, false},
-        {"root moved again, still unread", [&] { root->setPosition({2, 0, 0}); }, true, false},
+        {"root moved, nothing read since the last move",
+         [&] {
+             root->setPosition({1, 0, 0});
+         },
+         true, false},
+        {"root moved again, still unread",
+         [&] {
+             root->setPosition({2, 0, 0});
+         },
+         true, false},
         {"child turned after a read", [&] { child->setRotation(Quaternion::euler(0, 90, 0)); }, true, true},
-        {"root from physics", [&] { root->setPoseFromPhysics({3, 0, 0}, Quaternion::identity()); }, false, true},
-        {"root from physics, unread", [&] { root->setPoseFromPhysics({4, 0, 0}, Quaternion::identity()); }, false, false},
-        {"root scaled", [&] { root->setLocalScale({2, 2, 2}); }, true, false},
-        {"an unrelated object moved", [&] { stranger->setPosition({9, 9, 9}); }, false, false},
-        {"child posed at once", [&] { child->setPositionAndRotation({0, 5, 0}, Quaternion::identity()); }, true, true},
+        {"root from physics",
+         [&] {
+             root->setPoseFromPhysics({3, 0, 0}, Quaternion::identity());
+         },
+         false, true},
+        {"root from physics, unread",
+         [&] {
+             root->setPoseFromPhysics({4, 0, 0}, Quaternion::identity());
+         },
+         false, false},
+        {"root scaled",
+         [&] {
+             root->setLocalScale({2, 2, 2});
+         },
+         true, false},
+        {"an unrelated object moved",
+         [&] {
+             stranger->setPosition({9, 9, 9});
+         },
+         false, false},
+        {"child posed at once",
+         [&] {
+             child->setPositionAndRotation({0, 5, 0}, Quaternion::identity());
+         },
+         true, true},
         {"child moved under a parent moved long ago", [&] { child->setParent(other); }, true, false},
-        {"the new parent moved", [&] { other->setLocalPosition({0, 0, 60}); }, true, true},
+        {"the new parent moved",
+         [&] {
+             other->setLocalPosition({0, 0, 60});
+         },
+         true, true},
     };
     std::vector<SceneObject*> moved;
     world().takeMoves(moved);
@@ -118,7 +192,8 @@ TEST_F(ObjectPoseTest, CodeMovesReachEverythingBelowAndPhysicsMovesNone) {
         EXPECT_EQ(moved, c.byCode ? std::vector<SceneObject*>{grandchild} : std::vector<SceneObject*>{}) << c.write;
         EXPECT_FALSE(grandchild->onMoveList()) << c.write << ": taking the list empties it";
     }
-    expectNear(grandchild->position(), Vector3{0, 6, 10}, "where the last writes put it (the world pose kept across the new parent)");
+    expectNear(grandchild->position(), Vector3{0, 6, 10},
+               "where the last writes put it (the world pose kept across the new parent)");
 }
 
 TEST_F(ObjectPoseTest, PositionAndRotationAtOnceIsBothWritesCountedAsOneMove) {

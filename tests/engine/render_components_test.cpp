@@ -1,4 +1,5 @@
 #include "engine/render_components.h"
+
 #include "platform/render_material.h"
 #include "tests/support/fixture.h"
 

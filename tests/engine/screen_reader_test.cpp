@@ -12,8 +12,8 @@
 
 enum class TestReaderMode { Easy, Hard };
 const EnumInfo& enumInfo(TestReaderMode) {
-    static const EnumInfo e =
-        makeEnumInfo<TestReaderMode>("TestReaderMode", {{"Easy", TestReaderMode::Easy}, {"Hard", TestReaderMode::Hard}});
+    static const EnumInfo e = makeEnumInfo<TestReaderMode>(
+        "TestReaderMode", {{"Easy", TestReaderMode::Easy}, {"Hard", TestReaderMode::Hard}});
     return e;
 }
 
@@ -226,7 +226,8 @@ TEST_F(ScreenReaderTest, RegisteredScreenStartsFromItsDataOnEveryVisit) {
 TEST_F(ScreenReaderTest, EachLoadReadsTheFileAgain) {
     tools::TempDir content("throttle-reader");
     auto screen = [](const char* said) {
-        return std::string(R"({"screen": "Edit", "objects": [{"name": "T", "components": [{"type": "TestReaderTarget", "said": ")") +
+        return std::string(
+                   R"({"screen": "Edit", "objects": [{"name": "T", "components": [{"type": "TestReaderTarget", "said": ")") +
                said + "\"}]}]}";
     };
     content.write("Edit.json", screen("one"));
@@ -279,7 +280,9 @@ std::string screenWith(const std::string& components, const std::string& extraRo
            extraRoots + "]}";
 }
 
-std::string holderWith(const std::string& fields) { return screenWith(R"({"type": "TestReaderHolder", )" + fields + "}"); }
+std::string holderWith(const std::string& fields) {
+    return screenWith(R"({"type": "TestReaderHolder", )" + fields + "}");
+}
 
 std::string callOf(const std::string& call) { return holderWith(R"("onDone": [)" + call + "]"); }
 
@@ -295,12 +298,16 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
          "Canvas: unknown component type \"TestReaderHoldr\"; did you mean TestReaderHolder?"},
         {"unknown field", holderWith(R"("cuont": 3)"),
          "Canvas: TestReaderHolder.cuont: no such field on TestReaderHolder; did you mean count?"},
-        {"enum member", holderWith(R"("mode": "hard")"), "Canvas: TestReaderHolder.mode: expected one of Easy, Hard, got \"hard\""},
-        {"enum by number", holderWith(R"("mode": 1)"), "Canvas: TestReaderHolder.mode: expected one of Easy, Hard, got 1"},
+        {"enum member", holderWith(R"("mode": "hard")"),
+         "Canvas: TestReaderHolder.mode: expected one of Easy, Hard, got \"hard\""},
+        {"enum by number", holderWith(R"("mode": 1)"),
+         "Canvas: TestReaderHolder.mode: expected one of Easy, Hard, got 1"},
         {"int given a fraction", holderWith(R"("count": 1.5)"),
          "Canvas: TestReaderHolder.count: expected a whole number (int), got 1.5"},
-        {"bool given a number", holderWith(R"("flag": 1)"), "Canvas: TestReaderHolder.flag: expected true or false, got 1"},
-        {"float beyond any float", holderWith(R"("speed": 1e40)"), "Canvas: TestReaderHolder.speed: expected a number, got 1e40"},
+        {"bool given a number", holderWith(R"("flag": 1)"),
+         "Canvas: TestReaderHolder.flag: expected true or false, got 1"},
+        {"float beyond any float", holderWith(R"("speed": 1e40)"),
+         "Canvas: TestReaderHolder.speed: expected a number, got 1e40"},
         {"text given a number", holderWith(R"("label": 3)"),
          "Canvas: TestReaderHolder.label: expected text in double quotes, got 3"},
         {"vector of the wrong size", holderWith(R"("offset": [1])"),
@@ -324,7 +331,8 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
         {"reference in a record", holderWith(R"("levels": [{"content": "Nowhere"}])"),
          "Canvas: TestReaderHolder.levels[0].content: no object at Nowhere"},
         {"object reference given a component", holderWith(R"("panel": "Canvas/Panel:TestReaderTarget")"),
-         "Canvas: TestReaderHolder.panel: expected an object path, got the component path \"Canvas/Panel:TestReaderTarget\""},
+         "Canvas: TestReaderHolder.panel: expected an object path, got the component path "
+         "\"Canvas/Panel:TestReaderTarget\""},
         {"no component of the field's type", holderWith(R"("target": "Canvas")"),
          "Canvas: TestReaderHolder.target: Canvas has no TestReaderTarget component"},
         {"named component of another type", holderWith(R"("target": "Canvas:TestReaderHolder")"),
@@ -336,24 +344,34 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
         {"event method on no component", callOf(R"({"target": "Canvas/Panel", "method": "Jump"})"),
          "Canvas: TestReaderHolder.onDone[0]: no component at Canvas/Panel has a method \"Jump\"; their methods: Add, "
          "Say, Pick, Ping, Scale"},
-        {"event argument kind", callOf(R"({"target": "Canvas/Panel:TestReaderTarget", "method": "Add", "arg": "three"})"),
+        {"event argument kind",
+         callOf(R"({"target": "Canvas/Panel:TestReaderTarget", "method": "Add", "arg": "three"})"),
          "Canvas: TestReaderHolder.onDone[0]: TestReaderTarget.Add takes an integer argument, got \"three\""},
         {"event argument missing", callOf(R"({"target": "Canvas/Panel:TestReaderTarget", "method": "Say"})"),
          "Canvas: TestReaderHolder.onDone[0]: TestReaderTarget.Say takes a text argument, got none"},
-        {"event argument not wanted", callOf(R"({"target": "Canvas/Panel:TestReaderTarget", "method": "Ping", "arg": 2})"),
+        {"event argument not wanted",
+         callOf(R"({"target": "Canvas/Panel:TestReaderTarget", "method": "Ping", "arg": 2})"),
          "Canvas: TestReaderHolder.onDone[0]: TestReaderTarget.Ping takes no argument, got 2"},
-        {"event object argument", callOf(R"({"target": "Canvas/Panel:TestReaderTarget", "method": "Pick", "arg": {"object": "Lost"}})"),
+        {"event object argument",
+         callOf(R"({"target": "Canvas/Panel:TestReaderTarget", "method": "Pick", "arg": {"object": "Lost"}})"),
          "Canvas: TestReaderHolder.onDone[0]: no object at Lost"},
-        {"event object argument naming a component", callOf(R"({"target": "Canvas/Panel:TestReaderTarget", "method": "Pick", "arg": {"object": "Canvas:TestReaderHolder"}})"),
-         "Canvas: TestReaderHolder.onDone[0]: TestReaderTarget.Pick takes an object, got the component path \"Canvas:TestReaderHolder\""},
-        {"dynamic call with its own argument", callOf(R"({"target": "Canvas/Panel:TestReaderTarget", "method": "Scale", "dynamic": true, "arg": 2})"),
-         "Canvas: TestReaderHolder.onDone[0]: a dynamic call takes the invoker's value, so it cannot also give \"arg\""},
+        {"event object argument naming a component",
+         callOf(
+             R"({"target": "Canvas/Panel:TestReaderTarget", "method": "Pick", "arg": {"object": "Canvas:TestReaderHolder"}})"),
+         "Canvas: TestReaderHolder.onDone[0]: TestReaderTarget.Pick takes an object, got the component path "
+         "\"Canvas:TestReaderHolder\""},
+        {"dynamic call with its own argument",
+         callOf(R"({"target": "Canvas/Panel:TestReaderTarget", "method": "Scale", "dynamic": true, "arg": 2})"),
+         "Canvas: TestReaderHolder.onDone[0]: a dynamic call takes the invoker's value, so it cannot also give "
+         "\"arg\""},
         {"event target missing", callOf(R"({"target": "Canvas/Lost:TestReaderTarget", "method": "Ping"})"),
          "Canvas: TestReaderHolder.onDone[0]: no object at Canvas/Lost"},
-        {"dynamic call to a no-argument method", callOf(R"({"target": "Canvas/Panel:TestReaderTarget", "method": "Ping", "dynamic": true})"),
+        {"dynamic call to a no-argument method",
+         callOf(R"({"target": "Canvas/Panel:TestReaderTarget", "method": "Ping", "dynamic": true})"),
          "Canvas: TestReaderHolder.onDone[0]: TestReaderTarget.Ping takes no argument, so it cannot be dynamic"},
         {"event key misspelt", callOf(R"({"target": "Canvas/Panel:TestReaderTarget", "methd": "Ping"})"),
-         "Canvas: TestReaderHolder.onDone[0]: unknown key \"methd\" in a call; a call has target, method, arg and dynamic"},
+         "Canvas: TestReaderHolder.onDone[0]: unknown key \"methd\" in a call; a call has target, method, arg and "
+         "dynamic"},
         {"validate hook", screenWith(R"({"type": "TestReaderTriple", "items": [1, 2]})"),
          "Canvas: TestReaderTriple.items: expected three entries, got 2"},
         {"object key misspelt", R"({"screen": "Bad", "objects": [{"name": "A", "childs": []}]})",
@@ -367,7 +385,8 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
          "A: position: expected [x, y, z], got an array of 2"},
         {"ambiguous template names", R"({"screen": "Bad", "objects": [], "templates": [{"name": "T"}, {"name": "T"}]})",
          "Templates/T: two templates share this name, so paths to it are ambiguous"},
-        {"ambiguous sibling names", R"({"screen": "Bad", "objects": [{"name": "A", "children": [{"name": "B"}, {"name": "B"}]}]})",
+        {"ambiguous sibling names",
+         R"({"screen": "Bad", "objects": [{"name": "A", "children": [{"name": "B"}, {"name": "B"}]}]})",
          "A/B: two children of A share this name, so paths to it are ambiguous"},
         {"missing prefab", R"({"screen": "Bad", "objects": [{"name": "A", "prefab": "prefabs/none.json"}]})",
          "A: prefab "},
@@ -375,20 +394,25 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
          "A: \"prefab\": expected a path inside the content folder, got \"../secret.json\""},
         {"prefab including itself", R"({"screen": "Bad", "objects": [{"name": "A", "prefab": "prefabs/loop.json"}]})",
          "A: prefab prefabs/loop.json includes itself"},
-        {"prefab holding itself in a child", R"({"screen": "Bad", "objects": [{"name": "A", "prefab": "prefabs/nest.json"}]})",
+        {"prefab holding itself in a child",
+         R"({"screen": "Bad", "objects": [{"name": "A", "prefab": "prefabs/nest.json"}]})",
          "A/Inner: prefab prefabs/nest.json includes itself"},
         {"field error inside a prefab", R"({"screen": "Bad", "objects": [{"prefab": "prefabs/broken.json"}]})",
          "Broken (prefab prefabs/broken.json): TestReaderHolder.count: expected a whole number (int), got \"x\""},
-        {"screen key misspelt", R"({"screen": "Bad", "object": []})", "unknown key \"object\"; a screen has screen, objects and templates"},
+        {"screen key misspelt", R"({"screen": "Bad", "object": []})",
+         "unknown key \"object\"; a screen has screen, objects and templates"},
         {"key given twice", holderWith(R"("count": 1, "count": 2)"), "the key \"count\" is given twice in one object"},
-        {"invalid JSON", "{\n  \"screen\": \"Bad\",\n  \"objects\": [ { \"name\": \"A\" ] }\n", "invalid JSON at line 3, column 30: syntax error"},
+        {"invalid JSON", "{\n  \"screen\": \"Bad\",\n  \"objects\": [ { \"name\": \"A\" ] }\n",
+         "invalid JSON at line 3, column 30: syntax error"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);
         tools::TempDir content("throttle-reader");
         content.write("prefabs/loop.json", R"({"name": "Loop", "prefab": "prefabs/loop.json"})");
-        content.write("prefabs/nest.json", R"({"name": "Nest", "children": [{"name": "Inner", "prefab": "prefabs/nest.json"}]})");
-        content.write("prefabs/broken.json", R"({"name": "Broken", "components": [{"type": "TestReaderHolder", "count": "x"}]})");
+        content.write("prefabs/nest.json",
+                      R"({"name": "Nest", "children": [{"name": "Inner", "prefab": "prefabs/nest.json"}]})");
+        content.write("prefabs/broken.json",
+                      R"({"name": "Broken", "components": [{"type": "TestReaderHolder", "count": "x"}]})");
         std::string file = content.write("Bad.json", c.file);
         std::size_t objects = world().objectCount();
         std::vector<engine::Object*> roots;
@@ -403,7 +427,8 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
 
 TEST_F(ScreenReaderTest, EveryErrorOfAFileIsReported) {
     tools::TempDir content("throttle-reader");
-    std::string file = content.write("Bad.json", holderWith(R"("mode": "Medium", "panel": "Lost", "count": "seven", "speed": 2)"));
+    std::string file =
+        content.write("Bad.json", holderWith(R"("mode": "Medium", "panel": "Lost", "count": "seven", "speed": 2)"));
     std::vector<engine::Object*> roots;
     std::vector<std::string> errors;
     EXPECT_FALSE(engine::readScreenFile(world(), file, roots, errors));
@@ -439,11 +464,13 @@ TEST(CheckContentTest, ListsTheErrorsOfEveryScreen) {
     EXPECT_NE(errors[1].find("Two.json: X: unknown component type \"Imag\"; did you mean Image"), std::string::npos)
         << errors[1];
     // Prefabs no screen uses are checked on their own.
-    EXPECT_NE(errors[2].find("prefabs/list.json: expected one object, got an array of 0"), std::string::npos) << errors[2];
+    EXPECT_NE(errors[2].find("prefabs/list.json: expected one object, got an array of 0"), std::string::npos)
+        << errors[2];
     EXPECT_NE(errors[3].find("prefabs/unused.json: the key \"name\" is given twice"), std::string::npos) << errors[3];
 
     EXPECT_TRUE(engine::checkContent(kFixtures + "/reader").empty());
-    EXPECT_EQ(engine::checkContent(content.path() + "/none"), std::vector<std::string>{content.path() + "/none: no such content folder"});
+    EXPECT_EQ(engine::checkContent(content.path() + "/none"),
+              std::vector<std::string>{content.path() + "/none: no such content folder"});
 }
 
 std::string runCommand(const std::string& command, int& status) {
@@ -458,7 +485,8 @@ std::string runCommand(const std::string& command, int& status) {
 
 TEST(CheckContentTest, CommandExitsNonZeroOnlyWhenSomethingIsWrong) {
     int status = -1;
-    std::string out = runCommand(std::string(THROTTLE_BINARY) + " check-content --content " + kFixtures + "/example", status);
+    std::string out =
+        runCommand(std::string(THROTTLE_BINARY) + " check-content --content " + kFixtures + "/example", status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("no errors"), std::string::npos) << out;
 

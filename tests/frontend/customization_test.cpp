@@ -1,3 +1,5 @@
+#include "frontend/Customization.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -5,7 +7,6 @@
 #include "core/Keys.h"
 #include "core/SaveData.h"
 #include "engine/object_actions.h"
-#include "frontend/Customization.h"
 #include "frontend/PlayerCustomization.h"
 #include "frontend/PlayerSelection.h"
 #include "platform/render_material.h"
@@ -44,7 +45,8 @@ public:
         for (int w = 0; w < 2; ++w) {
             TyresModel t;
             t.name = "wheels" + std::to_string(w);
-            for (int k = 0; k < 3; ++k) t.Models.emplace_back(object("Tyre" + std::to_string(w) + std::to_string(k), model));
+            for (int k = 0; k < 3; ++k)
+                t.Models.emplace_back(object("Tyre" + std::to_string(w) + std::to_string(k), model));
             car->tyres.push_back(t);
         }
         for (int k = 0; k < 3; ++k) {
@@ -175,7 +177,8 @@ TEST_F(CustomizationTest, AnItemCostsExactlyOneHundredCoins) {
     };
     const std::vector<Kind> kinds{
         {"paint", [](Customization& p) { p.updateColor(2); }, [](Customization& p) { p.buyColor(); },
-         Keys::colorPurchased(kVehicle, 2), Keys::PlayerColor(kVehicle), [](Customization& p) { return p.buyColorsBtn; },
+         Keys::colorPurchased(kVehicle, 2), Keys::PlayerColor(kVehicle),
+         [](Customization& p) { return p.buyColorsBtn; },
          [](CustomizationTest& t) { return t.paint() == kColours[2] ? 2 : -1; },
          [](Customization& p) -> std::vector<Ref<SceneObject>>& { return p.UI_ColorsObj; }},
         {"tyres", [](Customization& p) { p.updateTyres(2); }, [](Customization& p) { p.buyTyres(); },
@@ -187,8 +190,8 @@ TEST_F(CustomizationTest, AnItemCostsExactlyOneHundredCoins) {
          [](Customization& p) { return p.buySpoilerBtn; }, [](CustomizationTest& t) { return fitted(t.car->spoilers); },
          [](Customization& p) -> std::vector<Ref<SceneObject>>& { return p.UI_SpoilersObj; }},
         {"decal", [](Customization& p) { p.updateDecals(2); }, [](Customization& p) { p.buyDecals(); },
-         Keys::decalsPurchased(kVehicle, 2), Keys::PlayerDecals(kVehicle), [](Customization& p) { return p.buyDecalsBtn; },
-         [](CustomizationTest& t) { return fitted(t.car->decals); },
+         Keys::decalsPurchased(kVehicle, 2), Keys::PlayerDecals(kVehicle),
+         [](Customization& p) { return p.buyDecalsBtn; }, [](CustomizationTest& t) { return fitted(t.car->decals); },
          [](Customization& p) -> std::vector<Ref<SceneObject>>& { return p.UI_DecalsObj; }},
     };
     for (const Kind& k : kinds)
@@ -226,7 +229,8 @@ TEST_F(CustomizationTest, LabelsStartAtItemOneAndComposedKeysAreShared) {
     EXPECT_EQ(labelOf(panel->UI_ColorsObj[0].get()), "Free");
     EXPECT_EQ(labelOf(panel->UI_TyresObj[0].get()), "Free") << "item 0 is never labelled";
     EXPECT_EQ(labelOf(panel->UI_ColorsObj[1].get()), "Price:100");
-    EXPECT_EQ(labelOf(panel->UI_ColorsObj[12].get()), "Purchased") << "vehicle 3 item 12 shares vehicle 31 item 2's key";
+    EXPECT_EQ(labelOf(panel->UI_ColorsObj[12].get()), "Purchased")
+        << "vehicle 3 item 12 shares vehicle 31 item 2's key";
     EXPECT_EQ(labelOf(panel->UI_SpoilersObj[1].get()), "Price:100");
     panel->updateColor(12);
     EXPECT_FALSE(shown(panel->buyColorsBtn.get()));

@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fake_ads.h"
 #include "ads/LoadingAds.h"
 #include "frontend/SoundManager.h"
 #include "platform/audio_out.h"
 #include "platform/ui_widgets.h"
+#include "tests/support/fake_ads.h"
 #include "tests/support/fixture.h"
 
 using TestAds = FakeAds;
-
 
 class FrontendTest : public RuntimeTest {
 protected:
@@ -86,7 +85,8 @@ protected:
     }
 
 private:
-    engine::Object* music(const std::string& name, const std::string& clip, engine::Object* parent, bool active = true) {
+    engine::Object* music(const std::string& name, const std::string& clip, engine::Object* parent,
+                          bool active = true) {
         auto* o = object(name, parent, active);
         auto* src = add<AudioSource>(o);
         src->clip = clip;

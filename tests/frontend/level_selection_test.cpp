@@ -125,7 +125,7 @@ TEST_F(LevelSelectionTest, ALevelButtonStartsThatLevelOfTheChosenModeAfterTheInt
     levelButtons(5, panelChase);
     ls->Locked = false;
     start();
-   frames(1);
+    frames(1);
     frames(1);
     ls->playMode(2);
     EXPECT_EQ(prefs.getInt(Keys::Mode, 0), 2);
@@ -227,7 +227,7 @@ TEST_F(LevelSelectionTest, AButtonNotNamedByANumberIsBadDataAndLeftOut) {
 
     world().setBuiltActive(static_cast<engine::Object&>(shortOne->gameObject()), false);
     start();
-   frames(1);
+    frames(1);
     frames(1);
     EXPECT_TRUE(log.containsError("Canvas/Levels/Grid/Back"));
     ASSERT_EQ(ls->LevelButtons.size(), 2u);
@@ -235,9 +235,16 @@ TEST_F(LevelSelectionTest, AButtonNotNamedByANumberIsBadDataAndLeftOut) {
 }
 
 TEST_F(LevelSelectionTest, LevelNumbersAreDecimalIntegers) {
-    const std::vector<std::pair<std::string, std::optional<int>>> cases{
-        {"1", 1}, {"010", 10}, {"-2", -2}, {"+4", 4}, {"", std::nullopt}, {"1a", std::nullopt},
-        {" 1", std::nullopt}, {"Level1", std::nullopt}, {"99999999999", std::nullopt}, {"+", std::nullopt}};
+    const std::vector<std::pair<std::string, std::optional<int>>> cases{{"1", 1},
+                                                                        {"010", 10},
+                                                                        {"-2", -2},
+                                                                        {"+4", 4},
+                                                                        {"", std::nullopt},
+                                                                        {"1a", std::nullopt},
+                                                                        {" 1", std::nullopt},
+                                                                        {"Level1", std::nullopt},
+                                                                        {"99999999999", std::nullopt},
+                                                                        {"+", std::nullopt}};
     for (const auto& [name, number] : cases) EXPECT_EQ(LevelSelection::levelNumber(name), number) << name;
 }
 

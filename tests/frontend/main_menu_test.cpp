@@ -273,7 +273,8 @@ TEST_F(MenuVisitsTest, ASecondVisitKeepsTheFirstSoundManagerAndItsMenuMusic) {
         return true;
     };
     rt->screens().registerScreen("MainMenu", build);
-    rt->screens().registerScreen("Gameplay", [](engine::World&, std::vector<engine::Object*>&, std::string&) { return true; });
+    rt->screens().registerScreen("Gameplay",
+                                 [](engine::World&, std::vector<engine::Object*>&, std::string&) { return true; });
     ASSERT_TRUE(rt->launch("MainMenu"));
     frames(2);
     Ref<SoundManager> first = SoundManager::instance;

@@ -159,10 +159,8 @@ TEST_F(PlayerSelectionTest, CoinsWinOverGemsAndGemsOverTheVideoOffer) {
         std::vector<bool> buttons;
     };
     const std::vector<Case> cases{
-        {{20, true, false, true, 100}, {true, false, false}},
-        {{21, true, true, true, 100}, {true, false, false}},
-        {{22, false, true, true, 100}, {false, true, false}},
-        {{23, false, false, true, 100}, {false, false, true}},
+        {{20, true, false, true, 100}, {true, false, false}},    {{21, true, true, true, 100}, {true, false, false}},
+        {{22, false, true, true, 100}, {false, true, false}},    {{23, false, false, true, 100}, {false, false, true}},
         {{24, false, false, false, 100}, {false, false, false}},
     };
     std::vector<Vehicle> all{{10}};
@@ -212,8 +210,9 @@ TEST_F(PlayerSelectionTest, ArrowsAndVehicleButtonsWrapAroundTheList) {
         int arg;
         int current;
     };
-    const std::vector<Step> steps{{"Previous", 0, 2}, {"Next", 0, 0}, {"Next", 0, 1}, {"PlayerSelect", 5, 2},
-                                  {"PlayerSelect", -1, 2}, {"Next", 0, 0}, {"PlayerSelect", 1, 1}};
+    const std::vector<Step> steps{{"Previous", 0, 2},     {"Next", 0, 0},          {"Next", 0, 1},
+                                  {"PlayerSelect", 5, 2}, {"PlayerSelect", -1, 2}, {"Next", 0, 0},
+                                  {"PlayerSelect", 1, 1}};
     for (const Step& s : steps) {
         std::string op = s.op;
         if (op == "Next") garage->Next();

@@ -1,7 +1,8 @@
+#include "physics/ai_driver.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "physics/ai_driver.h"
 #include "tests/physics/physics_fixture.h"
 
 using physics_impl::AIDriver;

@@ -102,11 +102,36 @@ TEST_F(CollidersTest, BadShapeDataIsNamedAtLoad) {
         const char* field;
     };
     const Case cases[] = {
-        {"too few vertices", [](MeshCollider& m) { m.vertices = {{0, 0, 0}}; m.indices = {0, 0, 0}; }, "vertices"},
-        {"an index past the end", [](MeshCollider& m) { m.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}; m.indices = {0, 1, 3}; }, "indices"},
-        {"indices not in threes", [](MeshCollider& m) { m.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}; m.indices = {0, 1}; }, "indices"},
-        {"a road of one point", [](MeshCollider& m) { m.kind = MeshKind::Road; m.points = {{0, 0, 0}}; }, "points"},
-        {"a flat ramp", [](MeshCollider& m) { m.kind = MeshKind::Ramp; m.height = 0; }, "width"},
+        {"too few vertices",
+         [](MeshCollider& m) {
+             m.vertices = {{0, 0, 0}};
+             m.indices = {0, 0, 0};
+         },
+         "vertices"},
+        {"an index past the end",
+         [](MeshCollider& m) {
+             m.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+             m.indices = {0, 1, 3};
+         },
+         "indices"},
+        {"indices not in threes",
+         [](MeshCollider& m) {
+             m.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+             m.indices = {0, 1};
+         },
+         "indices"},
+        {"a road of one point",
+         [](MeshCollider& m) {
+             m.kind = MeshKind::Road;
+             m.points = {{0, 0, 0}};
+         },
+         "points"},
+        {"a flat ramp",
+         [](MeshCollider& m) {
+             m.kind = MeshKind::Ramp;
+             m.height = 0;
+         },
+         "width"},
     };
     for (const Case& c : cases) {
         MeshCollider m;

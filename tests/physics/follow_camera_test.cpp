@@ -1,4 +1,5 @@
 #include "physics/follow_camera.h"
+
 #include "tests/physics/physics_fixture.h"
 
 using physics_impl::FollowCamera;

@@ -93,7 +93,7 @@ TEST_F(CameraRotateTest, ZoomIsProportionalAndClampedToItsRange) {
     } cases[] = {
         {0.1f, 5.0f - 0.1f * 0.02f * 40 * 5},  // 4.6
         {-0.1f, 5.0f + 0.1f * 0.02f * 40 * 5},
-        {5.0f, 0.6f},    // far past the near limit
+        {5.0f, 0.6f},     // far past the near limit
         {-50.0f, 20.0f},  // far past the far limit
     };
     for (const Case& c : cases) {
@@ -156,11 +156,10 @@ TEST_F(CameraRotateTest, ClampAngleWrapsOnceThenClamps) {
     struct Case {
         float angle, min, max, result;
     } cases[] = {
-        {45, -80, 80, 45}, {100, -80, 80, 80}, {-100, -80, 80, -80}, {-400, -80, 80, -40},
+        {45, -80, 80, 45},  {100, -80, 80, 80},        {-100, -80, 80, -80}, {-400, -80, 80, -40},
         {400, -80, 80, 40}, {-800, -1000, 1000, -440}, {80, -80, 80, 80},
     };
-    for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(CameraRotate::ClampAngle(c.angle, c.min, c.max), c.result) << c.angle;
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(CameraRotate::ClampAngle(c.angle, c.min, c.max), c.result) << c.angle;
 }
 
 }  // namespace

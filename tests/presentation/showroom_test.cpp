@@ -54,7 +54,8 @@ TEST_F(ShowroomTest, AScreenFileWiresAndRunsEveryPresentationComponent) {
     EXPECT_EQ(traffic->parent(), world().find("Path"));
     EXPECT_EQ(spline->contexts()[0].DependentObject.get(), traffic->find("Exhaust"));
     EXPECT_EQ(traffic->getComponent<engine::MeshRenderer>()->material, "TrafficPaint");
-    EXPECT_NEAR(Vector3::distance(world().find("Main Camera")->position(), world().find("Car")->position()), 8.0f, 0.5f);
+    EXPECT_NEAR(Vector3::distance(world().find("Main Camera")->position(), world().find("Car")->position()), 8.0f,
+                0.5f);
     EXPECT_EQ(on<Text>("Canvas/Name")->text, "Smoke");
     EXPECT_TRUE(on<engine::Animator>("Door")->isPlaying()) << "enabled at load, 2 s long";
 

@@ -1,9 +1,10 @@
+#include "presentation/Spline.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "engine/render_components.h"
-#include "presentation/Spline.h"
 #include "presentation/SplineOverlay.h"
 #include "services/log.h"
 #include "tests/support/fixture.h"
@@ -168,7 +169,9 @@ TEST_F(SplineTest, MovingAnyNodeOrHandleRebuildsOnTheNextFrame) {
         std::vector<Spline::Line> before = spline->lines();
         frames(2);
         EXPECT_EQ(spline->lines()[500].From, before[500].From) << "no move, no change";
-        SceneObject* moved = part == Node ? &seg->gameObject() : part == FirstHandle ? &seg->H1->gameObject() : &seg->H2->gameObject();
+        SceneObject* moved = part == Node          ? &seg->gameObject()
+                             : part == FirstHandle ? &seg->H1->gameObject()
+                                                   : &seg->H2->gameObject();
         // Moving the node drags its handles along, which a handle move does not.
         moved->setLocalPosition(moved->localPosition() + Vector3{0, 5, 0});
         frames(1);
@@ -476,7 +479,8 @@ TEST_F(SplineTest, AMoverStandsOnTheStartOfItsLineFacingAlongIt) {
         ctx.Time = s;
         spline->DrawDraggable(ctx, 0);
         EXPECT_EQ(probe->position(), lines[i].From) << "line " << i;
-        EXPECT_EQ(probe->rotation(), Quaternion::lookRotation(lines[i].To - lines[i].From).normalized()) << "line " << i;
+        EXPECT_EQ(probe->rotation(), Quaternion::lookRotation(lines[i].To - lines[i].From).normalized())
+            << "line " << i;
     }
 }
 }  // namespace

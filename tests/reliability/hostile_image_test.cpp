@@ -25,8 +25,8 @@ TEST(HostileImageTest, BodiesThatAreNoWholeImageAreRefusedWithAReason) {
     const Case cases[] = {
         {"image.png.bin", ""},
         {"not_image.bin", "not an image"},
-        {"pnm16_overrun.bin", "not an image"},       // a format the game is never served
-        {"png_huge_chunk_claim.bin", "cut short"},   // claims 2 GiB of data in a few bytes
+        {"pnm16_overrun.bin", "not an image"},      // a format the game is never served
+        {"png_huge_chunk_claim.bin", "cut short"},  // claims 2 GiB of data in a few bytes
         {"jpeg_huffman_overrun.bin", "not an image"},
     };
     for (const Case& c : cases) {

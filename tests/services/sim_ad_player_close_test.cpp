@@ -26,7 +26,8 @@ protected:
     }
     std::shared_ptr<RewardedAd> showRewarded() {
         std::shared_ptr<RewardedAd> ad;
-        sim.primary().loadRewarded("unit", AdRequest{}, [&](std::shared_ptr<RewardedAd> a, std::optional<AdError>) { ad = a; });
+        sim.primary().loadRewarded("unit", AdRequest{},
+                                   [&](std::shared_ptr<RewardedAd> a, std::optional<AdError>) { ad = a; });
         advance(1);
         ad->onAdFullScreenContentClosed = [this] { events.push_back("closed"); };
         ad->show([this](const Reward&) { events.push_back("reward"); });

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fake_ads.h"
 #include "platform/animator_host.h"
 #include "platform/physics_host.h"
 #include "platform/scene_object.h"
 #include "platform/vehicle_controller.h"
+#include "tests/support/fake_ads.h"
 
 // A vehicle whose tank, speed and engine the test sets; with `burnPerSecond`
 // it burns fuel on physics steps while the engine runs, as the package does.
@@ -70,7 +70,6 @@ public:
     void onEnable() override { ++starts; }
     bool isPlaying() const override { return enabled(); }
 };
-
 
 // A physics world without bodies: the test says which objects touch which
 // trigger volumes, and the runtime delivers the contacts after each step.
