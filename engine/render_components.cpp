@@ -91,8 +91,11 @@ void ModelRenderer::onCreate() {
         if (services().log) services().log->error(gameObject().path() + ": " + error_);
         return;
     }
-    // A paint named here for the first time starts as the file's own paint.
-    if (!material.empty() && services().materials && m->bodyMaterial() >= 0) {
+    // A paint named here for the first time starts as the content's factory
+    // paint (bodyColor) where it gives one, else as the file's own paint.
+    if (!material.empty() && services().materials && bodyColor.a > 0) {
+        services().materials->material(material, bodyColor);
+    } else if (!material.empty() && services().materials && m->bodyMaterial() >= 0) {
         const float* c = m->materials[static_cast<std::size_t>(m->bodyMaterial())].baseColor;
         services().materials->material(material, {toSrgb(c[0]), toSrgb(c[1]), toSrgb(c[2]), c[3]});
     }

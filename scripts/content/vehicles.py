@@ -123,7 +123,8 @@ def model(v, name, root_path):
     decal = (round(s["width"] * 0.55, 3), 1, round(s["length"] * 0.3, 3))
     decals = [obj(f"Decal{k}", [comp("ModelRenderer", model=PARTS, node=f"Decal{k}", castShadows=False)],
                   active=False, pos=s["decal"], scale=decal) for k in range(4)]
-    body = obj("Body", [comp("ModelRenderer", model=model_path(v["key"]), node="Body", material=material(v))], [
+    body = obj("Body", [comp("ModelRenderer", model=model_path(v["key"]), node="Body", material=material(v),
+                             bodyColor=v["paint"])], [
         *wheels,
         obj("Spoilers", [], spoilers),
         obj("Decals", [], decals),
