@@ -43,10 +43,10 @@ def settings_dialog():
         lowGraphic=[f"{p}/Box/Graphics2/Chosen", f"{p}/Box/Graphics2/NotChosen"],
         mediumGraphic=[f"{p}/Box/Graphics1/Chosen", f"{p}/Box/Graphics1/NotChosen"],
         highGraphic=[f"{p}/Box/Graphics0/Chosen", f"{p}/Box/Graphics0/NotChosen"])])
-    slider = obj("Volume", [rect(size=(440, 40), pos=(70, 180)), comp("Image", color=PANEL_LIGHT),
+    slider = obj("Volume", [rect(size=(440, 32), pos=(70, 196)), comp("Image", color=PANEL_LIGHT),
                             comp("Slider", value=1.0, onValueChanged=[call(MENU, "changeVolume")])],
                  [text("Label", "MUSIC", anchor=(0, 0.5), size=(140, 40), pos=(-80, 0), font=26)])
-    effects = obj("Effects", [rect(size=(440, 40), pos=(70, 126)), comp("Image", color=PANEL_LIGHT),
+    effects = obj("Effects", [rect(size=(440, 32), pos=(70, 154)), comp("Image", color=PANEL_LIGHT),
                               comp("Slider", value=1.0, onValueChanged=[call(MENU, "changeSfxVolume")])],
                   [text("Label", "EFFECTS", anchor=(0, 0.5), size=(140, 40), pos=(-80, 0), font=26)])
     return panel("SettingsDialog", [
