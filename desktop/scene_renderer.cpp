@@ -10,7 +10,6 @@
 #include "desktop/scene_shaders.h"
 #include "engine/model.h"
 #include "engine/render_components.h"
-#include "physics/raycast_car.h"
 #include "platform/scene_object.h"
 #include "platform/services.h"
 #include "platform/vehicle_controller.h"
@@ -69,8 +68,7 @@ Vector3 toVec(Color c) { return {c.r, c.g, c.b}; }
 // The vehicle an object belongs to is braking: the brake held while moving forward.
 bool braking(const SceneObject& o) {
     for (const SceneObject* p = &o; p; p = p->parent())
-        if (auto* car = p->getComponent<physics_impl::RaycastCar>())
-            return car->lastInput().brake > 0.05f && car->forwardSpeed() > 0.5f;
+        if (auto* car = p->getComponent<VehicleController>()) return car->feel().brake > 0.05f && car->speed() > 0.5f;
     return false;
 }
 
