@@ -21,6 +21,7 @@
 #include "services/log.h"
 #include "services/sqlite_prefs.h"
 #include "tests/services/faulty_vfs.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -30,15 +31,8 @@ using testing_vfs::FaultyVfs;
 using State = std::map<std::string, SqlitePrefs::Value>;
 using namespace std::string_literals;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using test_files::readFile;
+using test_files::writeFile;
 
 // Every value of a store file, read with the real VFS and nothing written
 // beside it; empty when it cannot be read as a store.

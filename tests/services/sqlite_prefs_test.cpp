@@ -24,6 +24,7 @@
 #include "engine/runtime.h"
 #include "platform/services.h"
 #include "services/log.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -45,15 +46,8 @@ bool waitFor(Pred pred, double seconds = 5.0) {
     return true;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using test_files::readFile;
+using test_files::writeFile;
 
 std::string garbage(std::size_t n, unsigned seed) {
     std::mt19937 rng(seed);
