@@ -18,9 +18,6 @@ bool earlier(const T& a, const T& b) {
 }
 bool laterWake(const auto& a, const auto& b) { return a.at != b.at ? a.at > b.at : a.seq > b.seq; }
 
-void logError(const std::string& line) {
-    if (services().log) services().log->error(line);
-}
 }  // namespace
 
 TaskScheduler::~TaskScheduler() { clear(); }

@@ -12,14 +12,6 @@
 #include "platform/scene_object.h"
 #include "platform/services.h"
 
-inline void logError(std::string_view line) {
-    if (DebugLog* l = services().log) l->error(line);
-}
-
-// Shows or hides the object; an unset or destroyed handle does nothing.
-inline void setShown(const Ref<SceneObject>& o, bool shown) {
-    if (SceneObject* obj = o.get()) obj->setActive(shown);
-}
 // Shows or hides the object a widget sits on.
 template <class T>
 void setShown(const Ref<T>& widget, bool shown) {

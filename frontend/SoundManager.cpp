@@ -11,12 +11,6 @@ Ref<SoundManager> SoundManager::instance;
 
 THROTTLE_ON_RESET(SoundManager) { SoundManager::instance.reset(); }
 
-namespace {
-void setShown(const Ref<SceneObject>& o, bool shown) {
-    if (SceneObject* obj = o.get()) obj->setActive(shown);
-}
-}  // namespace
-
 void SoundManager::onCreate() {
     if (!instance) {
         instance = this;

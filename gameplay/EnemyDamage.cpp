@@ -23,7 +23,7 @@ RigidBody* EnemyDamage::enemyBody() const {
 
 void EnemyDamage::onTriggerStay(SceneObject& other) {
     if (other.tag() != "Player") return;
-    devLog("Player");
+    logInfo("Player");
     GetDamaged();
 }
 

@@ -73,7 +73,7 @@ void GameController::onStart() {
     // the save expects) would play no level at all: play the first instead.
     Track t;
     if (track(t) && !t.levels->empty() && !at(*t.levels, *t.current)) {
-        devError("GameController: level " + std::to_string(*t.current) + " of mode " + std::to_string(mode) +
+        logError("GameController: level " + std::to_string(*t.current) + " of mode " + std::to_string(mode) +
                  " is not in the level list; playing level 0");
         *t.current = 0;
     }
@@ -93,7 +93,7 @@ void GameController::ActivePoliceCar() {
     if (!track(t)) return;
     int chosen = SaveData::instance->finalPlayer();
     if (!at(players, chosen) && !players.empty()) {
-        devError("GameController: vehicle " + std::to_string(chosen) + " is not in the vehicle list; using vehicle 0");
+        logError("GameController: vehicle " + std::to_string(chosen) + " is not in the vehicle list; using vehicle 0");
         chosen = 0;
     }
     Level_Data* level = at(*t.levels, *t.current);
@@ -189,7 +189,7 @@ void GameController::onFrame() {
     const float tank = mathf::clamp01(capacity > 0 ? vehicle->fuel() / capacity : 0.0f);
     if (Image* gauge = FuelFill.get()) gauge->setFillAmount(tank);
     if (tank <= 0 && !Fuel && vehicle->fuelInput() <= 0) {
-        devLog("Hetre");
+        logInfo("Hetre");
         setShown(FuelPanel, true);
         vehicle->killEngine();
         Fuel = true;

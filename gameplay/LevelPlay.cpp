@@ -24,18 +24,6 @@ VehicleController* vehicleControllerOf(SceneObject* vehicle) {
 
 VehicleController* playerVehicleController() { return vehicleControllerOf(playerVehicle()); }
 
-void devLog(std::string_view line) {
-    if (DebugLog* log = services().log) log->info(line);
-}
-
-void devError(std::string_view line) {
-    if (DebugLog* log = services().log) log->error(line);
-}
-
-void setShown(const Ref<SceneObject>& object, bool shown) {
-    if (SceneObject* o = object.get()) o->setActive(shown);
-}
-
 bool isShown(const Ref<SceneObject>& object) {
     SceneObject* o = object.get();
     return o && o->activeSelf();

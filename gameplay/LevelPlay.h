@@ -4,7 +4,9 @@
 
 #include <string_view>
 
+#include "platform/debug_log.h"
 #include "platform/lifetime.h"
+#include "platform/scene_object.h"
 
 class SceneObject;
 class VehicleController;
@@ -19,11 +21,5 @@ VehicleController* vehicleControllerOf(SceneObject* vehicle);
 // The controller of the player's vehicle, or null when there is none.
 VehicleController* playerVehicleController();
 
-// A developer line in the debug log (nothing when the host has no log).
-void devLog(std::string_view line);
-void devError(std::string_view line);
-
-// Shows or hides an optional object; nothing when it is not set or gone.
-void setShown(const Ref<SceneObject>& object, bool shown);
 // True when the object exists and is itself shown.
 bool isShown(const Ref<SceneObject>& object);

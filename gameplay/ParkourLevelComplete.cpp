@@ -19,7 +19,7 @@ void start(const Ref<Animator>& animator) {
 
 void ParkourLevelComplete::onTriggerEnter(SceneObject& other) {
     if (other.tag() != "Player" || OneTime) return;
-    devLog("Here");
+    logInfo("Here");
     start(Door);
     start(Door1);
     invoke("HeliAnim", kHeliDelay);

@@ -22,12 +22,12 @@ void TrailsEffects::onFrame() { Timer -= services().clock->deltaTime(); }
 
 void TrailsEffects::onTriggerEnter(SceneObject& other) {
     if (other.tag() != "TrafficLight") return;
-    devLog("Trigger");
+    logInfo("Trigger");
     if (Timer <= 0) DamageReceive();
 }
 
 void TrailsEffects::DamageReceive() {
-    devLog("Rec");
+    logInfo("Rec");
     if (nitro* n = nitro::instance.get()) n->Damage();
     // The player hears every hit that costs health, glancing or not.
     if (VehicleAudio* sound = VehicleAudio::ofPlayerVehicle()) sound->Crash(sound->damageHitVolume);

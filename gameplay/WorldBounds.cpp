@@ -51,14 +51,14 @@ void WorldBounds::HideMessage() {
 
 void WorldBounds::onFrame() {
     if (SceneObject* player = playerVehicle(); player && player->activeInHierarchy() && outside(player->position())) {
-        devLog("WorldBounds: " + player->name() + " left the playable area; putting it back");
+        logInfo("WorldBounds: " + player->name() + " left the playable area; putting it back");
         returnPlayer();
     }
     for (std::size_t i = 0; i < others.size() && i < starts_.size(); ++i) {
         SceneObject* o = others[i].get();
         if (!o || !o->activeInHierarchy() || !outside(o->position())) continue;
         if (VehicleController* v = vehicleControllerOf(o)) {
-            devLog("WorldBounds: " + o->name() + " left the playable area; putting it back at its start");
+            logInfo("WorldBounds: " + o->name() + " left the playable area; putting it back at its start");
             v->transport(starts_[i].position, starts_[i].rotation);
             ++returns_;
         }

@@ -103,11 +103,11 @@ void nitro::Nos() {
 void nitro::NosAD() { services().prefs->setInt(Keys::nitro, charges() + 2); }
 
 void nitro::Damage() {
-    devLog("Dam");
+    logInfo("Dam");
     Image* health = DamageFill.get();
     if (!health) return;
     if (health->fillAmount > 0 && currentMode() == 1) {
-        devLog("Damaging");
+        logInfo("Damaging");
         health->setFillAmount(health->fillAmount - kHit);
     }
     if (health->fillAmount <= 0) {

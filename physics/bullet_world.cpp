@@ -88,10 +88,6 @@ void setObjectPose(PhysicsObjects* owner, SceneObject& o, Vector3 p, Quaternion 
         o.setPositionAndRotation(p, q);
 }
 
-void logError(const std::string& line) {
-    if (services().log) services().log->error(line);
-}
-
 // A static body: no RigidBody at all (a kinematic one carries Bullet's static flag too).
 bool still(const btCollisionObject& o) { return o.isStaticObject() && !o.isKinematicObject(); }
 

@@ -9,3 +9,7 @@ public:
     virtual void info(std::string_view line) = 0;
     virtual void error(std::string_view line) = 0;
 };
+
+// Writes a line to the running app's log; nothing when the host installed none.
+void logInfo(std::string_view line);
+void logError(std::string_view line);

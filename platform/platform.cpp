@@ -354,3 +354,11 @@ void AudioSource::declare(ClassDecl<AudioSource>& d) {
         .method("play", &AudioSource::play);
 }
 THROTTLE_COMPONENT(AudioSource)
+
+void logInfo(std::string_view line) {
+    if (DebugLog* log = services().log) log->info(line);
+}
+
+void logError(std::string_view line) {
+    if (DebugLog* log = services().log) log->error(line);
+}

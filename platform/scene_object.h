@@ -162,3 +162,8 @@ public:
         return out;
     }
 };
+
+// Shows or hides an optional object; an unset or destroyed handle does nothing.
+inline void setShown(const Ref<SceneObject>& object, bool shown) {
+    if (SceneObject* o = object.get()) o->setActive(shown);
+}
