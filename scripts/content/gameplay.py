@@ -546,8 +546,9 @@ def hud():
             text("Label", "HEALTH", size=(300, 34), font=20, color=WHITE)]),
         # Shown by the numbered level that is played (ShownWhileActive there): chase levels and a
         # visit without a level have no enemy to wear down.
-        # Under the player's own gauge's row, so the two never meet 720 units across.
-        image("EnemyHealth", PANEL, anchor=(0.5, 1), size=(360, 34), pos=(0, -86), active=False, children=[
+        # At the right, under the pause button: the left column holds the player's own gauge and
+        # speed, so the two never meet 720 units across (a phone held upright).
+        image("EnemyHealth", PANEL, anchor=(1, 1), size=(360, 34), pos=(-200, -130), active=False, children=[
             obj("Fill", [rect(size=(356, 30)), comp("Image", color="#C0392B", fillAmount=1.0, raycastTarget=False),
                          comp("DamageBar", _My_Fill=f"{HUD}/EnemyHealth/Fill:Image")]),
             text("Label", "TARGET", size=(360, 34), font=20, color=WHITE)]),
