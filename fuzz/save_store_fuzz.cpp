@@ -24,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         store->endFrame();
         store->flush();
         if (store->path().empty()) return 0;  // ran in memory: nothing to read back
+        // Trouble with the file (it could not take the write): the store says so and keeps
+        // trying; only what it reports as saved must be there on reopening.
+        if (!store->allSaved()) return 0;
     }
     auto again = services_impl::SqlitePrefs::open(dir, log);
     if (!again->hasKey("coins")) __builtin_trap();  // a committed write lost on reopening
