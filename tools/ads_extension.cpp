@@ -4,7 +4,9 @@
 //   net URL ok "BODY"                          net URL error
 #include "tools/ads_extension.h"
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,8 +29,29 @@ std::vector<std::vector<std::string>>& presetCommands() {
     return commands;
 }
 
+class AdsExtension;
+
+// The extension each living host got, as its factory made it: the script
+// commands and the window reach the simulation through this, typed.
+std::mutex installedMutex;
+std::map<const HeadlessHost*, AdsExtension*>& installed() {
+    static std::map<const HeadlessHost*, AdsExtension*> byHost;
+    return byHost;
+}
+
 class AdsExtension final : public HostExtension {
 public:
+    explicit AdsExtension(const HeadlessHost& host) : host_(host) {
+        std::lock_guard<std::mutex> lock(installedMutex);
+        installed()[&host_] = this;
+    }
+    ~AdsExtension() override {
+        std::lock_guard<std::mutex> lock(installedMutex);
+        installed().erase(&host_);
+    }
+    AdsExtension(const AdsExtension&) = delete;
+    AdsExtension& operator=(const AdsExtension&) = delete;
+
     void provide(Services& adapters) override {
         for (const auto& words : presetCommands()) sim.command(words);
         adapters.ads = &sim.primary();
@@ -50,7 +73,16 @@ public:
     services_impl::ScriptedWeb web;
     std::unique_ptr<services_impl::CurlWebFetch> live;
     services_impl::FileAnalytics analytics;
+
+private:
+    const HeadlessHost& host_;
 };
+
+AdsExtension* installedIn(const HeadlessHost& host) {
+    std::lock_guard<std::mutex> lock(installedMutex);
+    auto it = installed().find(&host);
+    return it == installed().end() ? nullptr : it->second;
+}
 
 constexpr const char* kName = "ads";
 
@@ -61,13 +93,13 @@ std::vector<std::string> texts(const std::vector<Word>& words) {
 }
 
 AdsExtension* of(HeadlessHost& host, std::string& failure) {
-    auto* ext = dynamic_cast<AdsExtension*>(host.extension(kName));
+    AdsExtension* ext = installedIn(host);
     if (!ext) failure = "the simulated ad networks are not installed in this host";
     return ext;
 }
 
 [[maybe_unused]] const bool registered =
-    registerHostExtension(kName, [](HeadlessHost&) { return std::make_unique<AdsExtension>(); }) &&
+    registerHostExtension(kName, [](HeadlessHost& host) { return std::make_unique<AdsExtension>(host); }) &&
     registerScriptCommand("ads",
                           [](HeadlessHost& host, const std::vector<Word>& args, std::string& failure) {
                               AdsExtension* ext = of(host, failure);
@@ -103,7 +135,7 @@ std::string takeAdOptions(std::vector<std::string>& args) {
 }
 
 services_impl::AdSimulation* adSimulation(HeadlessHost& host) {
-    auto* ext = dynamic_cast<AdsExtension*>(host.extension(kName));
+    AdsExtension* ext = installedIn(host);
     return ext ? &ext->sim : nullptr;
 }
 

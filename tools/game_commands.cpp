@@ -26,9 +26,7 @@ HostOptions gameOptions(const std::string& content, const std::string& dataDir) 
     o.contentDirs = {content};
     o.console = HostOptions::Console::Errors;
     o.logFile = services_impl::defaultStateDir() + "/throttle.log";
-    o.openStore = [dataDir](DebugLog& log) -> std::unique_ptr<PrefsStore> {
-        return services_impl::SqlitePrefs::open(dataDir, log);
-    };
+    o.openStore = [dataDir](DebugLog& log) -> OpenedStore { return services_impl::SqlitePrefs::open(dataDir, log); };
     return o;
 }
 
@@ -197,14 +195,15 @@ namespace {
                      "[--data-dir DIR] [--levels N] [--chase N] [--quiet] [--loop MINUTES] "
                      "[--ads-primary|--ads-secondary fill|empty|error]",
                      "play every level as a new player would", &autoplayMain}) &&
-    registerCommand({"play",
-                     "[--data-dir DIR] [--width W --height H] [--fullscreen] [--platform android] "
-                     "[--screenshot-after S FILE] [--start-screen NAME] [--from-screen NAME] [--click-after S X Y] "
-                     "[--hold-key FROM TO KEY] "
-                     "[--print-screens] [--debug-overlay] [--frame-report S] [--level takedown|chase N] [--headless] "
-                     "[--ads-primary|--ads-secondary fill|empty|error] "
-                     "[--ads-interstitial-gap SECONDS]",
-                     "play the game (in a window when there is a display)", &playMain});
+    registerCommand(
+        {"play",
+         "[--data-dir DIR] [--width W --height H] [--fullscreen] [--platform android] "
+         "[--screenshot-after S FILE] [--start-screen NAME] [--from-screen NAME] [--click-after S X Y] "
+         "[--hold-key FROM TO KEY] "
+         "[--print-screens] [--debug-overlay] [--frame-report S] [--level takedown|chase N] [--headless] "
+         "[--ads-primary|--ads-secondary fill|empty|error] "
+         "[--ads-interstitial-gap SECONDS]",
+         "play the game (in a window when there is a display)", &playMain});
 
 }  // namespace
 }  // namespace tools

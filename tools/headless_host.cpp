@@ -3,6 +3,7 @@
 #include "engine/screen_reader.h"
 #include "platform/process_state.h"
 #include "services/memory_prefs.h"
+#include "services/sqlite_prefs.h"
 
 namespace tools {
 namespace {
@@ -17,13 +18,20 @@ bool registerHostExtension(std::string name, HostExtensionFactory factory) {
     return true;
 }
 
+OpenedStore::OpenedStore(std::unique_ptr<services_impl::MemoryPrefs> s) : memory(s.get()) { store = std::move(s); }
+
+OpenedStore::OpenedStore(std::unique_ptr<services_impl::SqlitePrefs> s) {
+    if (s) file = s->path();
+    store = std::move(s);
+}
+
 HeadlessHost::HeadlessHost(HostOptions options) {
     log_.setConsole(options.console != HostOptions::Console::Quiet);
     log_.setConsoleErrorsOnly(options.console == HostOptions::Console::Errors);
     if (!options.logFile.empty() && !log_.openFile(options.logFile))
         log_.error("cannot open the log file " + options.logFile);
     if (options.openStore) store_ = options.openStore(log_);
-    if (!store_) store_ = std::make_unique<services_impl::MemoryPrefs>();
+    if (!store_.store) store_ = std::make_unique<services_impl::MemoryPrefs>();
     deviceClock_.setTimeSource(&elapsed_);
 
     for (auto& [name, make] : extensionFactories())
@@ -45,7 +53,7 @@ HeadlessHost::~HeadlessHost() {
 
 Services HeadlessHost::adapters() {
     Services s;
-    s.prefs = store_.get();
+    s.prefs = store_.store.get();
     s.audio = &audio_;
     s.quality = &quality_;
     s.app = &app_;

@@ -11,11 +11,16 @@
 #include <vector>
 
 #include "engine/runtime.h"
+#include "platform/prefs_store.h"
 #include "services/headless.h"
 #include "services/log.h"
 
 class DebugLog;
-class PrefsStore;
+
+namespace services_impl {
+class MemoryPrefs;
+class SqlitePrefs;
+}  // namespace services_impl
 
 namespace tools {
 
@@ -38,12 +43,26 @@ using HostExtensionFactory = std::function<std::unique_ptr<HostExtension>(Headle
 // order registered. Call it from a static initialiser beside the extension.
 bool registerHostExtension(std::string name, HostExtensionFactory factory);
 
+// A save store as its opener made it, with what the opener knows of its kind:
+// the one in memory whose keys can be listed, or the file it keeps them in.
+struct OpenedStore {
+    OpenedStore(std::nullptr_t = nullptr) {}
+    // A store of a kind the host cannot list (`dump` shows no keys).
+    OpenedStore(std::unique_ptr<PrefsStore> s) : store(std::move(s)) {}
+    OpenedStore(std::unique_ptr<services_impl::MemoryPrefs> s);
+    OpenedStore(std::unique_ptr<services_impl::SqlitePrefs> s);
+
+    std::unique_ptr<PrefsStore> store;
+    services_impl::MemoryPrefs* memory = nullptr;
+    std::string file;  // the store's database file; empty when it has none
+};
+
 struct HostOptions {
     // Screen folders, registered in order (a later folder's screen replaces an earlier one of the same name).
     std::vector<std::string> contentDirs;
     // Opens the save store once the log exists; empty (or returning null)
     // gives an empty in-memory store: a new install.
-    std::function<std::unique_ptr<PrefsStore>(DebugLog& log)> openStore;
+    std::function<OpenedStore(DebugLog& log)> openStore;
     // Log lines also go to the console: none, errors only, or every line.
     enum class Console { Quiet, Errors, All } console = Console::Errors;
     // Appended to when not empty (e.g. <state dir>/throttle.log).
@@ -63,7 +82,11 @@ public:
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
     engine::Runtime& runtime() { return *runtime_; }
-    PrefsStore& prefs() { return *store_; }
+    PrefsStore& prefs() { return *store_.store; }
+    // The save store when it lives in memory, else null.
+    services_impl::MemoryPrefs* memoryPrefs() const { return store_.memory; }
+    // The save store's database file; empty when it has none or its kind is unknown.
+    const std::string& storeFile() const { return store_.file; }
     services_impl::Log& log() { return log_; }
     services_impl::MemoryAnalytics& analytics() { return analytics_; }
     services_impl::DeviceClock& deviceClock() { return deviceClock_; }
@@ -111,7 +134,7 @@ private:
     services_impl::Log log_;
     services_impl::DeviceClock deviceClock_;
     services_impl::NoWeb web_;
-    std::unique_ptr<PrefsStore> store_;
+    OpenedStore store_;
     std::vector<std::pair<std::string, std::unique_ptr<HostExtension>>> extensions_;
     std::unique_ptr<engine::Runtime> runtime_;
     std::vector<std::string> contentErrors_;

@@ -16,7 +16,7 @@ int runMain(const std::vector<std::string>& argv) {
     options.verbose = takeFlag(args, "--verbose");
     options.dataDir = takeOption(args, "--data-dir");
     // The real save store, over a temporary folder of each script's own or --data-dir.
-    options.openStore = [](const std::string& dir, DebugLog& log) -> std::unique_ptr<PrefsStore> {
+    options.openStore = [](const std::string& dir, DebugLog& log) -> tools::OpenedStore {
         return services_impl::SqlitePrefs::open(dir, log);
     };
     for (auto& a : args)

@@ -585,7 +585,7 @@ private:
             nlohmann::ordered_json roots = nlohmann::ordered_json::array();
             for (SceneObject* r : scene().roots()) roots.push_back(objectJson(*r));
             j["objects"] = std::move(roots);
-            j["store"] = listStore(host_->prefs());
+            j["store"] = listStore(*host_);
         }
         out_ << name_ << ":" << line_->number << ": dump\n" << readableJson(j) << "\n";
         return Outcome::Done;

@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/headless_host.h"
+
 class DebugLog;
-class PrefsStore;
 
 namespace tools {
 
@@ -27,7 +28,7 @@ struct RunOptions {
     bool verbose = false;
     // Opens a script's save store in `dir`, a temporary folder of its own;
     // empty: an in-memory store.
-    std::function<std::unique_ptr<PrefsStore>(const std::string& dir, DebugLog& log)> openStore;
+    std::function<OpenedStore(const std::string& dir, DebugLog& log)> openStore;
     // When set, the store lives in this folder instead, kept after the run and
     // shared by every script and every `fresh` (QA: a saved state to reproduce).
     std::string dataDir;

@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "services/memory_prefs.h"
-#include "services/sqlite_prefs.h"
 #include "tools/field_values.h"
+#include "tools/headless_host.h"
 
 namespace tools {
 namespace {
@@ -44,8 +44,8 @@ nlohmann::ordered_json listFile(const std::string& path) {
 }
 }  // namespace
 
-nlohmann::ordered_json listStore(PrefsStore& store) {
-    if (auto* mem = dynamic_cast<services_impl::MemoryPrefs*>(&store)) {
+nlohmann::ordered_json listStore(HeadlessHost& host) {
+    if (services_impl::MemoryPrefs* mem = host.memoryPrefs()) {
         nlohmann::ordered_json out = nlohmann::ordered_json::object();
         for (auto& [key, value] : mem->values()) {
             auto& slot = out[key];
@@ -56,11 +56,9 @@ nlohmann::ordered_json listStore(PrefsStore& store) {
         }
         return out;
     }
-    if (auto* sql = dynamic_cast<services_impl::SqlitePrefs*>(&store); sql && !sql->path().empty()) {
-        store.flush();
-        return listFile(sql->path());
-    }
-    return nullptr;
+    if (host.storeFile().empty()) return nullptr;
+    host.prefs().flush();
+    return listFile(host.storeFile());
 }
 
 }  // namespace tools

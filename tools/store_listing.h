@@ -4,11 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
-class PrefsStore;
-
 namespace tools {
 
-// An object of key: value (numbers and texts as stored); null when the store cannot be listed.
-nlohmann::ordered_json listStore(PrefsStore& store);
+class HeadlessHost;
+
+// An object of key: value (numbers and texts as stored) of the host's save
+// store; null when the host's store is of a kind that cannot be listed.
+nlohmann::ordered_json listStore(HeadlessHost& host);
 
 }  // namespace tools

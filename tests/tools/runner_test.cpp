@@ -156,7 +156,7 @@ protected:
         o.contentDirs = {content.path()};
         o.dataDir = dataDir;
         if (diskStore)
-            o.openStore = [](const std::string& dir, DebugLog& log) -> std::unique_ptr<PrefsStore> {
+            o.openStore = [](const std::string& dir, DebugLog& log) -> tools::OpenedStore {
                 return services_impl::SqlitePrefs::open(dir, log);
             };
         return o;
