@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "tools/ads_extension.h"
 #include "tools/autoplay.h"
 #include "tools/command.h"
+#include "tools/content_watch.h"
 #include "tools/headless_host.h"
 #include "tools/level_start.h"
 #include "tools/shot_plan.h"
@@ -105,24 +107,21 @@ int graphicsLevel(const std::string& name) {
     return -2;
 }
 
-int playInWindow(std::vector<std::string>& args, tools::HostOptions options, const std::string& content,
-                 const std::string& dataDir) {
-    // A player at a window meets the frequency cap a real network's dashboard would set.
+// A player at a window meets the frequency cap a real network's dashboard would set.
+bool takeInterstitialGap(std::vector<std::string>& args, double& gap) {
     std::string gapText = takeOption(args, "--ads-interstitial-gap", "60");
     char* gapEnd = nullptr;
-    double gap = std::strtod(gapText.c_str(), &gapEnd);
+    gap = std::strtod(gapText.c_str(), &gapEnd);
     if (gapText.empty() || *gapEnd != '\0' || !(gap >= 0) || !std::isfinite(gap)) {
         std::fprintf(stderr, "play: --ads-interstitial-gap needs SECONDS (0 or more), not '%s'\n", gapText.c_str());
-        return 2;
+        return false;
     }
-    if (!displayAvailable()) return -1;
-    WindowOptions w;
-    w.width = std::atoi(takeOption(args, "--width", "1280").c_str());
-    w.height = std::atoi(takeOption(args, "--height", "720").c_str());
-    w.fullscreen = takeFlag(args, "--fullscreen");
-    w.android = takeOption(args, "--platform", "desktop") == "android";
-    // --click-after SECONDS X Y and --hold-key FROM TO KEY, as often as wanted:
-    // synthesized left clicks and keys held between two times of play.
+    return true;
+}
+
+// --click-after SECONDS X Y and --hold-key FROM TO KEY, as often as wanted:
+// synthesized left clicks and keys held between two times of play.
+bool takeInputHooks(std::vector<std::string>& args, WindowOptions& w) {
     bool bad = false;
     takeRepeated(
         args, "--click-after", 3,
@@ -145,31 +144,53 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
             w.holds.push_back({number(v[0]), number(v[1]), v[2]});
         },
         "FROM TO KEY", bad);
-    if (bad) return 2;
     std::sort(w.clicks.begin(), w.clicks.end(), [](auto& a, auto& b) { return a.after < b.after; });
+    return !bad;
+}
+
+// --screenshot-after SECONDS FILE, or --shot NAME FILE: one of the screenshot plans, photographed into FILE.
+bool takeShotOptions(std::vector<std::string>& args, WindowOptions& w, const tools::ShotPlan*& plan) {
     for (auto it = std::find(args.begin(), args.end(), "--screenshot-after"); it != args.end();) {
         if (args.end() - it < 3) {
             std::fprintf(stderr, "play: --screenshot-after needs SECONDS FILE\n");
-            return 2;
+            return false;
         }
         w.screenshotAfter = static_cast<float>(std::atof(it[1].c_str()));
         w.screenshotFile = it[2];
         args.erase(it, it + 3);
         break;
     }
-    // --shot NAME FILE: one of the screenshot plans, photographed into FILE.
-    const tools::ShotPlan* plan = nullptr;
     if (auto it = std::find(args.begin(), args.end(), "--shot"); it != args.end()) {
         if (args.end() - it < 3 || !(plan = tools::findShotPlan(it[1]))) {
             std::fprintf(stderr, "play: --shot needs NAME FILE; the names are");
             for (const auto& p : tools::shotPlans()) std::fprintf(stderr, " %s", p.name.c_str());
             std::fprintf(stderr, "\n");
-            return 2;
+            return false;
         }
         w.screenshotAfter = plan->shotAt;
         w.screenshotFile = it[2];
         args.erase(it, it + 3);
     }
+    return true;
+}
+
+// Everything `throttle play` takes in a window, beside the host's own options.
+struct PlayOptions {
+    WindowOptions window;
+    double interstitialGap = 60;
+    const tools::ShotPlan* plan = nullptr;
+    tools::LevelChoice level;
+    std::string firstScreen;
+    bool watch = false;
+};
+
+bool takeWindowOptions(std::vector<std::string>& args, PlayOptions& p) {
+    WindowOptions& w = p.window;
+    w.width = std::atoi(takeOption(args, "--width", "1280").c_str());
+    w.height = std::atoi(takeOption(args, "--height", "720").c_str());
+    w.fullscreen = takeFlag(args, "--fullscreen");
+    w.android = takeOption(args, "--platform", "desktop") == "android";
+    if (!takeInputHooks(args, w) || !takeShotOptions(args, w, p.plan)) return false;
     w.printScreens = takeFlag(args, "--print-screens");
     w.debugOverlay = takeFlag(args, "--debug-overlay");
     w.fromScreen = takeOption(args, "--from-screen");
@@ -179,57 +200,44 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
         w.graphics = graphicsLevel(g);
         if (w.graphics < -1) {
             std::fprintf(stderr, "play: --graphics takes low, medium or high, not '%s'\n", g.c_str());
-            return 2;
+            return false;
         }
     }
     w.bareFrame = takeFlag(args, "--bare-frame");
     w.botDriven = takeFlag(args, "--autoplay");
-    std::string first = takeOption(args, "--start-screen", tools::HeadlessHost::kFirstScreen);
-    tools::LevelChoice level;
-    if (std::string error; !tools::takeLevelOption(args, level, error)) {
+    p.watch = takeFlag(args, "--watch");
+    p.firstScreen = takeOption(args, "--start-screen", tools::HeadlessHost::kFirstScreen);
+    if (std::string error; !tools::takeLevelOption(args, p.level, error)) {
         std::fprintf(stderr, "play: %s\n", error.c_str());
-        return 2;
+        return false;
     }
     if (!args.empty()) {
         std::fprintf(stderr, "play: unknown argument '%s'\n", args.front().c_str());
-        return 2;
+        return false;
     }
-    w.dataDir = dataDir;
-    SdlAudio audio(content + "/sounds");
-    options.adapt = [&](Services& s) { s.audio = &audio; };
-    tools::HeadlessHost host(std::move(options));
-    if (w.android) host.app().setPlatform(RuntimePlatform::Android);
-    if (services_impl::AdSimulation* ads = tools::adSimulation(host)) ads->primary().setInterstitialGap(gap);
-    std::unique_ptr<tools::ShotDirector> director;
-    if (plan) {
-        director = std::make_unique<tools::ShotDirector>(host, *plan);
-        if (std::string error; !director->start(error)) {
-            std::fprintf(stderr, "play: %s\n", error.c_str());
-            return 2;
-        }
-    } else if (level.mode) {
-        if (std::string error; !tools::startLevel(host, level, error)) {
-            std::fprintf(stderr, "play: %s\n", error.c_str());
-            return 2;
-        }
-    } else if (!host.launch(first)) {
-        std::fprintf(stderr, "play: cannot load the screen '%s'\n", first.c_str());
+    return true;
+}
+
+// The game's first screen: a screenshot plan's, a level's or the named one. 0, or the exit code.
+int startGame(tools::HeadlessHost& host, const PlayOptions& p, std::unique_ptr<tools::ShotDirector>& director) {
+    std::string error;
+    if (p.plan) {
+        director = std::make_unique<tools::ShotDirector>(host, *p.plan);
+        if (director->start(error)) return 0;
+    } else if (p.level.mode) {
+        if (tools::startLevel(host, p.level, error)) return 0;
+    } else {
+        if (host.launch(p.firstScreen)) return 0;
+        std::fprintf(stderr, "play: cannot load the screen '%s'\n", p.firstScreen.c_str());
         return 1;
     }
-    // The rules judge what the camera sees (the target pointer) by the picture's shape.
-    auto windowSize = [&] {
-        int pw = w.width, ph = w.height;
-        if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_GetWindowSize(window, &pw, &ph);
-        if (ph > 0) host.app().setScreenAspect(static_cast<float>(pw) / static_cast<float>(ph));
-        return Vector2{static_cast<float>(pw), static_cast<float>(ph)};
-    };
-    if (!w.botDriven)
-        return runWindow(host.runtime(), w, [&](float dt) {
-            Vector2 size = windowSize();
-            if (director) director->frame(dt, size);
-            host.frame(dt);
-        });
+    std::fprintf(stderr, "play: %s\n", error.c_str());
+    return 2;
+}
 
+// The autoplay bot plays on its thread while the window draws its frames.
+int playWithBot(tools::HeadlessHost& host, const WindowOptions& w, const WindowParts& parts,
+                const std::function<Vector2(float)>& beforeFrame) {
     BotBaton baton;
     host.runtime().afterFrame = [&] { baton.frameDone(); };
     std::thread bot([&] {
@@ -243,13 +251,53 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
         host.runtime().afterFrame = nullptr;
         baton.finished();
     });
-    int code = runWindow(host.runtime(), w, [&](float) {
-        windowSize();
+    int code = runWindow(host.runtime(), w, parts, [&](float dt) {
+        beforeFrame(dt);
         if (!baton.playOneFrame() && services().app) services().app->quit();
     });
     baton.stop();
     bot.join();
     return code;
+}
+
+int playInWindow(std::vector<std::string>& args, tools::HostOptions options, const std::string& content,
+                 const std::string& dataDir) {
+    PlayOptions p;
+    if (!takeInterstitialGap(args, p.interstitialGap)) return 2;
+    if (!displayAvailable()) return -1;
+    if (!takeWindowOptions(args, p)) return 2;
+    WindowOptions& w = p.window;
+    w.dataDir = dataDir;
+    SdlAudio audio(content + "/sounds");
+    options.adapt = [&](Services& s) { s.audio = &audio; };
+    const std::vector<std::string> contentDirs = options.contentDirs;
+    tools::HeadlessHost host(std::move(options));
+    if (w.android) host.app().setPlatform(RuntimePlatform::Android);
+    WindowParts parts;
+    parts.shell = &host.app();
+    if (services_impl::AdSimulation* ads = tools::adSimulation(host)) {
+        ads->primary().setInterstitialGap(p.interstitialGap);
+        parts.ads = &ads->primary();
+        parts.videoAds = &ads->secondary();
+    }
+    std::unique_ptr<tools::ShotDirector> director;
+    if (int code = startGame(host, p, director)) return code;
+    std::optional<tools::ContentWatch> watch;
+    if (p.watch) watch.emplace(host, contentDirs);
+    // The rules judge what the camera sees (the target pointer) by the picture's shape.
+    auto beforeFrame = [&](float dt) {
+        int pw = w.width, ph = w.height;
+        if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_GetWindowSize(window, &pw, &ph);
+        if (ph > 0) host.app().setScreenAspect(static_cast<float>(pw) / static_cast<float>(ph));
+        if (watch) watch->frame(dt);
+        return Vector2{static_cast<float>(pw), static_cast<float>(ph)};
+    };
+    if (w.botDriven) return playWithBot(host, w, parts, beforeFrame);
+    return runWindow(host.runtime(), w, parts, [&](float dt) {
+        Vector2 size = beforeFrame(dt);
+        if (director) director->frame(dt, size);
+        host.frame(dt);
+    });
 }
 
 [[maybe_unused]] const bool registered = tools::registerWindowPlay(&playInWindow);

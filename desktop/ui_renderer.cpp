@@ -46,9 +46,21 @@ bool UiRenderer::init(const char* fontPath) {
     return font_ != nullptr;
 }
 
+UiRenderer::~UiRenderer() {
+    for (auto& [texture, entry] : textures_) glDeleteTextures(1, &entry.second);
+}
+
 unsigned UiRenderer::textureFor(const std::shared_ptr<const Texture>& t) {
     auto it = textures_.find(t.get());
     if (it != textures_.end() && !it->second.first.expired()) return it->second.second;
+    // A new image: the textures of images freed since (a screen left) go now.
+    for (auto e = textures_.begin(); e != textures_.end();)
+        if (e->second.first.expired()) {
+            glDeleteTextures(1, &e->second.second);
+            e = textures_.erase(e);
+        } else {
+            ++e;
+        }
     unsigned id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);

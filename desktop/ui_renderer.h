@@ -28,6 +28,12 @@ struct PointerState {
 
 class UiRenderer {
 public:
+    UiRenderer() = default;
+    // Deletes the textures it made: destroy it while their OpenGL context is current.
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
     bool init(const char* fontPath);
     void draw(const engine::World& world, int width, int height, const PointerState& pointer, const Mat4& viewProj,
               SceneObject* camera, double time);

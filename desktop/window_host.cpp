@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "ads/WebLink.h"
@@ -30,8 +33,6 @@
 #include "platform/ui_widgets.h"
 #include "platform/vehicle_controller.h"
 #include "services/headless.h"
-#include "services/sim_ad_network.h"
-#include "services/sim_video_ad_network.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -154,19 +155,74 @@ void pushClick(float x, float y) {
         SDL_PushEvent(&b);
     }
 }
-}  // namespace
 
-bool displayAvailable() {
-    const char* d = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (d && *d) || (w && *w);
-}
-
-int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function<void(float)>& step) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_TIMER) != 0) {
-        std::fprintf(stderr, "throttle: no window (%s)\n", SDL_GetError());
-        return 1;
+// SDL's video, timer and gamepad subsystems, for as long as this lives.
+class SdlVideo {
+public:
+    SdlVideo() : ok_(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_TIMER) == 0) {}
+    ~SdlVideo() {
+        if (ok_) SDL_Quit();
     }
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_;
+};
+
+struct WindowClose {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct ContextDelete {
+    void operator()(void* gl) const { SDL_GL_DeleteContext(gl); }
+};
+struct PadClose {
+    void operator()(SDL_GameController* p) const { SDL_GameControllerClose(p); }
+};
+using WindowHandle = std::unique_ptr<SDL_Window, WindowClose>;
+using ContextHandle = std::unique_ptr<void, ContextDelete>;
+using PadHandle = std::unique_ptr<SDL_GameController, PadClose>;
+
+// Dear ImGui with its SDL and OpenGL back ends, over a current context.
+class ImGuiFrontend {
+public:
+    ImGuiFrontend(SDL_Window* window, SDL_GLContext gl) {
+        IMGUI_CHECKVERSION();
+        ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;
+        ImGui_ImplSDL2_InitForOpenGL(window, gl);
+        ImGui_ImplOpenGL3_Init("#version 330 core");
+    }
+    ~ImGuiFrontend() {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+    }
+    ImGuiFrontend(const ImGuiFrontend&) = delete;
+    ImGuiFrontend& operator=(const ImGuiFrontend&) = delete;
+};
+
+// A renderer with init and shutdown, shut down with its owner once started.
+template <class Renderer>
+class Initialised : public Renderer {
+public:
+    Initialised() = default;
+    ~Initialised() {
+        if (started_) Renderer::shutdown();
+    }
+    Initialised(const Initialised&) = delete;
+    Initialised& operator=(const Initialised&) = delete;
+    bool start() {
+        started_ = true;
+        return Renderer::init();
+    }
+
+private:
+    bool started_ = false;
+};
+
+SDL_Window* openWindow(const WindowOptions& opt) {
     // Touch and mouse stay apart: fingers drive the controls one each, the mouse is one more pointer.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -176,341 +232,449 @@ int runWindow(engine::Runtime& rt, const WindowOptions& opt, const std::function
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* win =
-        SDL_CreateWindow("throttle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.width, opt.height, flags);
-    if (!win) {
-        std::fprintf(stderr, "throttle: no window (%s)\n", SDL_GetError());
-        SDL_Quit();
-        return 1;
-    }
-    SDL_GLContext gl = SDL_GL_CreateContext(win);
-    if (!gl) {
-        std::fprintf(stderr, "throttle: no OpenGL 3.3 context (%s)\n", SDL_GetError());
-        SDL_DestroyWindow(win);
-        SDL_Quit();
-        return 1;
-    }
-    SDL_GL_MakeCurrent(win, gl);
-    SDL_GL_SetSwapInterval(1);
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
-    ImGui::GetIO().IniFilename = nullptr;
-    ImGui_ImplSDL2_InitForOpenGL(win, gl);
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    return SDL_CreateWindow("throttle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.width, opt.height, flags);
+}
 
-    SceneRenderer scene;
-    EffectsRenderer effects;
+// The keys, the pad's stick and triggers and the held test keys, as the two driving axes.
+struct Movement {
+    float horizontal = 0, vertical = 0;
+};
+constexpr long kMouse = -1;
+}  // namespace
+
+bool displayAvailable() {
+    const char* d = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (d && *d) || (w && *w);
+}
+
+// Everything a started window holds. Members are declared in the order they
+// are made, so they close in reverse: the renderers before the context,
+// the context before the window, the window before SDL.
+struct WindowHost::Session {
+    explicit Session(WindowOptions o) : opt(std::move(o)), debug(opt.debugOverlay), heldKeys(opt.holds.size(), 0) {}
+
+    WindowOptions opt;
+    SdlVideo sdl;
+    WindowHandle window;
+    ContextHandle gl;
+    std::optional<ImGuiFrontend> imgui;
+    Initialised<SceneRenderer> scene;
+    Initialised<EffectsRenderer> effects;
     UiRenderer ui;
-    if (!scene.init()) std::fprintf(stderr, "throttle: the world's shaders did not build\n");
-    effects.init();
-    // Particles and skid marks go into the world's own target, against its depth, before it is resolved.
-    scene.setOverlay([&](const ViewInfo& v) {
-        const int level = v.quality.tier == RenderQuality::Low ? 1 : v.quality.tier == RenderQuality::Medium ? 3 : 4;
-        effects.draw(*services().scene, v.viewProj, v.eye, v.width, v.height, level, rt.clock().deltaTime(),
-                     rt.clock().unscaledDeltaTime());
-    });
-    ui.init(opt.fontPath.c_str());
-    SDL_GameController* pad = nullptr;
-    for (int i = 0; i < SDL_NumJoysticks() && !pad; ++i)
-        if (SDL_IsGameController(i)) pad = SDL_GameControllerOpen(i);
-
+    PadHandle pad;
     DrivingControls controls;
     AdOverlay ads;
-    // The bot closes no overlay: its ads end by themselves, as headless.
-    if (!opt.botDriven)
-        ads.attach(dynamic_cast<services_impl::SimulatedAdNetwork*>(rt.services().ads),
-                   dynamic_cast<services_impl::SimulatedVideoAdNetwork*>(rt.services().videoAds));
 
-    engine::InputState& input = rt.input();
+    // This frame's window and the pointers over it.
+    int w = 0, h = 0;
+    float pxScale = 1;
+    Vector2 windowSize;
+    std::optional<engine::UiLayout> layout;
+    bool driving = false;
     PointerState pointer;
-    constexpr long kMouse = -1;
     long uiPointer = kMouse;  // the mouse or the finger that presses the UI
-    bool running = true, debug = opt.debugOverlay, shotRequested = false;
+    float wheel = 0;
+    Vector2 mouseDelta;
+
+    bool running = true, debug = false, shotRequested = false;
     std::size_t linksOpened = 0;    // of the app shell's opened links, those handed to the browser
     std::vector<float> frameTimes;  // of the current screen, at most the last 600
     std::string lastScreen;
     std::size_t nextClick = 0;
-    std::vector<char> heldKeys(opt.holds.size(), 0);
-    auto last = std::chrono::steady_clock::now();
+    std::vector<char> heldKeys;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
     double played = 0, real = 0;
     bool clockStarted = false;
-    float wheel = 0;
-    Vector2 mouseDelta;
-    while (running) {
-        auto frameStart = std::chrono::steady_clock::now();
-        while (nextClick < opt.clicks.size() && played >= opt.clicks[nextClick].after) {
-            pushClick(opt.clicks[nextClick].x, opt.clicks[nextClick].y);
-            ++nextClick;
-        }
-        wheel = 0;
-        mouseDelta = {};
-        SDL_Event e;
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(win, &w, &h);
-        int ww = 0, wh = 0;
-        SDL_GetWindowSize(win, &ww, &wh);
-        float pxScale = ww > 0 ? static_cast<float>(w) / ww : 1.0f;
-        const Vector2 window{static_cast<float>(w), static_cast<float>(h)};
-        engine::UiLayout layout(window);
-        const bool driving = drivingNow(rt) && !ads.active();
-        if (!driving) controls.releaseAll();
-        controls.layout(window, services().vehicles ? services().vehicles->mobileControlScheme() : 0);
 
-        // A press or drag on a slider sets its value from the pointer's place along it.
-        auto dragSlider = [&](Vector2 at) {
-            if (Slider* s = sliderOf(pointer.pressed)) {
-                engine::UiRect r = layout.rectOf(s->gameObject());
-                float t = std::clamp((at.x - r.x) / std::max(1.0f, r.width), 0.0f, 1.0f);
-                s->setValue(s->minValue + t * (s->maxValue - s->minValue));
-            }
-        };
-        auto pressAt = [&](long id, Vector2 at) {
-            if (ads.active()) {
-                ads.press(at, window);
-                return;
-            }
-            if (driving && controls.press(id, at)) return;
-            if (pointer.down) return;  // one pointer at a time works the UI
-            uiPointer = id;
-            pointer.position = at;
-            pointer.down = true;
-            pointer.pressed = layout.hitTest(rt.world(), at).object;
-            dragSlider(at);
-        };
-        auto moveTo = [&](long id, Vector2 at) {
-            controls.move(id, at);
-            if (id != uiPointer) return;
-            pointer.position = at;
-            if (pointer.down) dragSlider(at);
-        };
-        auto releaseAt = [&](long id, Vector2 at) {
-            controls.release(id);
-            if (id != uiPointer || !pointer.down) return;
-            pointer.down = false;
-            SceneObject* hit = layout.hitTest(rt.world(), at).object;
-            Button* pressed = buttonOf(pointer.pressed);
-            // A click is a press and release on the same button.
-            if (pressed && buttonOf(hit) == pressed) pressed->click();
-            pointer.pressed = nullptr;
-        };
+    bool open();
+    void beginFrame(engine::Runtime& rt);
+    void handle(const SDL_Event& e, engine::Runtime& rt);
+    void onKey(const SDL_KeyboardEvent& key, engine::InputState& input);
+    void onMouseButton(const SDL_MouseButtonEvent& button, engine::Runtime& rt);
+    void onFinger(const SDL_TouchFingerEvent& finger, engine::Runtime& rt);
+    void pressAt(long id, Vector2 at, engine::Runtime& rt);
+    void moveTo(long id, Vector2 at);
+    void releaseAt(long id, Vector2 at, engine::Runtime& rt);
+    void dragSlider(Vector2 at);
+    Movement movement(engine::InputState& input);
+    void noteScreen(const std::string& screen);
+    void draw(engine::Runtime& rt, float dt, const std::string& screen);
+    void drawDebug(engine::Runtime& rt, float dt, const std::string& screen);
+    void takeScreenshots();
+    void endFrame(std::chrono::steady_clock::time_point frameStart, const std::string& screen);
+};
 
-        while (SDL_PollEvent(&e)) {
-            ImGui_ImplSDL2_ProcessEvent(&e);
-            switch (e.type) {
-                case SDL_QUIT:
-                    running = false;
-                    break;
-                case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                        controls.releaseAll();
-                        rt.pause(true);
-                    }
-                    // A full-screen ad keeps the game paused behind it until it closes.
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !ads.active()) rt.pause(false);
-                    break;
-                case SDL_KEYDOWN:
-                case SDL_KEYUP: {
-                    bool down = e.type == SDL_KEYDOWN;
-                    if (down && e.key.keysym.scancode == SDL_SCANCODE_F3) debug = !debug;
-                    if (down && e.key.keysym.scancode == SDL_SCANCODE_F12) shotRequested = true;
-                    if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && down && !e.key.repeat && ads.back()) break;
-                    if ((e.key.keysym.scancode == SDL_SCANCODE_SPACE || e.key.keysym.scancode == SDL_SCANCODE_N) &&
-                        down && !e.key.repeat && driving)
-                        pressNitro();
-                    if (const char* k = keyName(e.key.keysym.scancode)) {
-                        if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && !opt.android) {
-                            if (down && !e.key.repeat) pauseGame(*services().scene);
-                        } else if (!e.key.repeat) {
-                            input.setKey(k, down);
-                        }
-                    }
-                    break;
-                }
-                case SDL_MOUSEMOTION:
-                    if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-                    mouseDelta =
-                        mouseDelta + Vector2{static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel)};
-                    moveTo(kMouse, {e.motion.x * pxScale, e.motion.y * pxScale});
-                    break;
-                case SDL_CONTROLLERBUTTONDOWN:
-                    if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B && driving) pressNitro();
-                    if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START && !ads.active()) pauseGame(*services().scene);
-                    break;
-                case SDL_CONTROLLERDEVICEADDED:
-                    if (!pad) pad = SDL_GameControllerOpen(e.cdevice.which);
-                    break;
-                case SDL_MOUSEWHEEL:
-                    wheel += static_cast<float>(e.wheel.y) * 0.1f;
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                case SDL_MOUSEBUTTONUP: {
-                    if (e.button.which == SDL_TOUCH_MOUSEID) break;
-                    int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 1;
-                    bool down = e.type == SDL_MOUSEBUTTONDOWN;
-                    input.setPointer(b, down);
-                    Vector2 at{e.button.x * pxScale, e.button.y * pxScale};
-                    if (b != 0) break;
-                    if (down)
-                        pressAt(kMouse, at);
-                    else
-                        releaseAt(kMouse, at);
-                    break;
-                }
-                case SDL_FINGERDOWN:
-                case SDL_FINGERMOTION:
-                case SDL_FINGERUP: {
-                    long id = static_cast<long>(e.tfinger.fingerId);
-                    Vector2 at{e.tfinger.x * w, e.tfinger.y * h};
-                    if (e.type == SDL_FINGERDOWN) {
-                        pressAt(id, at);
-                        if (uiPointer == id) input.setPointer(0, true);
-                    } else if (e.type == SDL_FINGERMOTION) {
-                        moveTo(id, at);
-                    } else {
-                        if (uiPointer == id) input.setPointer(0, false);
-                        releaseAt(id, at);
-                    }
-                    break;
-                }
-                default:
-                    break;
-            }
-        }
-        const Uint8* keys = SDL_GetKeyboardState(nullptr);
-        float horizontal = (keys[SDL_SCANCODE_RIGHT] || keys[SDL_SCANCODE_D] ? 1.0f : 0.0f) -
-                           (keys[SDL_SCANCODE_LEFT] || keys[SDL_SCANCODE_A] ? 1.0f : 0.0f);
-        float vertical = (keys[SDL_SCANCODE_UP] || keys[SDL_SCANCODE_W] ? 1.0f : 0.0f) -
-                         (keys[SDL_SCANCODE_DOWN] || keys[SDL_SCANCODE_S] ? 1.0f : 0.0f);
-        if (pad) {
-            float sx = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0f;
-            float rt2 = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) / 32767.0f;
-            float lt = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) / 32767.0f;
-            if (std::fabs(sx) > 0.15f) horizontal = sx;
-            if (rt2 > 0.1f || lt > 0.1f) vertical = rt2 - lt;
-            input.setKey("LeftShift",
-                         keys[SDL_SCANCODE_LSHIFT] || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A) != 0);
-        }
-        for (std::size_t i = 0; i < opt.holds.size(); ++i) {
-            const WindowOptions::Hold& hold = opt.holds[i];
-            const bool on = played >= hold.from && played < hold.to;
-            if (hold.key == "LeftShift" && on != (heldKeys[i] != 0)) input.setKey("LeftShift", on);
-            if (hold.key == "Space" && on && !heldKeys[i] && driving) pressNitro();
-            heldKeys[i] = on;
-            if (!on) continue;
-            if (hold.key == "UpArrow") vertical = 1;
-            if (hold.key == "DownArrow") vertical = -1;
-            if (hold.key == "LeftArrow") horizontal = -1;
-            if (hold.key == "RightArrow") horizontal = 1;
-        }
-        if (!opt.botDriven) {
-            input.setAxis("Horizontal", horizontal);
-            input.setAxis("Vertical", vertical);
-            input.setAxis("Mouse X", mouseDelta.x * 0.1f);
-            input.setAxis("Mouse Y", mouseDelta.y * 0.1f);
-            input.setAxis("Mouse ScrollWheel", wheel);
-            input.setPointerPosition(pointer.position);
-        }
-
-        auto now = std::chrono::steady_clock::now();
-        float dt = std::chrono::duration<float>(now - last).count();
-        last = now;
-        // Tilt on a desktop: the steering keys or stick lean the "device".
-        if (!opt.botDriven) controls.apply(input, horizontal, std::min(dt, 0.1f));
-        if (step)
-            step(std::min(dt, 0.1f));
-        else
-            rt.frame(std::min(dt, 0.1f));
-        // The test and measurement clock starts with its screen, whatever the load took.
-        // Under the bot the clock is its frames' game time, so that runs which
-        // draw at different speeds measure the same stretch of the game.
-        if (opt.fromScreen.empty() || clockStarted) played += opt.botDriven ? 1.0 / 60.0 : dt;
-        ads.update(real += dt);
-        if (services().app && services().app->quitRequested()) running = false;
-        // Links the game opened go to the system's browser, web addresses only, whoever asked.
-        if (auto* shell = dynamic_cast<services_impl::HeadlessAppShell*>(services().app))
-            for (const auto& urls = shell->openedUrls(); linksOpened < urls.size(); ++linksOpened)
-                if (isWebAddress(urls[linksOpened]) && SDL_OpenURL(urls[linksOpened].c_str()) != 0)
-                    std::fprintf(stderr, "throttle: cannot open %s: %s\n", urls[linksOpened].c_str(), SDL_GetError());
-        const std::string screen = rt.screens().activeSceneName();
-        if (screen != lastScreen) {
-            if (opt.printScreens) {
-                std::printf("throttle: screen %s\n", screen.c_str());
-                std::fflush(stdout);
-            }
-            lastScreen = screen;
-            if (screen == opt.fromScreen) clockStarted = true;
-            frameTimes.clear();
-        }
-
-        const int quality = opt.graphics >= 0    ? opt.graphics
-                            : services().quality ? services().quality->qualityLevel()
-                                                 : 4;
-        if (opt.bareFrame) {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glViewport(0, 0, w, h);
-            glClearColor(0.1f, 0.1f, 0.12f, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        } else {
-            scene.draw(*services().scene, w, h, quality);
-        }
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplSDL2_NewFrame();
-        ImGui::NewFrame();
-        if (!opt.bareFrame)
-            ui.draw(rt.world(), w, h, pointer, scene.viewProjection(), scene.activeCamera(), rt.clock().unscaledTime());
-        ImDrawList& fg = *ImGui::GetForegroundDrawList();
-        if (drivingNow(rt) && !ads.active()) controls.draw(fg, ui.font());
-        ads.draw(fg, ui.font(), window);
-        if (debug) {
-            int splines = 0;
-            if (SceneObject* cam = scene.activeCamera())
-                if (auto* c = cam->getComponent<engine::Camera>())
-                    splines = drawSplineOverlays(*services().scene, scene.viewProjection(), c->fieldOfView, window, fg);
-            char line[256];
-            std::snprintf(line, sizeof line,
-                          "%s  |  frame %.2f ms median (%.0f fps)  |  %d meshes  |  %zu objects  |  %d splines",
-                          screen.c_str(), median(frameTimes), dt > 0 ? 1.0f / dt : 0.0f, scene.drawnMeshes(),
-                          rt.world().objectCount(), splines);
-            fg.AddRectFilled({0, 0}, {static_cast<float>(w), 34}, IM_COL32(0, 0, 0, 170));
-            fg.AddText(ui.font(), 24, {8, 4}, IM_COL32(255, 255, 255, 255), line);
-        }
-        ImGui::Render();
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        bool timedShot = opt.screenshotAfter >= 0 && played >= opt.screenshotAfter;
-        if (shotRequested || timedShot) {
-            std::string path = timedShot ? opt.screenshotFile
-                                         : opt.dataDir + "/screenshot-" + std::to_string(std::time(nullptr)) + ".png";
-            if (saveScreenshot(path, w, h)) std::printf("throttle: saved %s\n", path.c_str());
-            shotRequested = false;
-            if (timedShot) running = false;
-        }
-        SDL_GL_SwapWindow(win);
-        // The counter covers the whole frame's work (input, game, drawing, swap), not the cap's wait.
-        frameTimes.push_back(
-            std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
-        if (frameTimes.size() > 600) frameTimes.erase(frameTimes.begin());
-        if (opt.frameReportAfter >= 0 && played >= opt.frameReportAfter) {
-            const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-            std::printf("median frame %.2f ms over %zu frames on %s (%dx%d, %s)\n", median(frameTimes),
-                        frameTimes.size(), screen.c_str(), w, h, renderer ? renderer : "unknown renderer");
-            running = false;
-        }
-        if (opt.fpsCap > 0 && !opt.botDriven) {
-            float spent = std::chrono::duration<float>(std::chrono::steady_clock::now() - now).count();
-            float budget = 1.0f / static_cast<float>(opt.fpsCap);
-            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0f));
-        }
+bool WindowHost::Session::open() {
+    if (!sdl.ok()) {
+        std::fprintf(stderr, "throttle: no window (%s)\n", SDL_GetError());
+        return false;
     }
-    rt.quit();
-    if (pad) SDL_GameControllerClose(pad);
-    effects.shutdown();
-    scene.shutdown();
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplSDL2_Shutdown();
-    ImGui::DestroyContext();
-    SDL_GL_DeleteContext(gl);
-    SDL_DestroyWindow(win);
-    SDL_Quit();
+    window.reset(openWindow(opt));
+    if (!window) {
+        std::fprintf(stderr, "throttle: no window (%s)\n", SDL_GetError());
+        return false;
+    }
+    gl.reset(SDL_GL_CreateContext(window.get()));
+    if (!gl) {
+        std::fprintf(stderr, "throttle: no OpenGL 3.3 context (%s)\n", SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(window.get(), gl.get());
+    SDL_GL_SetSwapInterval(1);
+    imgui.emplace(window.get(), gl.get());
+    if (!scene.start()) std::fprintf(stderr, "throttle: the world's shaders did not build\n");
+    effects.start();
+    ui.init(opt.fontPath.c_str());
+    for (int i = 0; i < SDL_NumJoysticks() && !pad; ++i)
+        if (SDL_IsGameController(i)) pad.reset(SDL_GameControllerOpen(i));
+    return true;
+}
+
+WindowHost::WindowHost(engine::Runtime& rt, WindowParts parts, std::function<void(float)> step)
+    : rt_(rt), parts_(parts), step_(std::move(step)) {}
+
+WindowHost::~WindowHost() { stop(); }
+
+bool WindowHost::start(const WindowOptions& options) {
+    stop();
+    auto session = std::make_unique<Session>(options);
+    if (!session->open()) return false;
+    // Particles and skid marks go into the world's own target, against its depth, before it is resolved.
+    EffectsRenderer& effects = session->effects;
+    session->scene.setOverlay([&effects, &rt = rt_](const ViewInfo& v) {
+        const int level = v.quality.tier == RenderQuality::Low ? 1 : v.quality.tier == RenderQuality::Medium ? 3 : 4;
+        effects.draw(*services().scene, v.viewProj, v.eye, v.width, v.height, level, rt.clock().deltaTime(),
+                     rt.clock().unscaledDeltaTime());
+    });
+    // The bot closes no overlay: its ads end by themselves, as headless.
+    if (!options.botDriven) session->ads.attach(parts_.ads, parts_.videoAds);
+    session_ = std::move(session);
+    return true;
+}
+
+void WindowHost::stop() {
+    if (!session_) return;
+    rt_.quit();
+    session_.reset();
+}
+
+void WindowHost::Session::beginFrame(engine::Runtime& rt) {
+    while (nextClick < opt.clicks.size() && played >= opt.clicks[nextClick].after) {
+        pushClick(opt.clicks[nextClick].x, opt.clicks[nextClick].y);
+        ++nextClick;
+    }
+    wheel = 0;
+    mouseDelta = {};
+    SDL_GL_GetDrawableSize(window.get(), &w, &h);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window.get(), &ww, &wh);
+    pxScale = ww > 0 ? static_cast<float>(w) / ww : 1.0f;
+    windowSize = {static_cast<float>(w), static_cast<float>(h)};
+    layout.emplace(windowSize);
+    driving = drivingNow(rt) && !ads.active();
+    if (!driving) controls.releaseAll();
+    controls.layout(windowSize, services().vehicles ? services().vehicles->mobileControlScheme() : 0);
+}
+
+// A press or drag on a slider sets its value from the pointer's place along it.
+void WindowHost::Session::dragSlider(Vector2 at) {
+    if (Slider* s = sliderOf(pointer.pressed)) {
+        engine::UiRect r = layout->rectOf(s->gameObject());
+        float t = std::clamp((at.x - r.x) / std::max(1.0f, r.width), 0.0f, 1.0f);
+        s->setValue(s->minValue + t * (s->maxValue - s->minValue));
+    }
+}
+
+void WindowHost::Session::pressAt(long id, Vector2 at, engine::Runtime& rt) {
+    if (ads.active()) {
+        ads.press(at, windowSize);
+        return;
+    }
+    if (driving && controls.press(id, at)) return;
+    if (pointer.down) return;  // one pointer at a time works the UI
+    uiPointer = id;
+    pointer.position = at;
+    pointer.down = true;
+    pointer.pressed = layout->hitTest(rt.world(), at).object;
+    dragSlider(at);
+}
+
+void WindowHost::Session::moveTo(long id, Vector2 at) {
+    controls.move(id, at);
+    if (id != uiPointer) return;
+    pointer.position = at;
+    if (pointer.down) dragSlider(at);
+}
+
+void WindowHost::Session::releaseAt(long id, Vector2 at, engine::Runtime& rt) {
+    controls.release(id);
+    if (id != uiPointer || !pointer.down) return;
+    pointer.down = false;
+    SceneObject* hit = layout->hitTest(rt.world(), at).object;
+    Button* pressed = buttonOf(pointer.pressed);
+    // A click is a press and release on the same button.
+    if (pressed && buttonOf(hit) == pressed) pressed->click();
+    pointer.pressed = nullptr;
+}
+
+void WindowHost::Session::onKey(const SDL_KeyboardEvent& key, engine::InputState& input) {
+    const bool down = key.type == SDL_KEYDOWN;
+    const SDL_Scancode sc = key.keysym.scancode;
+    if (down && sc == SDL_SCANCODE_F3) debug = !debug;
+    if (down && sc == SDL_SCANCODE_F12) shotRequested = true;
+    if (sc == SDL_SCANCODE_ESCAPE && down && !key.repeat && ads.back()) return;
+    if ((sc == SDL_SCANCODE_SPACE || sc == SDL_SCANCODE_N) && down && !key.repeat && driving) pressNitro();
+    const char* k = keyName(sc);
+    if (!k) return;
+    if (sc == SDL_SCANCODE_ESCAPE && !opt.android) {
+        if (down && !key.repeat) pauseGame(*services().scene);
+    } else if (!key.repeat) {
+        input.setKey(k, down);
+    }
+}
+
+void WindowHost::Session::onMouseButton(const SDL_MouseButtonEvent& button, engine::Runtime& rt) {
+    if (button.which == SDL_TOUCH_MOUSEID) return;
+    int b = button.button == SDL_BUTTON_LEFT ? 0 : button.button == SDL_BUTTON_MIDDLE ? 2 : 1;
+    bool down = button.type == SDL_MOUSEBUTTONDOWN;
+    rt.input().setPointer(b, down);
+    Vector2 at{button.x * pxScale, button.y * pxScale};
+    if (b != 0) return;
+    if (down)
+        pressAt(kMouse, at, rt);
+    else
+        releaseAt(kMouse, at, rt);
+}
+
+void WindowHost::Session::onFinger(const SDL_TouchFingerEvent& finger, engine::Runtime& rt) {
+    long id = static_cast<long>(finger.fingerId);
+    Vector2 at{finger.x * w, finger.y * h};
+    if (finger.type == SDL_FINGERDOWN) {
+        pressAt(id, at, rt);
+        if (uiPointer == id) rt.input().setPointer(0, true);
+    } else if (finger.type == SDL_FINGERMOTION) {
+        moveTo(id, at);
+    } else {
+        if (uiPointer == id) rt.input().setPointer(0, false);
+        releaseAt(id, at, rt);
+    }
+}
+
+void WindowHost::Session::handle(const SDL_Event& e, engine::Runtime& rt) {
+    switch (e.type) {
+        case SDL_QUIT:
+            running = false;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                controls.releaseAll();
+                rt.pause(true);
+            }
+            // A full-screen ad keeps the game paused behind it until it closes.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !ads.active()) rt.pause(false);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            onKey(e.key, rt.input());
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            mouseDelta = mouseDelta + Vector2{static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel)};
+            moveTo(kMouse, {e.motion.x * pxScale, e.motion.y * pxScale});
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B && driving) pressNitro();
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START && !ads.active()) pauseGame(*services().scene);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (!pad) pad.reset(SDL_GameControllerOpen(e.cdevice.which));
+            break;
+        case SDL_MOUSEWHEEL:
+            wheel += static_cast<float>(e.wheel.y) * 0.1f;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            onMouseButton(e.button, rt);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            onFinger(e.tfinger, rt);
+            break;
+        default:
+            break;
+    }
+}
+
+Movement WindowHost::Session::movement(engine::InputState& input) {
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    Movement m;
+    m.horizontal = (keys[SDL_SCANCODE_RIGHT] || keys[SDL_SCANCODE_D] ? 1.0f : 0.0f) -
+                   (keys[SDL_SCANCODE_LEFT] || keys[SDL_SCANCODE_A] ? 1.0f : 0.0f);
+    m.vertical = (keys[SDL_SCANCODE_UP] || keys[SDL_SCANCODE_W] ? 1.0f : 0.0f) -
+                 (keys[SDL_SCANCODE_DOWN] || keys[SDL_SCANCODE_S] ? 1.0f : 0.0f);
+    if (pad) {
+        float sx = SDL_GameControllerGetAxis(pad.get(), SDL_CONTROLLER_AXIS_LEFTX) / 32767.0f;
+        float rt2 = SDL_GameControllerGetAxis(pad.get(), SDL_CONTROLLER_AXIS_TRIGGERRIGHT) / 32767.0f;
+        float lt = SDL_GameControllerGetAxis(pad.get(), SDL_CONTROLLER_AXIS_TRIGGERLEFT) / 32767.0f;
+        if (std::fabs(sx) > 0.15f) m.horizontal = sx;
+        if (rt2 > 0.1f || lt > 0.1f) m.vertical = rt2 - lt;
+        input.setKey("LeftShift",
+                     keys[SDL_SCANCODE_LSHIFT] || SDL_GameControllerGetButton(pad.get(), SDL_CONTROLLER_BUTTON_A) != 0);
+    }
+    for (std::size_t i = 0; i < opt.holds.size(); ++i) {
+        const WindowOptions::Hold& hold = opt.holds[i];
+        const bool on = played >= hold.from && played < hold.to;
+        if (hold.key == "LeftShift" && on != (heldKeys[i] != 0)) input.setKey("LeftShift", on);
+        if (hold.key == "Space" && on && !heldKeys[i] && driving) pressNitro();
+        heldKeys[i] = on;
+        if (!on) continue;
+        if (hold.key == "UpArrow") m.vertical = 1;
+        if (hold.key == "DownArrow") m.vertical = -1;
+        if (hold.key == "LeftArrow") m.horizontal = -1;
+        if (hold.key == "RightArrow") m.horizontal = 1;
+    }
+    return m;
+}
+
+void WindowHost::Session::noteScreen(const std::string& screen) {
+    if (screen == lastScreen) return;
+    if (opt.printScreens) {
+        std::printf("throttle: screen %s\n", screen.c_str());
+        std::fflush(stdout);
+    }
+    lastScreen = screen;
+    if (screen == opt.fromScreen) clockStarted = true;
+    frameTimes.clear();
+}
+
+void WindowHost::Session::drawDebug(engine::Runtime& rt, float dt, const std::string& screen) {
+    ImDrawList& fg = *ImGui::GetForegroundDrawList();
+    int splines = 0;
+    if (SceneObject* cam = scene.activeCamera())
+        if (auto* c = cam->getComponent<engine::Camera>())
+            splines = drawSplineOverlays(*services().scene, scene.viewProjection(), c->fieldOfView, windowSize, fg);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "%s  |  frame %.2f ms median (%.0f fps)  |  %d meshes  |  %zu objects  |  %d splines", screen.c_str(),
+                  median(frameTimes), dt > 0 ? 1.0f / dt : 0.0f, scene.drawnMeshes(), rt.world().objectCount(),
+                  splines);
+    fg.AddRectFilled({0, 0}, {static_cast<float>(w), 34}, IM_COL32(0, 0, 0, 170));
+    fg.AddText(ui.font(), 24, {8, 4}, IM_COL32(255, 255, 255, 255), line);
+}
+
+void WindowHost::Session::draw(engine::Runtime& rt, float dt, const std::string& screen) {
+    const int quality = opt.graphics >= 0 ? opt.graphics : services().quality ? services().quality->qualityLevel() : 4;
+    if (opt.bareFrame) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, w, h);
+        glClearColor(0.1f, 0.1f, 0.12f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        scene.draw(*services().scene, w, h, quality);
+    }
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    if (!opt.bareFrame)
+        ui.draw(rt.world(), w, h, pointer, scene.viewProjection(), scene.activeCamera(), rt.clock().unscaledTime());
+    ImDrawList& fg = *ImGui::GetForegroundDrawList();
+    if (drivingNow(rt) && !ads.active()) controls.draw(fg, ui.font());
+    ads.draw(fg, ui.font(), windowSize);
+    if (debug) drawDebug(rt, dt, screen);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void WindowHost::Session::takeScreenshots() {
+    bool timedShot = opt.screenshotAfter >= 0 && played >= opt.screenshotAfter;
+    if (!shotRequested && !timedShot) return;
+    std::string path =
+        timedShot ? opt.screenshotFile : opt.dataDir + "/screenshot-" + std::to_string(std::time(nullptr)) + ".png";
+    if (saveScreenshot(path, w, h)) std::printf("throttle: saved %s\n", path.c_str());
+    shotRequested = false;
+    if (timedShot) running = false;
+}
+
+void WindowHost::Session::endFrame(std::chrono::steady_clock::time_point frameStart, const std::string& screen) {
+    // The counter covers the whole frame's work (input, game, drawing, swap), not the cap's wait.
+    frameTimes.push_back(
+        std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
+    if (frameTimes.size() > 600) frameTimes.erase(frameTimes.begin());
+    if (opt.frameReportAfter >= 0 && played >= opt.frameReportAfter) {
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        std::printf("median frame %.2f ms over %zu frames on %s (%dx%d, %s)\n", median(frameTimes), frameTimes.size(),
+                    screen.c_str(), w, h, renderer ? renderer : "unknown renderer");
+        running = false;
+    }
+}
+
+bool WindowHost::frame() {
+    if (!session_) return false;
+    Session& s = *session_;
+    const auto frameStart = std::chrono::steady_clock::now();
+    s.beginFrame(rt_);
+    for (SDL_Event e; SDL_PollEvent(&e);) {
+        ImGui_ImplSDL2_ProcessEvent(&e);
+        s.handle(e, rt_);
+    }
+    engine::InputState& input = rt_.input();
+    const Movement m = s.movement(input);
+    if (!s.opt.botDriven) {
+        input.setAxis("Horizontal", m.horizontal);
+        input.setAxis("Vertical", m.vertical);
+        input.setAxis("Mouse X", s.mouseDelta.x * 0.1f);
+        input.setAxis("Mouse Y", s.mouseDelta.y * 0.1f);
+        input.setAxis("Mouse ScrollWheel", s.wheel);
+        input.setPointerPosition(s.pointer.position);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const float dt = std::chrono::duration<float>(now - s.last).count();
+    s.last = now;
+    // Tilt on a desktop: the steering keys or stick lean the "device".
+    if (!s.opt.botDriven) s.controls.apply(input, m.horizontal, std::min(dt, 0.1f));
+    if (step_)
+        step_(std::min(dt, 0.1f));
+    else
+        rt_.frame(std::min(dt, 0.1f));
+    // The test and measurement clock starts with its screen, whatever the load took.
+    // Under the bot the clock is its frames' game time, so that runs which
+    // draw at different speeds measure the same stretch of the game.
+    if (s.opt.fromScreen.empty() || s.clockStarted) s.played += s.opt.botDriven ? 1.0 / 60.0 : dt;
+    s.ads.update(s.real += dt);
+    if (services().app && services().app->quitRequested()) s.running = false;
+    openLinks();
+    const std::string screen = rt_.screens().activeSceneName();
+    s.noteScreen(screen);
+    s.draw(rt_, dt, screen);
+    s.takeScreenshots();
+    SDL_GL_SwapWindow(s.window.get());
+    s.endFrame(frameStart, screen);
+    if (s.opt.fpsCap > 0 && !s.opt.botDriven) {
+        float spent = std::chrono::duration<float>(std::chrono::steady_clock::now() - now).count();
+        float budget = 1.0f / static_cast<float>(s.opt.fpsCap);
+        if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0f));
+    }
+    return s.running;
+}
+
+// Links the game opened go to the system's browser, web addresses only, whoever asked.
+void WindowHost::openLinks() {
+    if (!parts_.shell) return;
+    std::size_t& opened = session_->linksOpened;
+    for (const auto& urls = parts_.shell->openedUrls(); opened < urls.size(); ++opened)
+        if (isWebAddress(urls[opened]) && SDL_OpenURL(urls[opened].c_str()) != 0)
+            std::fprintf(stderr, "throttle: cannot open %s: %s\n", urls[opened].c_str(), SDL_GetError());
+}
+
+int runWindow(engine::Runtime& rt, const WindowOptions& options, WindowParts parts,
+              const std::function<void(float)>& step) {
+    WindowHost host(rt, parts, step);
+    if (!host.start(options)) return 1;
+    while (host.frame()) {
+    }
+    host.stop();
     return 0;
 }
 

@@ -2,12 +2,18 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
 class Runtime;
 }
+namespace services_impl {
+class SimulatedAdNetwork;
+class SimulatedVideoAdNetwork;
+class HeadlessAppShell;
+}  // namespace services_impl
 
 namespace desktop {
 
@@ -47,12 +53,51 @@ struct WindowOptions {
     bool botDriven = false;
 };
 
+// The concrete services the composition root built that the window works
+// beyond their interfaces, kept typed by whoever built them. Any may be null.
+struct WindowParts {
+    // The simulated ad networks: the window draws what they show and the player closes it.
+    services_impl::SimulatedAdNetwork* ads = nullptr;
+    services_impl::SimulatedVideoAdNetwork* videoAds = nullptr;
+    // The app shell: the links the game opened go on to the system's browser.
+    services_impl::HeadlessAppShell* shell = nullptr;
+};
+
 // True when a window can be opened (a display is reachable).
 bool displayAvailable();
 
-// Runs frames until the window closes or the app quits. `step` runs one frame
-// of the given real seconds (the host's own frame, so its clocks run on);
-// without one the runtime's frame is used. Returns the process exit code.
-int runWindow(engine::Runtime& rt, const WindowOptions& options, const std::function<void(float)>& step = {});
+// The game in a window: start it, run frames until one says to stop, stop it.
+// Whatever start opened is closed by stop or the destructor, whichever comes first.
+class WindowHost {
+public:
+    // `step` runs one frame of the given real seconds (the host's own frame,
+    // so its clocks run on); without one the runtime's frame is used.
+    WindowHost(engine::Runtime& rt, WindowParts parts, std::function<void(float)> step = {});
+    ~WindowHost();
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    // Opens the window, its OpenGL 3.3 context, the renderers and a gamepad;
+    // false when there is no window or context (said on stderr; nothing stays open).
+    bool start(const WindowOptions& options);
+    // One frame: input, the game's frame, drawing, the test hooks, the frame
+    // cap. False once the window closed, the app quit or a test hook ended the run.
+    bool frame();
+    // Quits the runtime and closes what start opened; harmless when not started.
+    void stop();
+
+private:
+    struct Session;
+    void openLinks();
+    engine::Runtime& rt_;
+    WindowParts parts_;
+    std::function<void(float)> step_;
+    std::unique_ptr<Session> session_;
+};
+
+// Starts a window host, runs its frames to the end and stops it. Returns the
+// process exit code: 1 when no window could be opened.
+int runWindow(engine::Runtime& rt, const WindowOptions& options, WindowParts parts = {},
+              const std::function<void(float)>& step = {});
 
 }  // namespace desktop

@@ -170,6 +170,9 @@ int playMain(const std::vector<std::string>& argsIn) {
         if (rc >= 0) return rc;
         useLiveWebAndAnalytics(false);
     }
+    // Without a window there is no screen to show an edit on.
+    takeFlag(probe, "--watch");
+    takeFlag(args, "--watch");
     if (level.mode) {
         return playLevelHeadless(probe, level);
     }
@@ -200,7 +203,7 @@ namespace {
          "[--data-dir DIR] [--width W --height H] [--fullscreen] [--platform android] "
          "[--screenshot-after S FILE] [--start-screen NAME] [--from-screen NAME] [--click-after S X Y] "
          "[--hold-key FROM TO KEY] "
-         "[--print-screens] [--debug-overlay] [--frame-report S] [--level takedown|chase N] [--headless] "
+         "[--print-screens] [--debug-overlay] [--frame-report S] [--level takedown|chase N] [--watch] [--headless] "
          "[--ads-primary|--ads-secondary fill|empty|error] "
          "[--ads-interstitial-gap SECONDS]",
          "play the game (in a window when there is a display)", &playMain});
