@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -237,7 +238,7 @@ int startGame(tools::HeadlessHost& host, const PlayOptions& p, std::unique_ptr<t
 
 // The autoplay bot plays on its thread while the window draws its frames.
 int playWithBot(tools::HeadlessHost& host, const WindowOptions& w, const WindowParts& parts,
-                const std::function<Vector2(float)>& beforeFrame) {
+                const std::function<Vector2()>& beforeFrame) {
     BotBaton baton;
     host.runtime().afterFrame = [&] { baton.frameDone(); };
     std::thread bot([&] {
@@ -251,8 +252,8 @@ int playWithBot(tools::HeadlessHost& host, const WindowOptions& w, const WindowP
         host.runtime().afterFrame = nullptr;
         baton.finished();
     });
-    int code = runWindow(host.runtime(), w, parts, [&](float dt) {
-        beforeFrame(dt);
+    int code = runWindow(host.runtime(), w, parts, [&](float) {
+        beforeFrame();
         if (!baton.playOneFrame() && services().app) services().app->quit();
     });
     baton.stop();
@@ -284,17 +285,23 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
     if (int code = startGame(host, p, director)) return code;
     std::optional<tools::ContentWatch> watch;
     if (p.watch) watch.emplace(host, contentDirs);
+    // The watch keeps to the wall clock: a slow frame's time is cut short for the game, not for it.
+    auto lastWatch = std::chrono::steady_clock::now();
     // The rules judge what the camera sees (the target pointer) by the picture's shape.
-    auto beforeFrame = [&](float dt) {
+    auto beforeFrame = [&] {
         int pw = w.width, ph = w.height;
         if (SDL_Window* window = SDL_GL_GetCurrentWindow()) SDL_GetWindowSize(window, &pw, &ph);
         if (ph > 0) host.app().setScreenAspect(static_cast<float>(pw) / static_cast<float>(ph));
-        if (watch) watch->frame(dt);
+        if (watch) {
+            const auto now = std::chrono::steady_clock::now();
+            watch->frame(std::chrono::duration<double>(now - lastWatch).count());
+            lastWatch = now;
+        }
         return Vector2{static_cast<float>(pw), static_cast<float>(ph)};
     };
     if (w.botDriven) return playWithBot(host, w, parts, beforeFrame);
     return runWindow(host.runtime(), w, parts, [&](float dt) {
-        Vector2 size = beforeFrame(dt);
+        Vector2 size = beforeFrame();
         if (director) director->frame(dt, size);
         host.frame(dt);
     });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "services/ad_simulation.h"
@@ -39,6 +40,23 @@ TEST(AdsExtensionTest, EveryHeadlessHostGetsTheSimulatedNetworksScriptedWebAndTh
     host.run(1);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, 3);
+}
+
+// Hosts alive side by side (a test's probe host beside the one it checks)
+// each reach the networks their own runtime was given, before and after the other goes.
+TEST(AdsExtensionTest, EachHostReachesTheNetworksItsRuntimeWasGiven) {
+    auto first = std::make_unique<tools::HeadlessHost>();
+    tools::HeadlessHost second;
+    ASSERT_TRUE(tools::adSimulation(*first) && tools::adSimulation(second));
+    EXPECT_EQ(&tools::adSimulation(*first)->primary(), first->runtime().services().ads);
+    EXPECT_EQ(&tools::adSimulation(second)->secondary(), second.runtime().services().videoAds);
+
+    first.reset();
+    tools::HeadlessHost third;
+    EXPECT_EQ(&tools::adSimulation(second)->primary(), second.runtime().services().ads);
+    EXPECT_EQ(&tools::adSimulation(third)->primary(), third.runtime().services().ads);
+    std::string failure;
+    EXPECT_TRUE(tools::findScriptCommand("ads")->handler(second, {{"primary"}, {"empty"}}, failure)) << failure;
 }
 
 // A played game keeps its analytics beside its save, in the folder
