@@ -55,6 +55,7 @@ SdlAudio::SdlAudio(std::string soundDir) : dir_(std::move(soundDir)) {
         std::fprintf(stderr, "throttle: no sound device (%s); playing silently\n", SDL_GetError());
         return;
     }
+    subsystem_ = true;
     open_ = Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 1024) == 0;
     if (!open_) {
         std::fprintf(stderr, "throttle: sound could not start (%s); playing silently\n", Mix_GetError());
@@ -77,6 +78,9 @@ SdlAudio::~SdlAudio() {
     for (auto& [n, c] : chunks_)
         if (c) Mix_FreeChunk(c);
     if (open_) Mix_CloseAudio();
+    // The window's subsystems may still be up (or already gone): only the last one out ends SDL.
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (subsystem_ && SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 Mix_Chunk* SdlAudio::chunk(const std::string& name) {

@@ -22,6 +22,8 @@ public:
     // Clips are content/sounds/<name>.wav; a missing device leaves the game silent, never stopped.
     explicit SdlAudio(std::string soundDir);
     ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
 
     float volume() const override { return volume_; }
     void setVolume(float v) override;
@@ -45,6 +47,7 @@ private:
     Mix_Chunk* chunk(const std::string& name);
     Voice* voice(int id);
     std::string dir_;
+    bool subsystem_ = false;  // SDL's audio subsystem was started here
     bool open_ = false;
     bool stereo16_ = false;  // the device format the resampler writes
     float volume_ = 1.0f;

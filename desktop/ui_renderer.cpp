@@ -23,19 +23,18 @@ ImU32 colour(Color c, float alphaScale = 1.0f, float light = 1.0f) {
     return IM_COL32(ch(c.r), ch(c.g), ch(c.b), static_cast<int>(std::clamp(c.a * alphaScale, 0.0f, 1.0f) * 255));
 }
 
-// The button an object belongs to: its own or its nearest ancestor's.
-Button* buttonOf(SceneObject* o) {
-    for (; o; o = o->parent())
-        if (auto* b = o->getComponent<Button>()) return b;
-    return nullptr;
-}
-
 void walk(SceneObject& o, std::vector<SceneObject*>& out) {
     if (!o.activeInHierarchy()) return;
     out.push_back(&o);
     for (int i = 0; i < o.childCount(); ++i) walk(*o.child(i), out);
 }
 }  // namespace
+
+Button* buttonOf(SceneObject* o) {
+    for (; o; o = o->parent())
+        if (auto* b = o->getComponent<Button>()) return b;
+    return nullptr;
+}
 
 bool UiRenderer::init(const char* fontPath) {
     ImGuiIO& io = ImGui::GetIO();

@@ -13,6 +13,7 @@
 namespace engine {
 class World;
 }
+class Button;
 class SceneObject;
 struct ImFont;
 struct ImDrawList;
@@ -25,6 +26,9 @@ struct PointerState {
     bool down = false;
     SceneObject* pressed = nullptr;  // the object the current press started on
 };
+
+// The button an object belongs to (its own or its nearest ancestor's): what a press on it works.
+Button* buttonOf(SceneObject* o);
 
 class UiRenderer {
 public:

@@ -73,12 +73,6 @@ const char* keyName(SDL_Scancode sc) {
     }
 }
 
-Button* buttonOf(SceneObject* o) {
-    for (; o; o = o->parent())
-        if (auto* b = o->getComponent<Button>()) return b;
-    return nullptr;
-}
-
 Slider* sliderOf(SceneObject* o) {
     for (; o; o = o->parent())
         if (auto* s = o->getComponent<Slider>()) return s;
@@ -156,12 +150,16 @@ void pushClick(float x, float y) {
     }
 }
 
-// SDL's video, timer and gamepad subsystems, for as long as this lives.
+// SDL's video, timer and gamepad subsystems, for as long as this lives. The
+// sound has a subsystem of its own (SdlAudio) and may outlive the window.
 class SdlVideo {
 public:
-    SdlVideo() : ok_(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_TIMER) == 0) {}
+    static constexpr Uint32 kSystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_TIMER;
+    SdlVideo() : ok_(SDL_InitSubSystem(kSystems) == 0) {}
     ~SdlVideo() {
-        if (ok_) SDL_Quit();
+        if (!ok_) return;
+        SDL_QuitSubSystem(kSystems);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
     SdlVideo(const SdlVideo&) = delete;
     SdlVideo& operator=(const SdlVideo&) = delete;
@@ -337,7 +335,7 @@ WindowHost::WindowHost(engine::Runtime& rt, WindowParts parts, std::function<voi
 WindowHost::~WindowHost() { stop(); }
 
 bool WindowHost::start(const WindowOptions& options) {
-    stop();
+    if (session_) return true;
     auto session = std::make_unique<Session>(options);
     if (!session->open()) return false;
     // Particles and skid marks go into the world's own target, against its depth, before it is resolved.

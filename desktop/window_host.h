@@ -78,7 +78,8 @@ public:
     WindowHost& operator=(const WindowHost&) = delete;
 
     // Opens the window, its OpenGL 3.3 context, the renderers and a gamepad;
-    // false when there is no window or context (said on stderr; nothing stays open).
+    // false when there is no window or context (said on stderr; nothing stays
+    // open). A started host stays as it is.
     bool start(const WindowOptions& options);
     // One frame: input, the game's frame, drawing, the test hooks, the frame
     // cap. False once the window closed, the app quit or a test hook ended the run.
