@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "core/Keys.h"
@@ -32,16 +34,22 @@ const std::string kContent = std::string(THROTTLE_SOURCE_DIR) + "/content";
 
 bool xvfbAvailable() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
-// Runs `throttle play` in a 1280 x 720 window on a private X server; returns its stdout.
-std::string playInXvfb(const std::string& args, const fs::path& dir) {
+// Runs `throttle play` in a 1280 x 720 window on a private X server; returns
+// its stdout. `onLine` hears each line as it comes, while the game runs.
+std::string playInXvfb(const std::string& args, const fs::path& dir,
+                       const std::function<void(const std::string&)>& onLine = {},
+                       const std::string& content = kContent) {
     std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' env SDL_AUDIODRIVER=dummy XDG_STATE_HOME='" +
-                      dir.string() + "' '" THROTTLE_BINARY "' play --content '" + kContent + "' --data-dir '" +
+                      dir.string() + "' '" THROTTLE_BINARY "' play --content '" + content + "' --data-dir '" +
                       (dir / "data").string() + "' --width 1280 --height 720 " + args + " 2>&1";
     std::string out;
     std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
     if (!p) return out;
     std::array<char, 512> buf;
-    while (fgets(buf.data(), buf.size(), p.get())) out += buf.data();
+    while (fgets(buf.data(), buf.size(), p.get())) {
+        out += buf.data();
+        if (onLine) onLine(buf.data());
+    }
     return out;
 }
 
@@ -243,6 +251,59 @@ TEST_F(WindowTest, ADrivenLevelIsDrawnWithSkyAboveAndGroundBelow) {
         EXPECT_GT(skyLike, skySeen * 3 / 4) << "the sky above the horizon";
         EXPECT_GT(grassLike, groundSeen / 3) << "the ground of the first level is grass";
     }
+}
+
+// An author edits the menu's file while the window shows it: the watch loads
+// it again; a broken edit is reported once, by file, and the window plays on.
+TEST_F(WindowTest, WatchShowsAnEditOfTheScreenOnShowAndReportsABrokenOne) {
+    const fs::path content = dir / "content";
+    fs::copy(kContent, content, fs::copy_options::recursive);
+    const fs::path menu = content / "MainMenu.json";
+    std::string text;
+    {
+        std::ifstream in(menu);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string title = "\"text\": \"THROTTLE\"";
+    ASSERT_NE(text.find(title), std::string::npos) << "the menu's title is not where this test edits it";
+    auto rewrite = [&](const std::string& with) {
+        std::string edited = text;
+        edited.replace(edited.find(title), title.size(), with);
+        std::ofstream(menu, std::ios::trunc) << edited;
+    };
+    const std::string shot = (dir / "menu.png").string();
+    bool edited = false;
+    std::string out = playInXvfb(
+        "--start-screen MainMenu --print-screens --watch --screenshot-after 6 '" + shot + "'", dir,
+        [&](const std::string& line) {
+            if (line.find("throttle: screen MainMenu") != std::string::npos && !edited) {
+                rewrite("\"text\": \"EDITED\"");
+                edited = true;
+            }
+        },
+        content.string());
+    ASSERT_TRUE(edited) << out;
+    EXPECT_TRUE(fs::exists(shot)) << out;
+    std::ifstream logFile(dir / "throttle" / "throttle.log");
+    std::stringstream log;
+    log << logFile.rdbuf();
+    EXPECT_NE(log.str().find(menu.string() + " changed: the screen MainMenu loaded again"), std::string::npos)
+        << log.str();
+
+    edited = false;
+    out = playInXvfb(
+        "--start-screen MainMenu --print-screens --watch --screenshot-after 4 '" + shot + "'", dir,
+        [&](const std::string& line) {
+            if (line.find("throttle: screen MainMenu") != std::string::npos && !edited) {
+                rewrite("\"text\": THROTTLE");
+                edited = true;
+            }
+        },
+        content.string());
+    const std::string error = menu.string() + ": invalid JSON";
+    ASSERT_NE(out.find(error), std::string::npos) << out;
+    EXPECT_EQ(out.find(error), out.rfind(error)) << "reported more than once: " << out;
+    EXPECT_NE(out.find("throttle: saved " + shot), std::string::npos) << "the window played on: " << out;
 }
 
 TEST_F(WindowTest, LevelOptionOpensTheWindowInThatLevelOrSaysThereIsNone) {
