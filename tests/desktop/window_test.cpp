@@ -272,17 +272,21 @@ TEST_F(WindowTest, WatchShowsAnEditOfTheScreenOnShowAndReportsABrokenOne) {
         std::ofstream(menu, std::ios::trunc) << edited;
     };
     const std::string shot = (dir / "menu.png").string();
-    bool edited = false;
-    std::string out = playInXvfb(
-        "--start-screen MainMenu --print-screens --watch --screenshot-after 6 '" + shot + "'", dir,
-        [&](const std::string& line) {
-            if (line.find("throttle: screen MainMenu") != std::string::npos && !edited) {
-                rewrite("\"text\": \"EDITED\"");
+    // Plays the menu with the watch on; the title is rewritten as soon as the menu shows.
+    auto playEditing = [&](const std::string& with) {
+        bool edited = false;
+        std::string out = playInXvfb(
+            "--start-screen MainMenu --print-screens --watch --screenshot-after 5 '" + shot + "'", dir,
+            [&](const std::string& line) {
+                if (line.find("throttle: screen MainMenu") == std::string::npos || edited) return;
+                rewrite(with);
                 edited = true;
-            }
-        },
-        content.string());
-    ASSERT_TRUE(edited) << out;
+            },
+            content.string());
+        EXPECT_TRUE(edited) << out;
+        return out;
+    };
+    std::string out = playEditing("\"text\": \"EDITED\"");
     EXPECT_TRUE(fs::exists(shot)) << out;
     std::ifstream logFile(dir / "throttle" / "throttle.log");
     std::stringstream log;
@@ -290,16 +294,7 @@ TEST_F(WindowTest, WatchShowsAnEditOfTheScreenOnShowAndReportsABrokenOne) {
     EXPECT_NE(log.str().find(menu.string() + " changed: the screen MainMenu loaded again"), std::string::npos)
         << log.str();
 
-    edited = false;
-    out = playInXvfb(
-        "--start-screen MainMenu --print-screens --watch --screenshot-after 4 '" + shot + "'", dir,
-        [&](const std::string& line) {
-            if (line.find("throttle: screen MainMenu") != std::string::npos && !edited) {
-                rewrite("\"text\": THROTTLE");
-                edited = true;
-            }
-        },
-        content.string());
+    out = playEditing("\"text\": THROTTLE");
     const std::string error = menu.string() + ": invalid JSON";
     ASSERT_NE(out.find(error), std::string::npos) << out;
     EXPECT_EQ(out.find(error), out.rfind(error)) << "reported more than once: " << out;
