@@ -103,60 +103,36 @@ void AdmobAdsManager::OnInitializationFailed(VideoInitializationError e, const s
 }
 
 // ---------------------------------------------------------------------------
-// Gameplay interstitial.
+// The two interstitial placements: the same texts, the menu's load failures
+// as info lines, only the gameplay one paying a reward it stood in for.
 
-bool AdmobAdsManager::IsInterstitialAdReady() { return Interstitial_High_Ecpm && Interstitial_High_Ecpm->canShowAd(); }
+const AdmobAdsManager::Slot<InterstitialAd> AdmobAdsManager::gameplayInterstitial{
+    {.subject = "Interstitial ad"},
+    &AdmobAdsManager::Interstitial_High_Ecpm,
+    &AdmobAdsManager::gameplayInterstitialClosed};
+
+const AdmobAdsManager::Slot<InterstitialAd> AdmobAdsManager::menuInterstitial{
+    {.subject = "Interstitial ad", .showing = "Showing interstitial ad.", .failuresAsErrors = false},
+    &AdmobAdsManager::Interstitial__MainMenu,
+    &AdmobAdsManager::LoadInterstitialAd_MainMenu};
+
+bool AdmobAdsManager::IsInterstitialAdReady() { return gameplayInterstitial.ready(*this); }
 
 void AdmobAdsManager::LoadInterstitialAd() {
-    if (!isAdmobInitialized || IsInterstitialAdReady() || !reachable()) return;
-    AdNetwork* net = primary();
-    if (!net) return;
-    IAD_DestroyAd();
-    info("Loading interstitial ad.");
-    Ref<AdmobAdsManager> self(this);
-    net->loadInterstitial(
-        ADMOB_ID.Intersitial, AdRequest{},
-        loadCompletion<InterstitialAd>("Interstitial", true, [self](std::shared_ptr<InterstitialAd> ad) {
-            if (AdmobAdsManager* m = self.get()) {
-                m->Interstitial_High_Ecpm = ad;
-                m->IADRegisterEventHandlers(*ad);
-            }
-        }));
+    if (!isAdmobInitialized || IsInterstitialAdReady() || !reachable() || !primary()) return;
+    gameplayInterstitial.load(*this, primary(), ADMOB_ID.Intersitial);
 }
 
-void AdmobAdsManager::IAD_DestroyAd() {
-    if (!Interstitial_High_Ecpm) return;
-    info("Destroying interstitial ad.");
-    Interstitial_High_Ecpm->destroy();
-    Interstitial_High_Ecpm.reset();
-}
+void AdmobAdsManager::IAD_DestroyAd() { gameplayInterstitial.destroy(*this); }
 
-namespace {
-// The events both interstitial placements log alike.
-void logInterstitialEvents(InterstitialAd& ad) {
-    ad.onAdPaid = [](const AdValue& v) { info(paidLine("Interstitial ad", v)); };
-    ad.onAdImpressionRecorded = [] { info("Interstitial ad recorded an impression."); };
-    ad.onAdClicked = [] { info("Interstitial ad was clicked."); };
-    ad.onAdFullScreenContentOpened = [] { info("Interstitial ad full screen content opened."); };
-    ad.onAdFullScreenContentFailed = [](const AdError& e) {
-        error("Interstitial ad failed to open full screen content with error : " + e.toString());
-    };
-}
-}  // namespace
+void AdmobAdsManager::IADRegisterEventHandlers(InterstitialAd& ad) { gameplayInterstitial.listen(*this, ad); }
 
-void AdmobAdsManager::IADRegisterEventHandlers(InterstitialAd& ad) {
-    logInterstitialEvents(ad);
-    Ref<AdmobAdsManager> self(this);
-    ad.onAdFullScreenContentClosed = [self] {
-        info("Interstitial ad full screen content closed.");
-        AdmobAdsManager* m = self.get();
-        if (!m) return;
-        if (m->RewardVideo) {
-            m->RewardVideo = false;
-            payReward();
-        }
-        m->LoadInterstitialAd();
-    };
+void AdmobAdsManager::gameplayInterstitialClosed() {
+    if (RewardVideo) {
+        RewardVideo = false;
+        payReward();
+    }
+    LoadInterstitialAd();
 }
 
 void AdmobAdsManager::ShowInterstitialAd() {
@@ -168,18 +144,10 @@ void AdmobAdsManager::ShowInterstitialAd() {
         }
         return;
     }
-    if (Interstitial_High_Ecpm->canShowAd()) {
-        markAdShowing();
-        Interstitial_High_Ecpm->show();
-    }
+    gameplayInterstitial.show(*this);
 }
 
-// ---------------------------------------------------------------------------
-// Menu interstitial.
-
-bool AdmobAdsManager::IsInterstitialAdReady_MainMenu() {
-    return Interstitial__MainMenu && Interstitial__MainMenu->canShowAd();
-}
+bool AdmobAdsManager::IsInterstitialAdReady_MainMenu() { return menuInterstitial.ready(*this); }
 
 void AdmobAdsManager::LoadInterstitialAd_MainMenu() {
     if (!isAdmobInitialized || IsInterstitialAdReady_MainMenu() || iAdStatus_MainMenu == AdsLoadingStatus::Loading)
@@ -188,43 +156,15 @@ void AdmobAdsManager::LoadInterstitialAd_MainMenu() {
         error("No internet connection. Cannot load ad.");
         return;
     }
-    AdNetwork* net = primary();
-    if (!net) return;
-    IAD_DestroyAd_MainMenu();
-    info("Loading interstitial ad.");
-    Ref<AdmobAdsManager> self(this);
-    // The menu placement logs its load failures as info lines.
-    net->loadInterstitial(
-        ADMOB_ID.Intersitial_MainMenu, AdRequest{},
-        loadCompletion<InterstitialAd>("Interstitial", false, [self](std::shared_ptr<InterstitialAd> ad) {
-            if (AdmobAdsManager* m = self.get()) {
-                m->Interstitial__MainMenu = ad;
-                m->IADRegisterEventHandlers_MainMenu(*ad);
-            }
-        }));
+    if (primary()) menuInterstitial.load(*this, primary(), ADMOB_ID.Intersitial_MainMenu);
 }
 
-void AdmobAdsManager::IAD_DestroyAd_MainMenu() {
-    if (!Interstitial__MainMenu) return;
-    info("Destroying interstitial ad.");
-    Interstitial__MainMenu->destroy();
-    Interstitial__MainMenu.reset();
-}
+void AdmobAdsManager::IAD_DestroyAd_MainMenu() { menuInterstitial.destroy(*this); }
 
-void AdmobAdsManager::IADRegisterEventHandlers_MainMenu(InterstitialAd& ad) {
-    logInterstitialEvents(ad);
-    Ref<AdmobAdsManager> self(this);
-    ad.onAdFullScreenContentClosed = [self] {
-        info("Interstitial ad full screen content closed.");
-        if (AdmobAdsManager* m = self.get()) m->LoadInterstitialAd_MainMenu();
-    };
-}
+void AdmobAdsManager::IADRegisterEventHandlers_MainMenu(InterstitialAd& ad) { menuInterstitial.listen(*this, ad); }
 
 void AdmobAdsManager::ShowInterstitialAd_MainMenu() {
-    if (!isAdmobInitialized || !IsInterstitialAdReady_MainMenu()) return;
-    markAdShowing();
-    info("Showing interstitial ad.");
-    Interstitial__MainMenu->show();
+    if (isAdmobInitialized) menuInterstitial.show(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -236,17 +176,16 @@ void AdmobAdsManager::Show_Left_SmallBanner() {}
 void AdmobAdsManager::Load_Right_SmallBanner() {}
 void AdmobAdsManager::Show_Right_SmallBanner() {}
 
-void AdmobAdsManager::Hide_Left_SmallBannerEvent() {
-    if (!SmallBanner_L_Medium_Ecpm) return;
-    SmallBanner_L_Medium_Ecpm->hide();
+namespace {
+void hideSmallBanner(const std::shared_ptr<BannerView>& banner) {
+    if (!banner) return;
+    banner->hide();
     Logging::Log("QZ >> Admob:smallBanner:Hide_M_Ecpm");
 }
+}  // namespace
 
-void AdmobAdsManager::Hide_Right_SmallBannerEvent() {
-    if (!SmallBanner_R_Medium_Ecpm) return;
-    SmallBanner_R_Medium_Ecpm->hide();
-    Logging::Log("QZ >> Admob:smallBanner:Hide_M_Ecpm");
-}
+void AdmobAdsManager::Hide_Left_SmallBannerEvent() { hideSmallBanner(SmallBanner_L_Medium_Ecpm); }
+void AdmobAdsManager::Hide_Right_SmallBannerEvent() { hideSmallBanner(SmallBanner_R_Medium_Ecpm); }
 
 bool AdmobAdsManager::IsMediumBannerReady() { return isMediumBannerLoaded; }
 
@@ -263,12 +202,7 @@ void AdmobAdsManager::CreateMediumBannerView() {
     MediumBannersEvents();
 }
 
-void AdmobAdsManager::DestroyMediumBannerAd() {
-    if (!MediumBannerMediumEcpm) return;
-    info("Destroying banner ad.");
-    MediumBannerMediumEcpm->destroy();
-    MediumBannerMediumEcpm.reset();
-}
+void AdmobAdsManager::DestroyMediumBannerAd() { release(MediumBannerMediumEcpm, "Destroying banner ad."); }
 
 void AdmobAdsManager::MediumBannersEvents() {
     // The events belong to this banner: a later banner replacing it must not

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ads/ADMobID.h"
+#include "ads/FullScreenSlot.h"
 #include "ads/Handler.h"
 #include "platform/ad_network.h"
 #include "platform/video_ad_network.h"
@@ -99,10 +100,18 @@ public:
     static void declare(ClassDecl<AdmobAdsManager>& d);
 
 private:
+    template <class Ad>
+    using Slot = ad_support::FullScreenSlot<AdmobAdsManager, Ad>;
+    static const Slot<InterstitialAd> gameplayInterstitial, menuInterstitial;
+    static const Slot<RewardedAd> rewardedVideo;
+    static const Slot<RewardedInterstitialAd> rewardedInterstitial;
+
     void IAD_DestroyAd();
     void IAD_DestroyAd_MainMenu();
     void IADRegisterEventHandlers(InterstitialAd& ad);
     void IADRegisterEventHandlers_MainMenu(InterstitialAd& ad);
+    // The gameplay interstitial has closed: a reward it stood in for is paid, then it reloads.
+    void gameplayInterstitialClosed();
     void CreateMediumBannerView();
     void DestroyMediumBannerAd();
     void MediumBannersEvents();
@@ -110,6 +119,9 @@ private:
     void RAD_RegisterEventHandlers(RewardedAd& ad);
     void DestroyRewardedInterstitiaAd();
     void RewardedInterstialRegisterEventHandlers(RewardedInterstitialAd& ad);
+    // A rewarded request for `slot`'s format: its ad if it can show, else the fallbacks.
+    template <class Ad>
+    void serveReward(const Slot<Ad>& slot, RewardUserDelegate reward);
 
     void onPrimaryInitialized(const AdapterStatusMap& adapters);
     // The rest of a rewarded request's chain: the gameplay interstitial, else the secondary rewarded unit.

@@ -6,19 +6,6 @@
 
 using namespace ad_support;
 
-namespace {
-// The events the two rewarded formats log alike, under their own name.
-void logRewardedEvents(FullScreenAd& ad, const std::string& format) {
-    ad.onAdPaid = [format](const AdValue& v) { info(paidLine(format, v)); };
-    ad.onAdImpressionRecorded = [format] { info(format + " recorded an impression."); };
-    ad.onAdClicked = [format] { info(format + " was clicked."); };
-    ad.onAdFullScreenContentOpened = [format] { info(format + " full screen content opened."); };
-    ad.onAdFullScreenContentFailed = [format](const AdError& e) {
-        error(format + " failed to open full screen content with error : " + e.toString());
-    };
-}
-}  // namespace
-
 void AdmobAdsManager::payReward() {
     RewardUserDelegate reward = NotifyReward;
     if (reward) reward();
@@ -36,110 +23,67 @@ void AdmobAdsManager::serveRewardFromFallbacks() {
 }
 
 // ---------------------------------------------------------------------------
-// Rewarded video.
+// The two rewarded formats: the same chain, their own texts.
 
-bool AdmobAdsManager::IsRewardedAdReady() { return rewardBasedVideo && rewardBasedVideo->canShowAd(); }
+const AdmobAdsManager::Slot<RewardedAd> AdmobAdsManager::rewardedVideo{
+    {.subject = "Rewarded ad",
+     .showing = "Showing rewarded ad.",
+     .rewardLine =
+         [](const Reward& r) { return "Rewarded ad granted a reward: " + amountText(r.amount) + " " + r.type; }},
+    &AdmobAdsManager::rewardBasedVideo,
+    &AdmobAdsManager::LoadRewardedVideo};
+
+const AdmobAdsManager::Slot<RewardedInterstitialAd> AdmobAdsManager::rewardedInterstitial{
+    {.subject = "Rewarded interstitial ad",
+     .rewardLine = [](const Reward& r) { return "Rewarded interstitial ad rewarded : " + amountText(r.amount); }},
+    &AdmobAdsManager::rewardedInterstitialAd,
+    &AdmobAdsManager::LoadRewardedInterstitial};
+
+template <class Ad>
+void AdmobAdsManager::serveReward(const Slot<Ad>& slot, RewardUserDelegate reward) {
+    NotifyReward = std::move(reward);
+    auto line = slot.format.rewardLine;
+    if (!slot.show(*this, [line](const Reward& r) {
+            info(line(r));
+            payReward();
+        }))
+        serveRewardFromFallbacks();
+}
+
+bool AdmobAdsManager::IsRewardedAdReady() { return rewardedVideo.ready(*this); }
 
 void AdmobAdsManager::LoadRewardedVideo() {
-    if (!isAdmobInitialized || IsRewardedAdReady() || rAdStatus == AdsLoadingStatus::Loading || !reachable()) return;
-    AdNetwork* net = primary();
-    if (!net) return;
-    RAD_DestroyAd();
-    info("Loading rewarded ad.");
-    Ref<AdmobAdsManager> self(this);
-    net->loadRewarded(ADMOB_ID.RewardedVideo, AdRequest{},
-                      loadCompletion<RewardedAd>("Rewarded", true, [self](std::shared_ptr<RewardedAd> ad) {
-                          if (AdmobAdsManager* m = self.get()) {
-                              m->rewardBasedVideo = ad;
-                              m->RAD_RegisterEventHandlers(*ad);
-                          }
-                      }));
+    if (!isAdmobInitialized || IsRewardedAdReady() || rAdStatus == AdsLoadingStatus::Loading || !reachable() ||
+        !primary())
+        return;
+    rewardedVideo.load(*this, primary(), ADMOB_ID.RewardedVideo);
 }
 
-void AdmobAdsManager::RAD_DestroyAd() {
-    if (!rewardBasedVideo) return;
-    info("Destroying rewarded ad.");
-    rewardBasedVideo->destroy();
-    rewardBasedVideo.reset();
-}
+void AdmobAdsManager::RAD_DestroyAd() { rewardedVideo.destroy(*this); }
 
-void AdmobAdsManager::RAD_RegisterEventHandlers(RewardedAd& ad) {
-    logRewardedEvents(ad, "Rewarded ad");
-    Ref<AdmobAdsManager> self(this);
-    ad.onAdFullScreenContentClosed = [self] {
-        info("Rewarded ad full screen content closed.");
-        if (AdmobAdsManager* m = self.get()) m->LoadRewardedVideo();
-    };
-}
+void AdmobAdsManager::RAD_RegisterEventHandlers(RewardedAd& ad) { rewardedVideo.listen(*this, ad); }
 
 void AdmobAdsManager::ShowRewardedVideo(RewardUserDelegate _delegate) {
-    NotifyReward = std::move(_delegate);
-    if (rewardBasedVideo && rewardBasedVideo->canShowAd()) {
-        info("Showing rewarded ad.");
-        markAdShowing();
-        rewardBasedVideo->show([](const Reward& r) {
-            info("Rewarded ad granted a reward: " + amountText(r.amount) + " " + r.type);
-            payReward();
-        });
-    } else {
-        serveRewardFromFallbacks();
-    }
+    serveReward(rewardedVideo, std::move(_delegate));
 }
 
-// ---------------------------------------------------------------------------
-// Rewarded interstitial.
-
-bool AdmobAdsManager::IsRewardedInterstitialAdReady() {
-    return rewardedInterstitialAd && rewardedInterstitialAd->canShowAd();
-}
+bool AdmobAdsManager::IsRewardedInterstitialAdReady() { return rewardedInterstitial.ready(*this); }
 
 void AdmobAdsManager::LoadRewardedInterstitial() {
     if (!isAdmobInitialized || IsRewardedInterstitialAdReady() || riAdStatus == AdsLoadingStatus::Loading ||
-        !reachable())
+        !reachable() || !primary())
         return;
-    AdNetwork* net = primary();
-    if (!net) return;
-    DestroyRewardedInterstitiaAd();
-    info("Loading rewarded interstitial ad.");
-    Ref<AdmobAdsManager> self(this);
-    net->loadRewardedInterstitial(
-        ADMOB_ID.RewardedInt, AdRequest{},
-        loadCompletion<RewardedInterstitialAd>("Rewarded interstitial", true,
-                                               [self](std::shared_ptr<RewardedInterstitialAd> ad) {
-                                                   if (AdmobAdsManager* m = self.get()) {
-                                                       m->rewardedInterstitialAd = ad;
-                                                       m->RewardedInterstialRegisterEventHandlers(*ad);
-                                                   }
-                                               }));
+    rewardedInterstitial.load(*this, primary(), ADMOB_ID.RewardedInt);
 }
 
-void AdmobAdsManager::DestroyRewardedInterstitiaAd() {
-    if (!rewardedInterstitialAd) return;
-    info("Destroying rewarded interstitial ad.");
-    rewardedInterstitialAd->destroy();
-    rewardedInterstitialAd.reset();
-}
+void AdmobAdsManager::DestroyRewardedInterstitiaAd() { rewardedInterstitial.destroy(*this); }
 
 void AdmobAdsManager::RewardedInterstialRegisterEventHandlers(RewardedInterstitialAd& ad) {
-    logRewardedEvents(ad, "Rewarded interstitial ad");
-    Ref<AdmobAdsManager> self(this);
-    ad.onAdFullScreenContentClosed = [self] {
-        info("Rewarded interstitial ad full screen content closed.");
-        if (AdmobAdsManager* m = self.get()) m->LoadRewardedInterstitial();
-    };
+    rewardedInterstitial.listen(*this, ad);
 }
 
 void AdmobAdsManager::ShowRewardedInterstitialAd(RewardUserDelegate _delegate) {
-    NotifyReward = std::move(_delegate);
-    if (rewardedInterstitialAd && rewardedInterstitialAd->canShowAd()) {
-        markAdShowing();
-        rewardedInterstitialAd->show([](const Reward& r) {
-            info("Rewarded interstitial ad rewarded : " + amountText(r.amount));
-            payReward();
-        });
-    } else {
-        serveRewardFromFallbacks();
-    }
+    serveReward(rewardedInterstitial, std::move(_delegate));
 }
 
 // ---------------------------------------------------------------------------

@@ -18,44 +18,27 @@ AppOpenAdController::AppOpenAdController() : _adUnitId(kDefaultUnitId) {}
 
 void AppOpenAdController::onCreate() { Instance = this; }
 
-void AppOpenAdController::LoadAppOpenAd() {
-    if (appOpenAd) {
-        appOpenAd->destroy();
-        appOpenAd.reset();
-    }
-    info("Loading the app open ad.");
-    AdNetwork* net = primary();
-    if (!net) return;
-    Ref<AppOpenAdController> self(this);
-    net->loadAppOpen(_adUnitId, AdRequest{}, [self](std::shared_ptr<AppOpenAd> ad, std::optional<AdError> err) {
-        AppOpenAdController* c = self.get();
-        if (!c) return;
-        if (ad && !err) {
-            info("App open ad loaded with response : " + ad->responseInfo());
-            c->_expireTime = localtime_calc::fromSeconds(localtime_calc::toSeconds(localNow()) +
-                                                         static_cast<std::int64_t>(kExpiryHours) * 3600);
-            c->appOpenAd = ad;
-            c->registerEvents(*ad);
-        } else {
-            error("app open ad failed to load an ad with error : " + (err ? err->toString() : std::string()));
-        }
-    });
-}
+// Replaced without a line; a close or a failed show loads the next one, and
+// its show is not one of the game's own ads to the resume check.
+const AppOpenAdController::Slot AppOpenAdController::slot{
+    {.subject = "App open ad",
+     .loading = "Loading the app open ad.",
+     .showing = "Showing app open ad.",
+     .loadFailed = "app open ad failed to load an ad with error : ",
+     .replacedSilently = true,
+     .nothingIsFailure = true,
+     .marksShowing = false,
+     .closedLineFirst = false,
+     .reactsToFailedShow = true},
+    &AppOpenAdController::appOpenAd,
+    &AppOpenAdController::LoadAppOpenAd,
+    &AppOpenAdController::startExpiry};
 
-void AppOpenAdController::registerEvents(AppOpenAd& ad) {
-    Ref<AppOpenAdController> self(this);
-    ad.onAdPaid = [](const AdValue& v) { info(paidLine("App open ad", v)); };
-    ad.onAdImpressionRecorded = [] { info("App open ad recorded an impression."); };
-    ad.onAdClicked = [] { info("App open ad was clicked."); };
-    ad.onAdFullScreenContentOpened = [] { info("App open ad full screen content opened."); };
-    ad.onAdFullScreenContentClosed = [self] {
-        if (AppOpenAdController* c = self.get()) c->LoadAppOpenAd();
-        info("App open ad full screen content closed.");
-    };
-    ad.onAdFullScreenContentFailed = [self](const AdError& e) {
-        error("App open ad failed to open full screen content with error : " + e.toString());
-        if (AppOpenAdController* c = self.get()) c->LoadAppOpenAd();
-    };
+void AppOpenAdController::LoadAppOpenAd() { slot.load(*this, primary(), _adUnitId); }
+
+void AppOpenAdController::startExpiry() {
+    _expireTime = localtime_calc::fromSeconds(localtime_calc::toSeconds(localNow()) +
+                                              static_cast<std::int64_t>(kExpiryHours) * 3600);
 }
 
 void AppOpenAdController::onAppPause(bool paused) {
@@ -67,17 +50,11 @@ void AppOpenAdController::onAppPause(bool paused) {
 }
 
 bool AppOpenAdController::IsAdAvailable() const {
-    return appOpenAd && appOpenAd->canShowAd() &&
-           localtime_calc::toSeconds(localNow()) < localtime_calc::toSeconds(_expireTime);
+    return slot.ready(*this) && localtime_calc::toSeconds(localNow()) < localtime_calc::toSeconds(_expireTime);
 }
 
 void AppOpenAdController::ShowAppOpenAd() {
-    if (appOpenAd && appOpenAd->canShowAd()) {
-        info("Showing app open ad.");
-        appOpenAd->show();
-    } else {
-        error("App open ad is not ready yet.");
-    }
+    if (!slot.show(*this)) error("App open ad is not ready yet.");
 }
 
 void AppOpenAdController::declare(ClassDecl<AppOpenAdController>& d) {

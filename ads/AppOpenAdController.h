@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/FullScreenSlot.h"
 #include "platform/ad_network.h"
 #include "platform/component.h"
 #include "platform/lifetime.h"
@@ -37,7 +38,9 @@ public:
     static void declare(ClassDecl<AppOpenAdController>& d);
 
 private:
-    void registerEvents(AppOpenAd& ad);
+    using Slot = ad_support::FullScreenSlot<AppOpenAdController, AppOpenAd>;
+    static const Slot slot;
+    void startExpiry();
 
     std::shared_ptr<AppOpenAd> appOpenAd;
     LocalDateTime _expireTime;

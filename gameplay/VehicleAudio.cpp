@@ -102,10 +102,11 @@ void VehicleAudio::onFrame() {
     const float dt = clock.deltaTime();
     crashQuietFor_ -= dt;
     const float near = distanceGain();
+    const VehicleFeel feel = car->feel();
 
     // Engine.
     if (car->engineRunning()) {
-        const float throttle = car->fuelInput() > 0 ? clamp01(car->throttleInput()) : 0.0f;
+        const float throttle = car->fuelInput() > 0 ? clamp01(feel.drive) : 0.0f;
         const float targetPitch = enginePitchFor(car->speed(), car->maxSpeed(), throttle);
         const float ratio = car->maxSpeed() > 0 ? clamp01(car->speed() / car->maxSpeed()) : 0.0f;
         const float targetVolume = idleVolume + (fullVolume - idleVolume) * (0.6f * throttle + 0.4f * ratio);
@@ -126,7 +127,7 @@ void VehicleAudio::onFrame() {
     }
 
     // Tyres: started above slipStart, kept until the slide drops below slipStop.
-    const float slip = car->lateralSlip();
+    const float slip = feel.tyreSlip;
     if (slip >= slipStart || (screechVoice_ && slip >= slipStop)) {
         if (!screechVoice_) screechVoice_ = audio->startLoop(screechClip);
         const float hard = clamp01((slip - slipStop) / std::max(0.01f, slipFull - slipStop));
@@ -137,7 +138,7 @@ void VehicleAudio::onFrame() {
     }
 
     // Hits: louder with the impulse, from the faintest that counts to the loudest.
-    const float impulse = car->lastImpactImpulse();
+    const float impulse = feel.contactImpulse;
     if (impulse >= crashMinImpulse && !sharedWithPlayer()) {
         const float span = std::max(1.0f, crashFullImpulse - crashMinImpulse);
         Crash(0.25f + 0.75f * clamp01((impulse - crashMinImpulse) / span));

@@ -101,6 +101,11 @@ void RaycastCar::worldGone() {
 void RaycastCar::destroyVehicle() {
     vehicle_.reset();
     raycaster_.reset();
+    // No tyres, no step: a vehicle at rest, with the hits it has counted.
+    const int impacts = feel_.impacts;
+    feel_ = {};
+    feel_.impacts = impacts;
+    touching_ = false;
 }
 
 bool RaycastCar::ensureVehicle() {
@@ -170,39 +175,6 @@ int RaycastCar::wheelsOnGround() const {
     int n = 0;
     for (int i = 0; i < vehicle_->getNumWheels(); ++i) n += vehicle_->getWheelInfo(i).m_raycastInfo.m_isInContact;
     return n;
-}
-
-float RaycastCar::lateralSlip() const {
-    if (!vehicle_) return 0;
-    const btRigidBody* chassis = vehicle_->getRigidBody();
-    float sum = 0;
-    int touching = 0;
-    for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
-        const btWheelInfo& w = vehicle_->getWheelInfo(i);
-        if (!w.m_raycastInfo.m_isInContact) continue;
-        const btVector3 at = w.m_raycastInfo.m_contactPointWS - chassis->getCenterOfMassPosition();
-        // The wheel's axle turns with its steering: column 0 is the car's right in the wheel's frame.
-        const btVector3 axle = w.m_worldTransform.getBasis().getColumn(0);
-        sum += std::abs(chassis->getVelocityInLocalPoint(at).dot(axle));
-        ++touching;
-    }
-    return touching ? sum / static_cast<float>(touching) : 0.0f;
-}
-
-float RaycastCar::lastImpactImpulse() const {
-    if (!vehicle_ || !world_) return 0;
-    const btRigidBody* chassis = vehicle_->getRigidBody();
-    btDispatcher* dispatcher = world_->dynamics().getDispatcher();
-    // One hit is one manifold (this body against one other); its points share the impulse.
-    float largest = 0;
-    for (int m = 0; m < dispatcher->getNumManifolds(); ++m) {
-        const btPersistentManifold* pm = dispatcher->getManifoldByIndexInternal(m);
-        if (pm->getBody0() != chassis && pm->getBody1() != chassis) continue;
-        float sum = 0;
-        for (int c = 0; c < pm->getNumContacts(); ++c) sum += pm->getContactPoint(c).getAppliedImpulse();
-        largest = std::max(largest, sum);
-    }
-    return largest;
 }
 
 void RaycastCar::burnFuel(float dt, float demand) {
@@ -295,9 +267,10 @@ void RaycastCar::readTyres() {
     feel_.throttle = input_.throttle;
     feel_.brake = input_.brake;
     feel_.handbrake = input_.handbrake;
+    feel_.drive = demand_;
     feel_.lateralSlip = std::abs(Vector3::dot(v, gameObject().right()));
     const float along = std::abs(Vector3::dot(v, gameObject().forward()));
-    float friction = 0;
+    float friction = 0, tyreSlip = 0;
     int grounded = 0;
     const auto& grounds = raycaster_->grounds;
     for (int i = 0; i < 4; ++i) {
@@ -319,18 +292,23 @@ void RaycastCar::readTyres() {
         if (input_.brake > 0.5f && along > 8.0f) skid = std::max(skid, 0.5f * input_.brake);
         out.skid = mathf::clamp01(skid);
         auto g = static_cast<std::size_t>(i);
-        friction += g < grounds.size() && grounds[g] ? grounds[g]->getFriction() : 1.0f;
+        const btCollisionObject* under = g < grounds.size() ? grounds[g] : nullptr;
+        friction += under ? under->getFriction() : 1.0f;
+        if (const SceneObject* ground = under ? world_->objectOf(under) : nullptr)
+            out.surface = groundSurfaceOfTag(ground->tag());
+        tyreSlip += sideways;
         ++grounded;
     }
     feel_.wheelsOnGround = grounded;
     feel_.groundFriction = grounded > 0 ? friction / static_cast<float>(grounded) : 1.0f;
+    feel_.tyreSlip = grounded > 0 ? tyreSlip / static_cast<float>(grounded) : 0.0f;
 }
 
 void RaycastCar::afterStep(float) {
     if (!vehicle_ || !world_) return;
     const btRigidBody* chassis = vehicle_->getRigidBody();
     btDispatcher* dispatcher = world_->dynamics().getDispatcher();
-    float impulse = 0, strongest = 0;
+    float impulse = 0, strongest = 0, hardestPush = 0;
     Vector3 at;
     for (int m = 0; m < dispatcher->getNumManifolds(); ++m) {
         const btPersistentManifold* pm = dispatcher->getManifoldByIndexInternal(m);
@@ -339,15 +317,20 @@ void RaycastCar::afterStep(float) {
                                                                      : nullptr;
         // Trigger volumes touch without pushing.
         if (!other || !other->hasContactResponse()) continue;
+        // One push is one manifold (the chassis against one other thing); its points share the impulse.
+        float push = 0;
         for (int c = 0; c < pm->getNumContacts(); ++c) {
             const btManifoldPoint& p = pm->getContactPoint(c);
-            impulse += p.getAppliedImpulse();
+            push += p.getAppliedImpulse();
             if (p.getAppliedImpulse() > strongest) {
                 strongest = p.getAppliedImpulse();
                 at = fromBt(pm->getBody0() == chassis ? p.getPositionWorldOnA() : p.getPositionWorldOnB());
             }
         }
+        impulse += push;
+        hardestPush = std::max(hardestPush, push);
     }
+    feel_.contactImpulse = hardestPush;
     const float change = chassis->getInvMass() * impulse;
     if (!touching_ && change > kHitFloor) {
         touching_ = true;

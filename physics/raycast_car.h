@@ -1,7 +1,8 @@
 // The driven vehicle on Bullet's raycast vehicle: four suspension rays under
 // the chassis body (the RigidBody and colliders on the same object), tuned
 // for arcade handling: strong grip scaled by the surface's friction (1
-// asphalt, about 0.7 dirt), little body roll, steering that narrows with
+// asphalt, about 0.7 dirt; what the surface is, grass or road, is the ground
+// object's tag, see GroundSurface), little body roll, steering that narrows with
 // speed, a little downforce, and a car that rights itself when it lies on
 // its side or roof and has stopped.
 //
@@ -38,17 +39,13 @@ public:
     float fuelInput() const override { return fuelInput_; }
     float speed() const override;
     float maxSpeed() const override { return maxSpeed_; }
-    // Read off the wheels' last contacts; costs nothing unless asked.
-    float lateralSlip() const override;
-    // Read off the contact points of the last step (a scan of the world's contacts).
-    float lastImpactImpulse() const override;
-    float throttleInput() const override { return demand_; }
     void startEngine() override { engineRunning_ = true; }
     void killEngine() override { engineRunning_ = false; }
     bool engineRunning() const override { return engineRunning_; }
     void transport(Vector3 position, Quaternion rotation) override;
     void setInputs(float throttle, float steer, float brake) override;
     void clearInputs() override { overridden_ = false; }
+    // Written as each step runs: the tyres and inputs as the wheels push, the hits after the solve.
     VehicleFeel feel() const override { return feel_; }
 
     // Velocity along the car's forward axis (negative when reversing).

@@ -6,13 +6,31 @@
 #include "platform/component.h"
 #include "platform/math.h"
 
-// How a vehicle is moving on its tyres, for the effects that show it (tyre
-// smoke, dust, sparks, skid marks). Read once per frame; values are of the
-// last physics step.
+// What a tyre stands on. Levels say it with the tag of the object whose
+// collider is the ground: "Grass", "Dirt" or "Sand" is loose ground that
+// throws dust; any other ground (untagged, a road) is paved.
+enum class GroundSurface { Paved, Grass, Dirt, Sand };
+
+// The surface a ground object's tag names.
+inline GroundSurface groundSurfaceOfTag(std::string_view tag) {
+    if (tag == "Grass") return GroundSurface::Grass;
+    if (tag == "Dirt") return GroundSurface::Dirt;
+    if (tag == "Sand") return GroundSurface::Sand;
+    return GroundSurface::Paved;
+}
+
+// Off the paved road: the ground throws dust.
+inline bool isLooseGround(GroundSurface s) { return s != GroundSurface::Paved; }
+
+// How a vehicle is moving on its tyres, for what shows and sounds it (tyre
+// smoke, dust, sparks, skid marks, the engine note, the screech, crashes).
+// Read once per frame; values are of the last physics step.
 struct VehicleFeel {
     float throttle = 0, brake = 0;  // the inputs used, 0..1
     bool handbrake = false;
+    float drive = 0;           // the engine's share of full power it was asked for, 0..1 (reversing too; 0 dead)
     float lateralSlip = 0;     // sideways speed of the chassis, m/s (never negative)
+    float tyreSlip = 0;        // mean sideways speed of the tyres on the ground, m/s (0 in the air)
     float groundFriction = 1;  // mean friction under the wheels on the ground; 1 when none is
     int wheelsOnGround = 0;
     // Hits so far: each new contact of the chassis with something solid counts
@@ -20,11 +38,15 @@ struct VehicleFeel {
     int impacts = 0;
     float impactSpeed = 0;  // the velocity change of the latest hit, m/s (its impulse over the mass)
     Vector3 impactPoint;    // where the latest hit pushed hardest (world)
+    // The hardest push of one solid thing on the chassis in the last step, N s
+    // (0: touching nothing); it stays up while the car presses on.
+    float contactImpulse = 0;
     struct Wheel {
         bool grounded = false;
-        Vector3 contact;  // where the tyre touches the ground (world)
-        Vector3 axle;     // the wheel's axle direction (world), across a skid mark
-        float skid = 0;   // 0 rolling with grip .. 1 sliding fully
+        Vector3 contact;                               // where the tyre touches the ground (world)
+        Vector3 axle;                                  // the wheel's axle direction (world), across a skid mark
+        float skid = 0;                                // 0 rolling with grip .. 1 sliding fully
+        GroundSurface surface = GroundSurface::Paved;  // what it stands on; Paved in the air
     };
     Wheel wheels[4];  // front left, front right, rear left, rear right
 };
@@ -43,12 +65,6 @@ public:
     virtual float fuelInput() const = 0;
     virtual float speed() const = 0;
     virtual float maxSpeed() const = 0;
-    // Sideways speed of the tyres on the ground in m/s (0 in the air): how hard it slides.
-    virtual float lateralSlip() const { return 0; }
-    // The largest collision impulse on the body in the last physics step, in N s (0: no hit).
-    virtual float lastImpactImpulse() const { return 0; }
-    // The throttle used in the last physics step, 0..1 (the player's or an override).
-    virtual float throttleInput() const { return 0; }
     virtual void startEngine() = 0;
     virtual void killEngine() = 0;
     virtual bool engineRunning() const = 0;
@@ -60,9 +76,9 @@ public:
     virtual void setInputs(float throttle, float steer, float brake) = 0;
     // Back to the player's input under the global control scheme.
     virtual void clearInputs() = 0;
-    // The tyres and hits of the last physics step; a vehicle without tyre
-    // physics reports a vehicle at rest.
-    virtual VehicleFeel feel() const { return {}; }
+    // The tyres, inputs and hits of the last physics step, as one snapshot:
+    // read it once per frame.
+    virtual VehicleFeel feel() const = 0;
 };
 
 // Input names the vehicle reads, besides "Horizontal"/"Vertical", the arrow

@@ -100,7 +100,9 @@ void VehicleEffects::updateEmitters() {
             playIf(e, sliding_);
         }
 
-    dusty_ = grounded && f.groundFriction < dustFriction && speed > dustSpeed;
+    bool offRoad = false;
+    for (const VehicleFeel::Wheel& w : f.wheels) offRoad = offRoad || (w.grounded && isLooseGround(w.surface));
+    dusty_ = grounded && offRoad && speed > dustSpeed;
     for (auto& r : dust)
         if (ParticleEffect* e = r.get()) {
             e->setRateScale(std::clamp(speed / 20.0f, 0.3f, 1.0f));
@@ -179,7 +181,6 @@ void VehicleEffects::declare(ClassDecl<VehicleEffects>& d) {
         .field("sparks", &VehicleEffects::sparks)
         .field("body", &VehicleEffects::body)
         .field("slideSlip", &VehicleEffects::slideSlip)
-        .field("dustFriction", &VehicleEffects::dustFriction)
         .field("dustSpeed", &VehicleEffects::dustSpeed)
         .field("sparkImpact", &VehicleEffects::sparkImpact)
         .field("exhaustIdle", &VehicleEffects::exhaustIdle)

@@ -1,5 +1,5 @@
 // What a driven vehicle shows of its driving: tyre smoke while it slides,
-// dust while it runs off the asphalt, exhaust that thickens with the
+// dust while a wheel runs on grass, dirt or sand, exhaust that thickens with the
 // throttle, sparks on a hit, and a body that leans in turns and dips when
 // braking. It sits on the vehicle beside its VehicleController and plays or
 // stops the emitters it names; the body lean is a spring-damper on the
@@ -20,13 +20,12 @@ class RigidBody;
 class VehicleEffects : public Component {
 public:
     std::vector<Ref<ParticleEffect>> smoke;  // tyre smoke, one per rear wheel
-    std::vector<Ref<ParticleEffect>> dust;   // thrown up off-road
+    std::vector<Ref<ParticleEffect>> dust;   // thrown up by a wheel on loose ground (grass, dirt, sand)
     Ref<ParticleEffect> exhaust;
     Ref<ParticleEffect> sparks;  // one burst per hit
     Ref<SceneObject> body;       // the visible body that leans; its wheel children keep their poses
 
     float slideSlip = 2.5f;     // sideways speed (m/s) where tyres start to smoke
-    float dustFriction = 1.0f;  // ground friction below this is off-road (dirt, grass)
     float dustSpeed = 3.0f;     // m/s: slower wheels throw no dust
     float sparkImpact = 1.5f;   // velocity change (m/s) of a hit that throws sparks
     float exhaustIdle = 0.3f;   // exhaust rate share with the throttle released

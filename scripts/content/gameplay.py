@@ -57,7 +57,7 @@ def environment():
             tiles.append(world.piece(kind, f"Tile{i}_{j}", x, z))
     water = [world.piece("water", f"Water{i}", x, gz1 + 50) for i, x in enumerate(range(int(gx0) + 50, int(gx1), 100))]
     ground = obj("Ground", [comp("BoxCollider", center=[(gx0 + gx1) / 2, -1, (gz0 + gz1) / 2],
-                                 size=[gx1 - gx0, 2, gz1 - gz0])], [*tiles, *water])
+                                 size=[gx1 - gx0, 2, gz1 - gz0])], [*tiles, *water], tag="Grass")  # grass throws dust
     (x0, x1), (z0, z1) = AREA_X, AREA_Z
     sw, se, nw, ne = (x0, z0), (x1, z0), (x0, z1), (x1, z1)
     edges = obj("Edges", [], [
@@ -253,6 +253,10 @@ def circuit_dressing(index, radius, pts):
         b = pts[(i + 1) % len(pts)]
         # Neighbouring legs overlap at the corners: every other one a hair higher.
         road += world.road(f"Road{i}", a, b, width=10, y=0.004 * (i % 2), extra=1.5)
+        # What the wheels stand on, not the grass: a slab with the road's top (a thin box is not solid).
+        mid, length = (world.r2((a[0] + b[0]) / 2), 0, world.r2((a[1] + b[1]) / 2)), world.r2(math.dist(a, b))
+        road.append(obj(f"Surface{i}", [comp("BoxCollider", center=[0, -0.48, 0], size=[10, 1, length])], pos=mid,
+                        rot=(0, world.r2(heading(a, b)), 0)))
         walks += world.pavements(f"Walk{i}", a, b, 6.5)
         lights += world.lamps(f"Lamp{i}_", world.along(a, b, 1000, offset=16))
     park = []

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,18 @@ protected:
     SceneObject& car() {
         return *GameController::instance->players[static_cast<std::size_t>(GameController::instance->k)];
     }
+    // Runs `check` in every takedown (mode 1) and chase (mode 2) level, each freshly started.
+    void inEveryLevel(const std::function<void(int mode)>& check) {
+        struct Case {
+            int mode, levels;
+        };
+        for (Case c : {Case{1, 10}, Case{2, 5}})
+            for (int i = 0; i < c.levels; ++i) {
+                SCOPED_TRACE("mode " + std::to_string(c.mode) + " level " + std::to_string(i + 1));
+                play(c.mode, i);
+                check(c.mode);
+            }
+    }
     WorldBounds& bounds() {
         auto b = all<WorldBounds>();
         EXPECT_EQ(b.size(), 1u);
@@ -58,62 +71,55 @@ protected:
 };
 
 TEST_F(ShippedWorldTest, EveryLevelLiesInsideItsBoundsOnAGroundThatCoversThem) {
-    struct Case {
-        int mode, levels;
-    };
-    for (Case c : {Case{1, 10}, Case{2, 5}}) {
-        for (int i = 0; i < c.levels; ++i) {
-            SCOPED_TRACE("mode " + std::to_string(c.mode) + " level " + std::to_string(i + 1));
-            play(c.mode, i);
-            WorldBounds& b = bounds();
-            EXPECT_TRUE(all<physics_impl::PlaneCollider>().empty()) << "an infinite floor under the void";
-            // The ground: one static box whose top is at 0 and which reaches past the bounds on every side.
-            bool covered = false;
-            for (auto* box : all<physics_impl::BoxCollider>()) {
-                Vector3 at = box->gameObject().position() + box->center;
-                Vector3 half = box->size * 0.5f;
-                if (std::abs(at.y + half.y) > 1e-3f) continue;
-                covered = covered ||
-                          (at.x - half.x < b.center.x - b.halfSize.x && at.x + half.x > b.center.x + b.halfSize.x &&
-                           at.z - half.z < b.center.z - b.halfSize.y && at.z + half.z > b.center.z + b.halfSize.y);
-            }
-            EXPECT_TRUE(covered);
-            Level_Data* level = GameController::instance->currentLevelData();
-            ASSERT_NE(level, nullptr);
-            EXPECT_FALSE(b.outside(level->SpawnPoint->position()));
-            EXPECT_FALSE(b.outside(car().position())) << "placed at the spawn";
-            SceneObject* route = level->LevelObject->find("Route");
-            ASSERT_NE(route, nullptr);
-            for (int p = 0; p < route->childCount(); ++p) EXPECT_FALSE(b.outside(route->child(p)->position())) << p;
-            // Nothing solid stands on the road: every static box is clear of each leg by the road's
-            // half-width and a metre (the road's own surfaces, the ground and the walls at the edges aside).
-            std::vector<Vector3> legs;
-            for (int p = 0; p < route->childCount(); ++p) legs.push_back(route->child(p)->position());
-            if (c.mode == 1) legs.push_back(legs.front());  // a circuit closes
-            for (auto* box : all<physics_impl::BoxCollider>()) {
-                SceneObject& o = box->gameObject();
-                const std::string holder = o.parent() ? o.parent()->name() : "";
-                if (box->isTrigger || o.getComponent<RigidBody>() || holder == "Road" || holder == "Edges" ||
-                    box->size.x > 100)
-                    continue;
-                // The nearest the leg comes to the box, sampled every metre along it in the box's frame.
-                const Vector3 at = o.position() + o.rotation() * box->center;
-                const Quaternion inv = o.rotation().inverse();
-                for (std::size_t l = 0; l + 1 < legs.size(); ++l) {
-                    const Vector3 a = legs[l], d = legs[l + 1] - legs[l];
-                    const int n = static_cast<int>(std::hypot(d.x, d.z)) + 1;
-                    float nearest = 1e9f;
-                    for (int k = 0; k <= n; ++k) {
-                        Vector3 local = inv * (a + d * (static_cast<float>(k) / static_cast<float>(n)) - at);
-                        float dx = std::max(std::abs(local.x) - box->size.x / 2, 0.0f);
-                        float dz = std::max(std::abs(local.z) - box->size.z / 2, 0.0f);
-                        nearest = std::min(nearest, std::hypot(dx, dz));
-                    }
-                    EXPECT_GT(nearest, 7.0f) << o.name() << " by leg " << l;
+    inEveryLevel([&](int mode) {
+        WorldBounds& b = bounds();
+        EXPECT_TRUE(all<physics_impl::PlaneCollider>().empty()) << "an infinite floor under the void";
+        // The ground: one static box whose top is at 0 and which reaches past the bounds on every side.
+        bool covered = false;
+        for (auto* box : all<physics_impl::BoxCollider>()) {
+            Vector3 at = box->gameObject().position() + box->center;
+            Vector3 half = box->size * 0.5f;
+            if (std::abs(at.y + half.y) > 1e-3f) continue;
+            covered =
+                covered || (at.x - half.x < b.center.x - b.halfSize.x && at.x + half.x > b.center.x + b.halfSize.x &&
+                            at.z - half.z < b.center.z - b.halfSize.y && at.z + half.z > b.center.z + b.halfSize.y);
+        }
+        EXPECT_TRUE(covered);
+        Level_Data* level = GameController::instance->currentLevelData();
+        ASSERT_NE(level, nullptr);
+        EXPECT_FALSE(b.outside(level->SpawnPoint->position()));
+        EXPECT_FALSE(b.outside(car().position())) << "placed at the spawn";
+        SceneObject* route = level->LevelObject->find("Route");
+        ASSERT_NE(route, nullptr);
+        for (int p = 0; p < route->childCount(); ++p) EXPECT_FALSE(b.outside(route->child(p)->position())) << p;
+        // Nothing solid stands on the road: every static box is clear of each leg by the road's
+        // half-width and a metre (the road's own surfaces, the ground and the walls at the edges aside).
+        std::vector<Vector3> legs;
+        for (int p = 0; p < route->childCount(); ++p) legs.push_back(route->child(p)->position());
+        if (mode == 1) legs.push_back(legs.front());  // a circuit closes
+        for (auto* box : all<physics_impl::BoxCollider>()) {
+            SceneObject& o = box->gameObject();
+            const std::string holder = o.parent() ? o.parent()->name() : "";
+            if (box->isTrigger || o.getComponent<RigidBody>() || holder == "Road" || holder == "Edges" ||
+                box->size.x > 100)
+                continue;
+            // The nearest the leg comes to the box, sampled every metre along it in the box's frame.
+            const Vector3 at = o.position() + o.rotation() * box->center;
+            const Quaternion inv = o.rotation().inverse();
+            for (std::size_t l = 0; l + 1 < legs.size(); ++l) {
+                const Vector3 a = legs[l], d = legs[l + 1] - legs[l];
+                const int n = static_cast<int>(std::hypot(d.x, d.z)) + 1;
+                float nearest = 1e9f;
+                for (int k = 0; k <= n; ++k) {
+                    Vector3 local = inv * (a + d * (static_cast<float>(k) / static_cast<float>(n)) - at);
+                    float dx = std::max(std::abs(local.x) - box->size.x / 2, 0.0f);
+                    float dz = std::max(std::abs(local.z) - box->size.z / 2, 0.0f);
+                    nearest = std::min(nearest, std::hypot(dx, dz));
                 }
+                EXPECT_GT(nearest, 7.0f) << o.name() << " by leg " << l;
             }
         }
-    }
+    });
 }
 
 TEST_F(ShippedWorldTest, ACarOverTheWallOrThroughTheGroundIsBackAtTheSpawnFacingTheRoad) {
@@ -144,6 +150,36 @@ TEST_F(ShippedWorldTest, ACarOverTheWallOrThroughTheGroundIsBackAtTheSpawnFacing
         EXPECT_EQ(bounds().returns(), 1);
         EXPECT_TRUE(world().find("Canvas/BackOnTrack")->activeInHierarchy());
     }
+}
+
+// The levels say where the grass is (the ground's tag) and lay their roads on
+// it as solid surfaces, so a car off the road throws dust and one on it does not.
+TEST_F(ShippedWorldTest, TheGroundIsGrassAndTheRoadsArePaved) {
+    inEveryLevel([&](int) {
+        SceneObject* route = GameController::instance->currentLevelData()->LevelObject->find("Route");
+        ASSERT_NE(route, nullptr);
+        ASSERT_GE(route->childCount(), 2);
+        VehicleController* v = car().getComponent<VehicleController>();
+        ASSERT_NE(v, nullptr);
+        const Vector3 a = route->child(0)->position(), b = route->child(1)->position();
+        const Vector3 along = Vector3{b.x - a.x, 0, b.z - a.z}.normalized();
+        const Vector3 across{along.z, 0, -along.x};
+        struct Spot {
+            const char* what;
+            Vector3 at;
+            bool loose;
+        };
+        // Halfway along the first leg, and 30 m to its side (clear of the 10 m road and its pavements).
+        const Vector3 mid = (a + b) * 0.5f;
+        for (Spot spot : {Spot{"on the road", {mid.x, 0.8f, mid.z}, false},
+                          Spot{"beside it", Vector3{mid.x, 0.8f, mid.z} + across * 30.0f, true}}) {
+            v->transport(spot.at, Quaternion::lookRotation(along));
+            for (int f = 0; f < 30; ++f) host->frame(1.0f / 60);
+            const VehicleFeel feel = v->feel();
+            EXPECT_EQ(feel.wheelsOnGround, 4) << spot.what;
+            for (const auto& w : feel.wheels) EXPECT_EQ(isLooseGround(w.surface), spot.loose) << spot.what;
+        }
+    });
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ protected:
     // Drives at a steady speed and throttle long enough for the sound to settle.
     void hold(float speed, float throttle = 0.5f) {
         vehicle().speed_ = speed;
-        vehicle().throttle_ = throttle;
+        vehicle().feel_.drive = throttle;
         frames(60);
     }
     std::vector<float> crashVolumes() {
@@ -92,12 +92,12 @@ TEST_F(VehicleAudioTest, ScreechStartsWithASlideAndStopsWhenTheTyresGrip) {
     const Step steps[] = {{0, false},    {2.5f, false}, {3.5f, true}, {2.0f, true},
                           {1.0f, false}, {2.0f, false}, {9, true}};
     for (const Step& s : steps) {
-        vehicle().slip_ = s.slip;
+        vehicle().feel_.tyreSlip = s.slip;
         frames(2);
         EXPECT_EQ(playing("screech"), s.screech) << "slip " << s.slip;
     }
     const float hard = voice("screech").volume;
-    vehicle().slip_ = 4;
+    vehicle().feel_.tyreSlip = 4;
     frames(2);
     EXPECT_LT(voice("screech").volume, hard) << "a harder slide screeches louder";
     EXPECT_EQ(audio.voices().size(), 3u) << "engine, and a voice for each of the two slides";
@@ -107,9 +107,9 @@ TEST_F(VehicleAudioTest, CrashVolumeGrowsWithTheImpulse) {
     launchDriving();
     // Impulses in N s; each hit is far enough from the last to sound on its own.
     for (float impulse : {800.0f, 1500.0f, 5000.0f, 15000.0f, 40000.0f}) {
-        vehicle().impact_ = impulse;
+        vehicle().feel_.contactImpulse = impulse;
         frames(1);
-        vehicle().impact_ = 0;
+        vehicle().feel_.contactImpulse = 0;
         frames(30);
     }
     const std::vector<float> v = crashVolumes();
@@ -134,10 +134,10 @@ TEST_F(VehicleAudioTest, AHitBetweenTwoCarsCrashesOnceAndAFarHitIsHeardFromTheOt
     for (Case c : {Case{4, 1}, Case{30, 2}}) {
         audio = {};
         other->setPosition(vehicleObject().position() + Vector3{c.apart, 0, 0});
-        vehicle().impact_ = 9000;  // a hit between them reaches both cars
-        otherCar->impact_ = 9000;
+        vehicle().feel_.contactImpulse = 9000;  // a hit between them reaches both cars
+        otherCar->feel_.contactImpulse = 9000;
         frames(1);
-        vehicle().impact_ = otherCar->impact_ = 0;
+        vehicle().feel_.contactImpulse = otherCar->feel_.contactImpulse = 0;
         frames(30);
         EXPECT_EQ(crashVolumes().size(), c.crashes) << c.apart << " m apart";
     }
@@ -145,7 +145,7 @@ TEST_F(VehicleAudioTest, AHitBetweenTwoCarsCrashesOnceAndAFarHitIsHeardFromTheOt
 
 TEST_F(VehicleAudioTest, OneHitSpreadOverSeveralStepsCrashesOnce) {
     launchDriving();
-    vehicle().impact_ = 9000;
+    vehicle().feel_.contactImpulse = 9000;
     frames(5);
     EXPECT_EQ(crashVolumes().size(), 1u);
     frames(30);
@@ -180,7 +180,7 @@ TEST_F(VehicleAudioTest, TheBoostWhooshesOncePerBoost) {
 
 TEST_F(VehicleAudioTest, VoicesStopWhilePausedOrHiddenAndComeBack) {
     launchDriving();
-    vehicle().slip_ = 5;
+    vehicle().feel_.tyreSlip = 5;
     hold(20);
     ASSERT_TRUE(playing("engine") && playing("screech"));
     sound->body = world().createObject("Body", &vehicleObject());

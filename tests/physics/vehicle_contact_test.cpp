@@ -33,9 +33,9 @@ protected:
         for (int i = 0; i < 400; ++i) {
             // Held at the speed until the nose is a metre from the wall, then free.
             if (player->position().z < 26) bodyOf(player).setVelocity({0, 0, speed});
-            if (player->position().z < 24) before = std::max(before, vc().lastImpactImpulse());
+            if (player->position().z < 24) before = std::max(before, vc().feel().contactImpulse);
             steps(1);
-            largest = std::max(largest, vc().lastImpactImpulse());
+            largest = std::max(largest, vc().feel().contactImpulse);
         }
         EXPECT_LT(before, 1.0f) << "rolling over open ground is no hit";
         return largest;
@@ -46,15 +46,15 @@ TEST_F(VehicleContactTest, SlipIsTheSidewaysSpeedOfTheTyresOnTheGround) {
     settle();
     vc().setInputs(1, 0, 0);
     steps(100);
-    EXPECT_LT(vc().lateralSlip(), 0.3f) << "driving straight, the tyres roll";
+    EXPECT_LT(vc().feel().tyreSlip, 0.3f) << "driving straight, the tyres roll";
     EXPECT_GT(vc().speed(), 8.0f);
 
     // Shoved sideways at 8 m/s, the tyres slide at about that speed.
     const Vector3 v = bodyOf(player).velocity();
     bodyOf(player).setVelocity(v + player->right() * 8.0f);
     steps(1);
-    EXPECT_GT(vc().lateralSlip(), 5.0f);
-    EXPECT_LT(vc().lateralSlip(), 9.0f);
+    EXPECT_GT(vc().feel().tyreSlip, 5.0f);
+    EXPECT_LT(vc().feel().tyreSlip, 9.0f);
 
     restart();
     ground();
@@ -63,7 +63,7 @@ TEST_F(VehicleContactTest, SlipIsTheSidewaysSpeedOfTheTyresOnTheGround) {
     steps(2);
     bodyOf(player).setVelocity({6, 0, 0});
     steps(1);
-    EXPECT_EQ(vc().lateralSlip(), 0.0f) << "in the air no tyre touches the ground";
+    EXPECT_EQ(vc().feel().tyreSlip, 0.0f) << "in the air no tyre touches the ground";
 }
 
 TEST_F(VehicleContactTest, AHarderHitHasALargerImpulse) {
@@ -77,13 +77,13 @@ TEST_F(VehicleContactTest, AHarderHitHasALargerImpulse) {
 
 TEST_F(VehicleContactTest, ThrottleIsWhatTheEngineWasAskedForInTheLastStep) {
     settle();
-    EXPECT_EQ(vc().throttleInput(), 0.0f);
+    EXPECT_EQ(vc().feel().drive, 0.0f);
     vc().setInputs(0.6f, 0, 0);
     steps(1);
-    EXPECT_FLOAT_EQ(vc().throttleInput(), 0.6f);
+    EXPECT_FLOAT_EQ(vc().feel().drive, 0.6f);
     vc().killEngine();
     steps(1);
-    EXPECT_EQ(vc().throttleInput(), 0.0f) << "a dead engine drives nothing";
+    EXPECT_EQ(vc().feel().drive, 0.0f) << "a dead engine drives nothing";
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // What the car reports of its tyres and hits for the effects that show them.
 #include <cmath>
+#include <string>
 
+#include "engine/render_components.h"
+#include "presentation/VehicleEffects.h"
 #include "tests/physics/physics_fixture.h"
 
 using physics_impl::RaycastCar;
@@ -142,6 +145,49 @@ TEST_F(VehicleFeelTest, AWheelsVisibleSpinMatchesTheCarsSpeed) {
     EXPECT_GT(d.x, 0.0f) << "the top of the tyre moves forwards";
     EXPECT_NEAR(d.y, 0.0f, 0.01f);
     EXPECT_NEAR(d.z, 0.0f, 0.01f);
+}
+
+// What the wheels stand on is the ground object's tag, so a level says where
+// the grass is; the effects throw dust there and not on the road laid over it.
+TEST_F(VehicleFeelTest, WheelsOnGrassOrDirtThrowDustAndOnTheRoadDoNot) {
+    struct Case {
+        const char* name;
+        const char* groundTag;
+        bool onRoad;  // a road collider (untagged) laid on the ground under the car's path
+        GroundSurface surface;
+        bool dust;
+    };
+    const Case cases[] = {
+        {"grass", "Grass", false, GroundSurface::Grass, true},
+        {"dirt", "Dirt", false, GroundSurface::Dirt, true},
+        {"a road across the grass", "Grass", true, GroundSurface::Paved, false},
+        {"untagged ground", "Untagged", false, GroundSurface::Paved, false},
+    };
+    for (const Case& c : cases) {
+        restart();
+        ground()->setTag(c.groundTag);
+        if (c.onRoad) {
+            auto* road = object("Road");
+            auto* box = add<physics_impl::BoxCollider>(road);
+            box->size = {10, 0.1f, 400};
+            box->center = {0, 0.05f, 150};
+        }
+        player = car("Car", {0, 0.8f, 0});
+        auto* dust = add<engine::ParticleEffect>(object("Dust", player));
+        dust->playOnEnable = false;
+        auto* fx = add<VehicleEffects>(player);
+        fx->dust.push_back(dust);
+        start();
+        steps(50);
+        EXPECT_FALSE(dust->isPlaying()) << c.name << ": standing still throws nothing";
+        vc().setInputs(1, 0, 0);
+        steps(100);
+        const VehicleFeel f = vc().feel();
+        ASSERT_EQ(f.wheelsOnGround, 4) << c.name;
+        ASSERT_GT(vc().speed(), fx->dustSpeed) << c.name;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(f.wheels[i].surface, c.surface) << c.name << ", wheel " << i;
+        EXPECT_EQ(dust->isPlaying(), c.dust) << c.name;
+    }
 }
 
 }  // namespace

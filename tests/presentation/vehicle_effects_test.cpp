@@ -13,18 +13,12 @@
 
 namespace {
 
-class FeelVehicle : public FakeVehicle {
-public:
-    VehicleFeel f;
-    VehicleFeel feel() const override { return f; }
-};
-
 class VehicleEffectsTest : public RuntimeTest {
 protected:
     engine::Object* car = nullptr;
     engine::Object* body = nullptr;
     engine::Object* wheel = nullptr;
-    FeelVehicle* vehicle = nullptr;
+    FakeVehicle* vehicle = nullptr;
     FakeBody* rb = nullptr;
     VehicleEffects* fx = nullptr;
     engine::ParticleEffect *smoke = nullptr, *dust = nullptr, *exhaust = nullptr, *sparks = nullptr;
@@ -36,7 +30,7 @@ protected:
     }
     void build() {
         car = object("Car");
-        vehicle = add<FeelVehicle>(car);
+        vehicle = add<FakeVehicle>(car);
         vehicle->engine_ = true;
         rb = add<FakeBody>(car);
         body = object("Body", car);
@@ -56,9 +50,9 @@ protected:
         frames(1);
     }
     void drive(float slip, int wheelsDown = 4, bool handbrake = false, float speed = 15) {
-        vehicle->f.lateralSlip = slip;
-        vehicle->f.wheelsOnGround = wheelsDown;
-        vehicle->f.handbrake = handbrake;
+        vehicle->feel_.lateralSlip = slip;
+        vehicle->feel_.wheelsOnGround = wheelsDown;
+        vehicle->feel_.handbrake = handbrake;
         vehicle->speed_ = speed;
         frames(1);
     }
@@ -97,25 +91,41 @@ TEST_F(VehicleEffectsTest, TyresSmokeWhileSlidingAndStopWhenTheyGripAgain) {
     }
 }
 
-TEST_F(VehicleEffectsTest, DustFliesOffTheAsphaltAtSpeedAndExhaustFollowsTheThrottle) {
+TEST_F(VehicleEffectsTest, DustFliesOffTheRoadAtSpeedAndExhaustFollowsTheThrottle) {
     build();
+    using S = GroundSurface;
     struct Case {
         const char* what;
+        S left, right;  // under the left wheels and the right ones
         float friction, speed;
+        int wheelsDown;
         bool dusty;
     };
-    for (Case c : {Case{"asphalt", 1.0f, 15, false}, Case{"dirt at speed", 0.7f, 15, true},
-                   Case{"dirt at walking pace", 0.7f, 1.5f, false}}) {
-        vehicle->f.groundFriction = c.friction;
-        drive(0, 4, false, c.speed);
+    const Case cases[] = {
+        {"the road", S::Paved, S::Paved, 1, 15, 4, false},
+        {"grass at speed", S::Grass, S::Grass, 1, 15, 4, true},
+        {"dirt at speed", S::Dirt, S::Dirt, 0.7f, 15, 4, true},
+        {"sand at speed", S::Sand, S::Sand, 1, 15, 4, true},
+        {"two wheels on the grass verge", S::Grass, S::Paved, 1, 15, 4, true},
+        {"grass at walking pace", S::Grass, S::Grass, 1, 1.5f, 4, false},
+        {"over grass in the air", S::Grass, S::Grass, 1, 15, 0, false},
+        {"an icy road: low grip is not loose ground", S::Paved, S::Paved, 0.2f, 15, 4, false},
+    };
+    for (const Case& c : cases) {
+        vehicle->feel_.groundFriction = c.friction;
+        for (int i = 0; i < 4; ++i) {
+            vehicle->feel_.wheels[i].grounded = c.wheelsDown > 0;
+            vehicle->feel_.wheels[i].surface = i % 2 == 0 ? c.left : c.right;
+        }
+        drive(0, c.wheelsDown, false, c.speed);
         EXPECT_EQ(dust->isPlaying(), c.dusty) << c.what;
     }
 
     EXPECT_TRUE(exhaust->isPlaying());
-    vehicle->f.throttle = 0;
+    vehicle->feel_.throttle = 0;
     frames(1);
     EXPECT_NEAR(exhaust->rateScale(), fx->exhaustIdle, 1e-5f) << "idling";
-    vehicle->f.throttle = 1;
+    vehicle->feel_.throttle = 1;
     frames(1);
     EXPECT_NEAR(exhaust->rateScale(), 1.0f, 1e-5f) << "full throttle";
     vehicle->engine_ = false;
@@ -138,9 +148,9 @@ TEST_F(VehicleEffectsTest, SparksBurstOncePerHitAboveTheThresholdFromWhereItStru
         {"two more hits between frames, the last hard", 4, 3.0f, 2},
     };
     for (const Hit& h : hits) {
-        vehicle->f.impacts = h.impacts;
-        vehicle->f.impactSpeed = h.strength;
-        vehicle->f.impactPoint = {1, 0.6f, static_cast<float>(h.impacts)};
+        vehicle->feel_.impacts = h.impacts;
+        vehicle->feel_.impactSpeed = h.strength;
+        vehicle->feel_.impactPoint = {1, 0.6f, static_cast<float>(h.impacts)};
         frames(2);
         EXPECT_EQ(sparks->playCount(), h.plays) << h.what;
     }

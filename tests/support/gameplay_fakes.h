@@ -16,7 +16,7 @@
 class FakeVehicle : public VehicleController {
 public:
     float fuel_ = 100, capacity_ = 100, speed_ = 0, maxSpeed_ = 200, burnPerSecond = 0;
-    float slip_ = 0, impact_ = 0, throttle_ = 0;
+    VehicleFeel feel_;  // what the sound and the effects read
     bool engine_ = false;
     int transports = 0;
 
@@ -26,15 +26,13 @@ public:
     float fuelInput() const override { return fuel_ > 0 ? 1.0f : 0.0f; }
     float speed() const override { return speed_; }
     float maxSpeed() const override { return maxSpeed_; }
-    float lateralSlip() const override { return slip_; }
-    float lastImpactImpulse() const override { return impact_; }
-    float throttleInput() const override { return throttle_; }
     void startEngine() override { engine_ = true; }
     void killEngine() override { engine_ = false; }
     bool engineRunning() const override { return engine_; }
     void transport(Vector3 position, Quaternion rotation) override;
     void setInputs(float, float, float) override {}
     void clearInputs() override {}
+    VehicleFeel feel() const override { return feel_; }
     void onPhysicsStep() override;
 };
 
