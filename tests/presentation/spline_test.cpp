@@ -380,6 +380,47 @@ TEST_F(SplineTest, SearchPicksTheSameLineAsTheWalkEverywhere) {
     EXPECT_EQ(spline->lineAt(0), 0);
 }
 
+// Paths whose lines differ wildly in length: a sliver among long lines
+// crowds many line ends into one stretch of the index; a long path makes
+// the distances coarse floats.
+TEST_F(SplineTest, SearchPicksTheSameLineAsTheWalkOnSliversAndLongPaths) {
+    struct Case {
+        const char* name;
+        std::vector<Vector3> ends;  // straight segments from the origin through these points
+    };
+    const std::vector<Case> cases = {
+        {"a sliver between long segments", {{0, 0, 40}, {0, 0, 40.0005f}, {30, 0, 40.0005f}}},
+        {"slivers at both ends", {{0, 0, 0.0003f}, {0, 0, 25}, {0, 0.0002f, 25}}},
+        {"a long path of coarse distances", {{0, 0, 6000}, {9000, 0, 6000}, {9000, 0, -2000}}},
+    };
+    for (const Case& c : cases) {
+        fresh();
+        build();
+        Vector3 from{};
+        for (const Vector3& to : c.ends) {
+            straight("Spline", from, to);
+            from = to;
+        }
+        spline->PreWarmTime = 0;
+        start();
+        frames(1);
+        const float total = spline->totalLength();
+        std::vector<float> probes;
+        float end = 0;
+        for (const auto& line : spline->lines()) {
+            end += line.Length;
+            probes.insert(probes.end(), {end, std::nextafter(end, -1e9f), std::nextafter(end, 1e9f)});
+        }
+        for (int k = 0; k <= 20000; ++k) probes.push_back(total * static_cast<float>(k) / 20000);
+        for (float s : probes) {
+            const int walk = spline->lineAtByWalk(s);
+            ASSERT_EQ(spline->lineAt(s), walk) << c.name << ", s = " << s;
+            for (int hint : {walk, walk - 1, walk + 1, 0})
+                ASSERT_EQ(spline->lineFrom(hint, s), walk) << c.name << ", s = " << s << ", from line " << hint;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
