@@ -1,11 +1,12 @@
 // Placing the spline movers, side by side on the same path and distances:
-// the game's placement (Spline::lineFrom: the mover's own line or the next,
-// read from the record it is placed from, else the constant-time lookup from
-// the distance) against what a careful engineer would write instead, a
-// cursor that remembers each mover's last line and searches on from it in
-// either direction (from the start when that is nearer) over the running
-// sums of the line lengths, then reads the line, and against the walk from
-// the path's start. Paths of 1 000, 10 000 and 100 000 lines, two patterns:
+// the game's placement (Spline::lineFrom: the mover's own line, known from
+// where it stood, or the next, read from the record it is placed from, else
+// the constant-time lookup from the distance) against what a careful
+// engineer would write instead, a cursor that remembers each mover's last
+// line and searches on from it in either direction (from the start when
+// that is nearer) over the running sums of the line lengths, then reads the
+// line; and against the walk from the path's start. Paths of 1 000, 10 000
+// and 100 000 lines, two patterns:
 //   - the game's: 51 movers (a prewarmed path's worth) each advanced by a
 //     frame's travel with the game's own arithmetic, some coming round the
 //     loop to the start meanwhile;
@@ -150,16 +151,12 @@ Sides measure(const Path& path, const Pattern& p, int rounds, bool withWalk) {
     std::vector<Vector3> ours, cursor, walk;
     // Rounds interleaved, so that a busy moment of the shared machine hits each side alike.
     for (int round = 0; round < rounds; ++round) {
-        std::vector<int> hints(startLines.begin(), startLines.end());
-        r.ours = std::min(r.ours, pass(
-                                      p, spline.stops(),
-                                      [&](int m, float s) {
-                                          int& hint = hints[static_cast<std::size_t>(m)];
-                                          const int i = spline.lineFrom(hint, s);
-                                          if (i >= 0) hint = i;
-                                          return i;
-                                      },
-                                      ours));
+        std::vector<SplineLineSpan> at;
+        for (std::size_t line : startLines) at.push_back(spline.spanOf(static_cast<int>(line)));
+        r.ours = std::min(
+            r.ours, pass(
+                        p, spline.stops(),
+                        [&](int m, float s) { return spline.lineFrom(at[static_cast<std::size_t>(m)], s); }, ours));
         Cursor c{path.ends, spline.totalLength(), startLines};
         r.cursor = std::min(r.cursor, pass(p, spline.lines(), c, cursor));
         if (withWalk && round < 3)

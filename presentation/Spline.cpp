@@ -64,6 +64,7 @@ void Spline::Init() {
     _lines.clear();
     _controls.clear();
     _stops.clear();
+    ++_build;
     _totalLen = 0;
     removeMissingSegments();
     _lines.reserve(Segments.size() * kLinesPerSegment);
@@ -252,10 +253,9 @@ void Spline::drawDraggable(SplineDraggableContext& ctx, float delta, bool localP
         s = std::fmod(s, _totalLen);
         ctx.Time = std::fmod(ctx.Time, _totalLen / MoveSpeed);
     }
-    const int i = lineFrom(ctx.LineHint, s);
+    const int i = lineFrom(ctx.At, s);
     SceneObject* mover = ctx.Dragable.get();
     if (i < 0 || !mover) return;  // exactly at the end: the mover stays where it was
-    ctx.LineHint = i;
     Stop& stop = _stops[static_cast<std::size_t>(i)];
     // A copy of the pose instead of converting it, for a mover under the path
     // object that has not moved since the lines were built: the same local

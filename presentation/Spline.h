@@ -21,13 +21,22 @@
 enum class DraggableSplineEndAction { Respawn = 0, Destroy = 1 };
 const EnumInfo& enumInfo(DraggableSplineEndAction);
 
+// Where a mover stood on a path: its line and where that line starts and
+// ends along the path, as that path was built. A mover whose distance is
+// still within it needs no look at the path to know its line.
+struct SplineLineSpan {
+    double Start = 0, End = 0;  // empty: no distance is in it
+    int Line = -1;
+    std::uint32_t Build = 0;  // which build of the path it was taken from
+};
+
 // One mover on the path.
 struct SplineDraggableContext {
     Ref<SceneObject> Dragable;         // the spawned copy
     float Time = 0;                    // seconds travelled
     bool Invalid = false;              // finished: removed at the end of the step
     Ref<SceneObject> DependentObject;  // the copy's first particle-effect object; the mover ends with it
-    int LineHint = -1;                 // the line it stood on last: where the next search starts
+    SplineLineSpan At;                 // where it stood last: where the next search starts
 
     static void declare(RecordDecl<SplineDraggableContext>& d);
 };
@@ -111,28 +120,38 @@ public:
         if (i < _stretchLines) return static_cast<int>(i);
         return lineInCrowdedStretch(st.below, x);
     }
-    // The same answer again, for a mover that stood on line `hint` (any value,
-    // -1 for none): a mover goes on a line or none each frame, so its own line
-    // and the next are tried first, in the record placing it reads anyway.
-    int lineFrom(int hint, float s) const {
+    // The same answer again, for a mover that stood at `at`, which is moved
+    // to the line found (left as it was when none is). A mover goes on a line
+    // or none each frame: its own line needs no look at the path, the next
+    // one a look at the record placing it reads anyway.
+    int lineFrom(SplineLineSpan& at, float s) const {
         const double x = s;
-        const auto h = static_cast<std::size_t>(hint);
-        if (h < _stops.size()) {
-            const Stop& at = _stops[h];
-            if (x < at.End) {
-                if (at.Start <= x) return hint;
-            } else if (h + 1 < _stops.size() && x < _stops[h + 1].End) {
-                return hint + 1;
+        if (at.Build == _build && at.Start <= x && x < at.End) return at.Line;
+        const auto next = static_cast<std::size_t>(at.Line + 1);
+        if (at.Build == _build && next < _stops.size()) {
+            const Stop& stop = _stops[next];
+            if (stop.Start <= x && x < stop.End) {
+                at = {stop.Start, stop.End, static_cast<int>(next), _build};
+                return at.Line;
             }
         }
-        return lineAt(s);
+        const int i = lineAt(s);
+        if (i >= 0) at = spanOf(i);
+        return i;
+    }
+    // Where line `i` of the path as built now starts and ends (empty for no line).
+    SplineLineSpan spanOf(int i) const {
+        const auto k = static_cast<std::size_t>(i);
+        if (k >= _stops.size()) return {0, 0, -1, _build};
+        return {_stops[k].Start, _stops[k].End, i, _build};
     }
     // The same answer found by walking the lines from the start; the
     // reference the search is measured and checked against.
     int lineAtByWalk(float s) const;
 
-    // The built path, the editor's node-to-handle lines, the live movers, the
-    // path's length and the spawns so far (which only grow).
+    // The built path, the editor's node-to-handle lines, the lines' placing
+    // records, the live movers, the path's length and the spawns so far
+    // (which only grow).
     const std::vector<Line>& lines() const { return _lines; }
     const std::vector<Line>& controls() const { return _controls; }
     const std::vector<Stop>& stops() const { return _stops; }
@@ -165,6 +184,7 @@ private:
     std::vector<Line> _controls;
     std::vector<Line> _lines;
     std::vector<Stop> _stops;  // one a line
+    std::uint32_t _build = 0;  // counts the builds, so that a mover's span from an earlier one is not trusted
     std::size_t lineCount() const { return _stops.size(); }
 
     // The path's distance cut into equal stretches, each no longer than the
