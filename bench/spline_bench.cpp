@@ -183,7 +183,7 @@ THROTTLE_GOAL(spline_vs_cursor) {
             met = met && ratio >= 1.0;
         };
         const bool withWalk = segments == 10;
-        const Sides g = measure(path, gamePattern(*path.spline), 30, withWalk);
+        const Sides g = measure(path, gamePattern(*path.spline), 150, withWalk);
         quote(g, game);
         if (withWalk) {
             const double ratio = g.walk / g.ours;
