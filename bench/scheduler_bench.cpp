@@ -85,7 +85,7 @@ struct SizeResult {
     long long oursFired = 0, heapFired = 0, scanFired = 0;
 };
 
-SizeResult measure(int pending, int frames, int rounds, bool withScan) {
+SizeResult measure(int pending, float span, int frames, int rounds, bool withScan) {
     ProcessState::resetAll();
     services_impl::MemoryPrefs prefs;
     services_impl::Log log;
@@ -102,9 +102,7 @@ SizeResult measure(int pending, int frames, int rounds, bool withScan) {
         rt.world().activateBuilt({o});
         const MethodInfo* tick = ClassRegistry::instance().of(*ours)->findMethod("Tick");
 
-        // Due over the next half hour and repeating: the pending calls and timers of a long session. At 10 000
-        // pending one falls due every ten frames or so, at a million about ten a frame.
-        constexpr float span = 1800.0f;
+        // Due over the next `span` seconds and repeating every `span`.
         HeapScheduler heap;
         ScanScheduler scan;
         const double start = rt.clock().time();
@@ -155,15 +153,21 @@ THROTTLE_COMPONENT(BenchTicker)
 
 THROTTLE_GOAL(scheduler_vs_heap) {
     struct Size {
-        int pending, frames, rounds;
+        int pending;
+        float span;
+        int frames, rounds;
     };
     // Frames and rounds enough for a steady figure; the scan at a million would take minutes otherwise.
-    const Size sizes[] = {{100, 60'000, 9}, {10'000, 3600, 9}, {100'000, 1200, 7}, {1'000'000, 360, 7}};
+    // At 100 pending, a screen's worth of timers, each repeating every second, so that a frame fires one or two
+    // of them; from 10 000 up the pending calls and timers of a long session, due over the next half hour: at
+    // 10 000 one falls due every ten frames or so, at a million about ten a frame.
+    const Size sizes[] = {
+        {100, 1.0f, 60'000, 9}, {10'000, 1800.0f, 3600, 9}, {100'000, 1800.0f, 1200, 7}, {1'000'000, 1800.0f, 360, 7}};
     std::string heapText, scanText, faults;
     bool heapMet = true, scanMet = true;
     for (const Size& size : sizes) {
         const bool withScan = size.pending >= 10'000;
-        SizeResult r = measure(size.pending, size.frames, size.rounds, withScan);
+        SizeResult r = measure(size.pending, size.span, size.frames, size.rounds, withScan);
         const double vsHeap = r.heap / r.ours, vsScan = r.scan / r.ours;
         const std::string n = std::to_string(size.pending);
         heapText += (heapText.empty() ? "" : ", ") + fmt(vsHeap) + "x at " + n + " (" + fmt(r.ours * 1e6) + " vs " +

@@ -1,13 +1,21 @@
 // Placing the spline movers, side by side on the same path and distances:
-// the game's placement (each mover looks for its line from the one it stood
-// on last) against a plain cursor that searches on line by line from there,
-// which is what a careful engineer would write, and against the walk from
-// the path's start. 51 movers (a prewarmed path's worth) spread over paths
-// of 1 000, 10 000 and 100 000 lines; every frame advances them by one
-// frame's travel and places each one. Every side must place every mover on
-// the same point in every frame.
+// the game's placement (Spline::lineFrom: the mover's own line, known from
+// where it stood, or the next, read from the record it is placed from, else
+// the constant-time lookup from the distance) against what a careful
+// engineer would write instead, a cursor that remembers each mover's last
+// line and searches on from it in either direction (from the start when
+// that is nearer) over the running sums of the line lengths, then reads the
+// line; and against the walk from the path's start. Paths of 1 000, 10 000
+// and 100 000 lines, two patterns:
+//   - the game's: 51 movers (a prewarmed path's worth) each advanced by a
+//     frame's travel with the game's own arithmetic, some coming round the
+//     loop to the start meanwhile;
+//   - jumps: every mover at a random distance every frame (a prewarm, a
+//     changed speed, a rebuilt path).
+// Every side must place every mover on the same point in every frame.
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,14 +27,13 @@ namespace {
 
 constexpr int kMovers = 51;
 constexpr float kFrame = 1.0f / 60;
-constexpr int kFrames = 600;
+constexpr int kGameFrames = 600;
 
 // A winding path of `segments` pieces of 1 000 lines, built with the authoring operation and bent by moving handles.
 struct Path {
     engine::Runtime rt{Services{}};
     Spline* spline = nullptr;
     std::vector<double> ends;  // the cursor's running sums, added up as the path adds them
-    std::vector<float> s;      // every mover's distance in every frame
 
     explicit Path(int segments) {
         SceneObject* root = rt.world().createObject("Path");
@@ -43,21 +50,55 @@ struct Path {
         rt.frame(kFrame);
         double total = 0;
         for (const Spline::Line& l : spline->lines()) ends.push_back(total += l.Length);
-        const float length = spline->totalLength();
-        // Movers run at the spline's speed; on the short path some of them come round to the start meanwhile.
-        s.resize(static_cast<std::size_t>(kFrames) * kMovers);
-        for (int f = 0; f < kFrames; ++f)
-            for (int i = 0; i < kMovers; ++i)
-                s[static_cast<std::size_t>(f * kMovers + i)] = std::fmod(
-                    length * static_cast<float>(i) / kMovers + static_cast<float>(f) * kFrame * spline->MoveSpeed,
-                    length);
     }
 };
 
-// One timed pass of every frame; find(mover, s) gives the line of that mover.
-template <class Find>
-double pass(const Path& p, Find&& find, std::vector<Vector3>& placed) {
-    const auto& lines = p.spline->lines();
+// Every mover's distance in every frame, mover by mover within a frame.
+struct Pattern {
+    std::vector<float> s;
+    int frames = 0;
+};
+
+// The movers spread round the path, the first 2.5 s of travel short of its
+// end, each advanced as Spline::DrawDraggable advances it: time on by a frame,
+// distance from time, both wrapped at the end.
+Pattern gamePattern(const Spline& spline) {
+    Pattern p;
+    p.frames = kGameFrames;
+    const float length = spline.totalLength(), speed = spline.MoveSpeed;
+    std::vector<float> time(kMovers);
+    for (int m = 0; m < kMovers; ++m)
+        time[static_cast<std::size_t>(m)] =
+            std::fmod(length * static_cast<float>(m) / kMovers + length - 2.5f * speed, length) / speed;
+    for (int f = 0; f < p.frames; ++f)
+        for (float& t : time) {
+            t += kFrame;
+            float s = t * speed;
+            if (s > length) {
+                s = std::fmod(s, length);
+                t = std::fmod(t, length / speed);
+            }
+            p.s.push_back(s);
+        }
+    return p;
+}
+
+// Every mover somewhere else every frame; frames enough for the cursor's
+// walks to take about as long as the game's pattern does at every size.
+Pattern jumpPattern(const Spline& spline) {
+    Pattern p;
+    p.frames = std::max(6, static_cast<int>(600'000 / spline.lines().size()));
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> at(0.0f, spline.totalLength());
+    for (int k = 0; k < p.frames * kMovers; ++k) p.s.push_back(at(random));
+    return p;
+}
+
+// One timed pass of every frame; find(mover, s) gives the line of that mover,
+// whose start point is read from `lines`, the records that side places from.
+// Seconds a frame.
+template <class Records, class Find>
+double pass(const Pattern& p, const Records& lines, Find&& find, std::vector<Vector3>& placed) {
     placed.assign(p.s.size(), Vector3{});
     double t = bench::secondsOf([&] {
         for (std::size_t k = 0; k < p.s.size(); ++k) {
@@ -66,60 +107,62 @@ double pass(const Path& p, Find&& find, std::vector<Vector3>& placed) {
         }
         bench::keep(placed.data());
     });
-    return t / kFrames;
+    return t / p.frames;
 }
 
-struct SizeResult {
-    std::size_t lines = 0;
-    double ours = 1e30, cursor = 1e30, walk = 1e30;  // seconds a frame
+// The cursor: each mover's last line, and the search on from it, forwards or
+// backwards, or forwards from the start when that is the shorter way.
+struct Cursor {
+    const std::vector<double>& ends;
+    const float total;
+    std::vector<std::size_t> at;
+    int operator()(int m, float s) {
+        if (!(s < total)) return -1;
+        const double x = s;
+        const std::size_t n = ends.size();
+        std::size_t i = at[static_cast<std::size_t>(m)];
+        if (i > 0 && ends[i - 1] > x) {
+            if (x < ends[i - 1] - x)
+                i = 0;
+            else
+                while (i > 0 && ends[i - 1] > x) --i;
+        }
+        while (i < n && ends[i] <= x) ++i;
+        if (i == n) return -1;
+        at[static_cast<std::size_t>(m)] = i;
+        return static_cast<int>(i);
+    }
+};
+
+struct Sides {
+    double ours = 1e30, cursor = 1e30, walk = 1e30;  // seconds a frame, best round
     bool same = true;
 };
 
-SizeResult measure(int segments, bool withWalk) {
-    Path p(segments);
-    const Spline& spline = *p.spline;
-    const std::vector<double>& ends = p.ends;
-    const float total = spline.totalLength();
-    SizeResult r;
-    r.lines = spline.lines().size();
-    std::vector<Vector3> ours, cursor, walk;
-    // Rounds interleaved; each side starts every round from the lines of the frame before the first, as movers
-    // that have been on the path a while do.
-    std::vector<int> startLines(kMovers);
+Sides measure(const Path& path, const Pattern& p, int rounds, bool withWalk) {
+    const Spline& spline = *path.spline;
+    Sides r;
+    // Every round starts the cursor where the movers stood the frame before the first, as movers that have been
+    // on the path a while stand.
+    std::vector<std::size_t> startLines(kMovers);
     for (int m = 0; m < kMovers; ++m)
-        startLines[static_cast<std::size_t>(m)] = std::max(
-            0, spline.lineAtByWalk(std::max(0.0f, p.s[static_cast<std::size_t>(m)] - kFrame * spline.MoveSpeed)));
-    for (int round = 0; round < 30; ++round) {
-        std::vector<int> hints = startLines;
-        r.ours = std::min(r.ours, pass(
-                                      p,
-                                      [&](int m, float s) {
-                                          int& hint = hints[static_cast<std::size_t>(m)];
-                                          const int i = spline.lineFrom(hint, s);
-                                          if (i >= 0) hint = i;
-                                          return i;
-                                      },
-                                      ours));
-        std::vector<int> at = startLines;
-        r.cursor = std::min(r.cursor, pass(
-                                          p,
-                                          [&](int m, float s) {
-                                              // On from the last line; back to the start when the distance went behind
-                                              // it (the mover came round).
-                                              if (!(s < total)) return -1;
-                                              const double x = s;
-                                              const std::size_t n = ends.size();
-                                              std::size_t i = static_cast<std::size_t>(at[static_cast<std::size_t>(m)]);
-                                              if (i > 0 && ends[i - 1] > x) i = 0;
-                                              while (i < n && ends[i] <= x) ++i;
-                                              if (i == n) return -1;
-                                              at[static_cast<std::size_t>(m)] = static_cast<int>(i);
-                                              return static_cast<int>(i);
-                                          },
-                                          cursor));
+        startLines[static_cast<std::size_t>(m)] = static_cast<std::size_t>(std::max(
+            0, spline.lineAtByWalk(std::max(0.0f, p.s[static_cast<std::size_t>(m)] - kFrame * spline.MoveSpeed))));
+    std::vector<Vector3> ours, cursor, walk;
+    // Rounds interleaved, so that a busy moment of the shared machine hits each side alike.
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<SplineLineSpan> at;
+        for (std::size_t line : startLines) at.push_back(spline.spanOf(static_cast<int>(line)));
+        r.ours = std::min(
+            r.ours, pass(
+                        p, spline.stops(),
+                        [&](int m, float s) { return spline.lineFrom(at[static_cast<std::size_t>(m)], s); }, ours));
+        Cursor c{path.ends, spline.totalLength(), startLines};
+        r.cursor = std::min(r.cursor, pass(p, spline.lines(), c, cursor));
         if (withWalk && round < 3)
-            r.walk = std::min(r.walk, pass(
-                                          p, [&](int, float s) { return spline.lineAtByWalk(s); }, walk));
+            r.walk =
+                std::min(r.walk, pass(
+                                     p, spline.lines(), [&](int, float s) { return spline.lineAtByWalk(s); }, walk));
         r.same = r.same && ours == cursor && (!withWalk || walk.empty() || ours == walk);
     }
     return r;
@@ -128,24 +171,35 @@ SizeResult measure(int segments, bool withWalk) {
 }  // namespace
 
 THROTTLE_GOAL(spline_vs_cursor) {
-    std::string text, faults;
+    std::string game, jumps, walk, faults;
     bool met = true;
     for (int segments : {1, 10, 100}) {
+        const Path path(segments);
+        const std::string lines = std::to_string(path.spline->lines().size());
+        auto quote = [&](const Sides& r, std::string& text) {
+            const double ratio = r.cursor / r.ours;
+            text += (text.empty() ? "" : ", ") + fmt(ratio) + "x at " + lines + " lines (" + fmt(r.ours * 1e6) +
+                    " vs " + fmt(r.cursor * 1e6) + " us a frame)";
+            met = met && ratio >= 1.0;
+        };
         const bool withWalk = segments == 10;
-        SizeResult r = measure(segments, withWalk);
-        const double vsCursor = r.cursor / r.ours;
-        text += (text.empty() ? "" : ", ") + fmt(vsCursor) + "x at " + std::to_string(r.lines) + " lines (" +
-                fmt(r.ours * 1e6) + " vs " + fmt(r.cursor * 1e6) + " us a frame)";
-        met = met && vsCursor >= 1.0;
+        const Sides g = measure(path, gamePattern(*path.spline), 150, withWalk);
+        quote(g, game);
         if (withWalk) {
-            const double vsWalk = r.walk / r.ours;
-            text += "; " + fmt(vsWalk) + "x the walk from the start at " + std::to_string(r.lines) + " lines";
-            met = met && vsWalk >= 100;
+            const double ratio = g.walk / g.ours;
+            walk = fmt(ratio) + "x the walk from the start at " + lines + " lines";
+            met = met && ratio >= 100;
         }
-        if (!r.same) faults += "; at " + std::to_string(r.lines) + " lines the sides placed the movers differently";
+        const Sides j = measure(path, jumpPattern(*path.spline), 5, false);
+        quote(j, jumps);
+        if (!g.same || !j.same)
+            faults += "; at " + lines + " lines the sides placed the movers differently" +
+                      (g.same ? " (jumps)" : " (the game's pattern)");
     }
     reportGoal("spline_vs_cursor",
-               std::to_string(kMovers) + " movers, against a cursor searching on from the last line " + text + faults,
-               ">= 1.0x the cursor at 1 000, 10 000 and 100 000 lines, >= 100x the walk at 10 000, same positions",
+               std::to_string(kMovers) + " movers, against a cursor searching on from each one's last line: " +
+                   "the game's pattern " + game + "; jumps " + jumps + "; " + walk + faults,
+               ">= 1.0x the cursor in both patterns at 1 000, 10 000 and 100 000 lines, >= 100x the walk at 10 000, "
+               "same positions",
                met && faults.empty());
 }

@@ -12,9 +12,11 @@ namespace {
 constexpr std::size_t kArity = 4;
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
+// Without a branch: which of a node's children is earliest is a coin toss
+// for calls spread over time, which no predictor guesses.
 template <class T>
 bool earlier(const T& a, const T& b) {
-    return a.due != b.due ? a.due < b.due : a.key < b.key;
+    return (a.due < b.due) | ((a.due == b.due) & (a.key < b.key));
 }
 bool laterWake(const auto& a, const auto& b) { return a.at != b.at ? a.at > b.at : a.seq > b.seq; }
 
@@ -71,9 +73,15 @@ void TaskScheduler::siftDown(std::size_t i) {
         const std::size_t first = kArity * i + 1;
         if (first >= n) break;
         std::size_t best = first;
-        const std::size_t end = std::min(first + kArity, n);
-        for (std::size_t k = first + 1; k < end; ++k)
-            if (earlier(heap[k], heap[best])) best = k;
+        if (first + kArity <= n) {
+            // All four: two pairs, then their winners, each a select.
+            const std::size_t a = earlier(heap[first + 1], heap[first]) ? first + 1 : first;
+            const std::size_t b = earlier(heap[first + 3], heap[first + 2]) ? first + 3 : first + 2;
+            best = earlier(heap[b], heap[a]) ? b : a;
+        } else {
+            for (std::size_t k = first + 1; k < n; ++k)
+                if (earlier(heap[k], heap[best])) best = k;
+        }
         if (!earlier(heap[best], moving)) break;
         heap[i] = heap[best];
         i = best;

@@ -13,6 +13,7 @@
 
 namespace {
 constexpr int kLinesPerSegment = 1000;
+static_assert(sizeof(Spline::Stop) == 64, "a line's record fills one cache line");
 // The last node closes the loop when it lies this close to the start.
 constexpr float kClosedLoopDistance = 1e-7f;
 
@@ -62,12 +63,12 @@ bool Spline::removeMissingSegments() {
 void Spline::Init() {
     _lines.clear();
     _controls.clear();
-    _edges.assign(1, -std::numeric_limits<double>::infinity());
-    _buckets.clear();
+    _stops.clear();
+    ++_build;
     _totalLen = 0;
     removeMissingSegments();
     _lines.reserve(Segments.size() * kLinesPerSegment);
-    _edges.reserve(Segments.size() * kLinesPerSegment + 1);
+    _stops.reserve(Segments.size() * kLinesPerSegment);
 
     const Vector3 start = gameObject().position();
     Vector3 p0 = start;
@@ -86,13 +87,15 @@ void Spline::Init() {
             // The last sample is the node itself, so segments join without a seam.
             Vector3 q = k == kLinesPerSegment ? p3 : bezier(p0, c1, c2, p3, static_cast<float>(k) / kLinesPerSegment);
             float len = (q - prev).length();
-            _lines.push_back({prev, q, len, Quaternion::lookRotation(q - prev), {}, {}, false});
+            const Quaternion facing = Quaternion::lookRotation(q - prev);
+            _lines.push_back({prev, q, len, facing});
+            const double start = _stops.empty() ? -std::numeric_limits<double>::infinity() : total;
             total += len;
-            _edges.push_back(total);
+            _stops.push_back({start, total, prev, {}, {}, false});
             prev = q;
         }
-        _controls.push_back({p0, c1, 0, {}, {}, {}, false});
-        _controls.push_back({p3, c2, 0, {}, {}, {}, false});
+        _controls.push_back({p0, c1, 0, {}});
+        _controls.push_back({p3, c2, 0, {}});
 
         clearLinks(h1);
         clearLinks(h2);
@@ -125,7 +128,7 @@ void Spline::Init() {
     _totalLen = static_cast<float>(total);
     // No distance at or past the length (as stored, in float) is on a line,
     // so the last edge stops there when the float rounded down.
-    if (_edges.size() > 1) _edges.back() = std::min(_edges.back(), static_cast<double>(_totalLen));
+    if (!_stops.empty()) _stops.back().End = std::min(_stops.back().End, static_cast<double>(_totalLen));
     buildIndex();
     const SceneObject& self = gameObject();
     _builtAtPosition = self.position();
@@ -142,68 +145,77 @@ bool Spline::Changed() {
 }
 
 namespace {
-// The first of the n sorted ends above x, as an offset in [0, n]. Branch-free
-// halving: which half holds the answer is a select, not a jump.
-std::size_t firstEndAbove(const double* ends, std::size_t n, double x) {
+// The first of the n lines, in path order, that ends above x, as an offset in
+// [0, n]. Branch-free halving: which half holds the answer is a select, not a jump.
+std::size_t firstEndAbove(const Spline::Stop* stops, std::size_t n, double x) {
     if (n == 0) return 0;
-    const double* base = ends;
+    const Spline::Stop* base = stops;
     while (n > 1) {
         std::size_t half = n / 2;
-        base = base[half] <= x ? base + half : base;
+        base = base[half].End <= x ? base + half : base;
         n -= half;
     }
-    return static_cast<std::size_t>(base - ends) + (*base <= x ? 1 : 0);
+    return static_cast<std::size_t>(base - stops) + (base->End <= x ? 1 : 0);
 }
 }  // namespace
 
 void Spline::buildIndex() {
-    _buckets.clear();
-    _bucketWidth = 0;
+    _stretches.clear();
+    _perStretch = 0;
+    _searchEnd = 0;
     const std::size_t n = lineCount();
-    const double* ends = this->ends();
-    if (n == 0 || !(_edges.back() > 0)) return;
-    // As many equal stretches of distance as there are lines; each knows the
-    // first line that ends beyond its start.
-    _bucketWidth = _edges.back() / static_cast<double>(n);
-    _buckets.resize(n + 1);
-    std::size_t i = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        double edge = static_cast<double>(k) * _bucketWidth;
-        while (i < n && ends[i] <= edge) ++i;
-        _buckets[k] = static_cast<std::uint32_t>(i);
+    _stretchLines = static_cast<std::uint32_t>(n);
+    if (n == 0 || !(_stops.back().End > 0)) return;
+    const double length = _stops.back().End;
+    auto ends = [this](std::size_t i) { return _stops[i].End; };
+    // Stretches a little shorter than the shortest line meet two lines at
+    // most; a path with a sliver of a line among long ones would need
+    // millions, so there are never more than four a line, and the stretches
+    // around the slivers are searched.
+    double shortest = length;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double len = ends(i) - (i > 0 ? ends(i - 1) : 0.0);
+        if (len > 0) shortest = std::min(shortest, len);
     }
-    _buckets[n] = static_cast<std::uint32_t>(n);
+    const double width = std::max(shortest * 0.999, length / (4.0 * static_cast<double>(n)));
+    const auto count = static_cast<std::size_t>(std::ceil(length / width)) + 1;
+    _perStretch = 1 / width;
+    _stretches.resize(count);
+    // What the lookup's rounded product sends to stretch k lies within this
+    // much (relative) of k / _perStretch; the bounds below allow for far more.
+    constexpr double kSlack = 1e-12;
+    std::size_t first = 0, next = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double lo = static_cast<double>(k) / _perStretch * (1 - kSlack);
+        const double hi = static_cast<double>(k + 1) / _perStretch * (1 + kSlack);
+        Stretch& st = _stretches[k];
+        // The line that holds lo, and the next one of some length.
+        while (first < n && ends(first) <= lo) ++first;
+        if (first == n) {  // wholly past the end, which the lookup never asks about: searched if it does
+            st = {-std::numeric_limits<double>::infinity(), 0, ~0u};
+            continue;
+        }
+        next = std::max(next, first + 1);
+        while (next < n && ends(next) <= ends(first)) ++next;
+        st.split = ends(first);
+        st.below = static_cast<std::uint32_t>(first);
+        const bool twoAtMost = next == n || std::min(hi, length) <= ends(next);
+        st.step = twoAtMost && next < n ? static_cast<std::uint32_t>(next - first)
+                                        : (twoAtMost ? 0u : ~0u - static_cast<std::uint32_t>(first));
+    }
+    _searchEnd = length;
 }
 
-int Spline::lineAt(float s) const {
+int Spline::lineOutside(float s) const {
     const std::size_t n = lineCount();
-    const double* ends = this->ends();
     const double x = s;
-    if (n == 0 || !(s < _totalLen) || x >= _edges.back()) return -1;
-    if (x < 0 || _buckets.empty()) return static_cast<int>(firstEndAbove(ends, n, x));
-    // The stretch x falls in, checked against the very edges the index was
-    // built with, so rounding in the division cannot pick a neighbour.
-    std::size_t k = std::min(static_cast<std::size_t>(x / _bucketWidth), n - 1);
-    while (k > 0 && static_cast<double>(k) * _bucketWidth > x) --k;
-    while (k + 1 < n && static_cast<double>(k + 1) * _bucketWidth <= x) ++k;
-    // Every line before lo ends at or before the stretch's start; the line at
-    // hi (or the last line) ends beyond x.
-    std::size_t lo = _buckets[k], hi = _buckets[k + 1];
-    return static_cast<int>(lo + firstEndAbove(ends + lo, hi - lo, x));
+    if (n == 0 || !(s < _totalLen) || !(x < _stops.back().End)) return -1;
+    return static_cast<int>(firstEndAbove(_stops.data(), n, x));
 }
 
-int Spline::lineFromFar(int hint, float s) const {
-    constexpr std::size_t kNearby = 8;
-    const std::size_t n = lineCount();
-    const double* ends = this->ends();
-    const double x = s;
-    const auto h = static_cast<std::size_t>(hint);
-    // Every line before the hint must end at or before x, or the answer lies behind it.
-    if (hint < 0 || h >= n || !(s < _totalLen) || x < 0 || x >= _edges.back() || (h > 0 && ends[h - 1] > x))
-        return lineAt(s);
-    for (std::size_t i = h; i < n && i < h + kNearby; ++i)
-        if (x < ends[i]) return static_cast<int>(i);
-    return lineAt(s);
+int Spline::lineInCrowdedStretch(std::uint32_t from, double x) const {
+    // Every line before `from` ends at or before the stretch's start.
+    return static_cast<int>(from + firstEndAbove(_stops.data() + from, lineCount() - from, x));
 }
 
 int Spline::lineAtByWalk(float s) const {
@@ -241,22 +253,22 @@ void Spline::drawDraggable(SplineDraggableContext& ctx, float delta, bool localP
         s = std::fmod(s, _totalLen);
         ctx.Time = std::fmod(ctx.Time, _totalLen / MoveSpeed);
     }
-    int i = lineFrom(ctx.LineHint, s);
+    const int i = lineFrom(ctx.At, s);
     SceneObject* mover = ctx.Dragable.get();
     if (i < 0 || !mover) return;  // exactly at the end: the mover stays where it was
-    ctx.LineHint = i;
-    Line& line = _lines[static_cast<std::size_t>(i)];
+    Stop& stop = _stops[static_cast<std::size_t>(i)];
     // A copy of the pose instead of converting it, for a mover under the path
     // object that has not moved since the lines were built: the same local
     // pose either way.
     if (localPosesHold && mover->parent() == &gameObject()) {
-        if (!line.LocalKnown) {
-            gameObject().childPoseFor(line.From, line.Facing, line.LocalFrom, line.LocalFacing);
-            line.LocalKnown = true;
+        if (!stop.LocalKnown) {
+            gameObject().childPoseFor(stop.From, _lines[static_cast<std::size_t>(i)].Facing, stop.LocalFrom,
+                                      stop.LocalFacing);
+            stop.LocalKnown = true;
         }
-        mover->setLocalPose(line.LocalFrom, line.LocalFacing);
+        mover->setLocalPose(stop.LocalFrom, stop.LocalFacing);
     } else
-        mover->setPositionAndRotation(line.From, line.Facing);
+        mover->setPositionAndRotation(stop.From, _lines[static_cast<std::size_t>(i)].Facing);
 }
 
 void Spline::spawnOne() {

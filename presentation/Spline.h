@@ -9,6 +9,7 @@
 // first frame lets a screen open with the path already populated.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -20,13 +21,22 @@
 enum class DraggableSplineEndAction { Respawn = 0, Destroy = 1 };
 const EnumInfo& enumInfo(DraggableSplineEndAction);
 
+// Where a mover stood on a path: its line and where that line starts and
+// ends along the path, as that path was built. A mover whose distance is
+// still within it needs no look at the path to know its line.
+struct SplineLineSpan {
+    double Start = 0, End = 0;  // empty: no distance is in it
+    int Line = -1;
+    std::uint32_t Build = 0;  // which build of the path it was taken from
+};
+
 // One mover on the path.
 struct SplineDraggableContext {
     Ref<SceneObject> Dragable;         // the spawned copy
     float Time = 0;                    // seconds travelled
     bool Invalid = false;              // finished: removed at the end of the step
     Ref<SceneObject> DependentObject;  // the copy's first particle-effect object; the mover ends with it
-    int LineHint = -1;                 // the line it stood on last: where the next search starts
+    SplineLineSpan At;                 // where it stood last: where the next search starts
 
     static void declare(RecordDecl<SplineDraggableContext>& d);
 };
@@ -37,9 +47,21 @@ public:
         Vector3 From;
         Vector3 To;
         float Length = 0;
-        // Which way a mover on the line looks (along it): worked out when the
-        // path is built, and kept beside From so that placing a mover reads one place.
+        // Which way a mover on the line looks (along it).
         Quaternion Facing;
+
+        static void declare(RecordDecl<Line>& d);
+    };
+    // What placing a mover on a line reads, one cache line a line, so that a
+    // mover costs one place in memory: where the line starts and ends along
+    // the path, and the pose a mover on it takes.
+    struct alignas(64) Stop {
+        // Distance along the path: the running sum of the line lengths, in
+        // double so that thousands of short lines add up without drift. The
+        // first line starts at -infinity and the last ends at the path's
+        // length as stored, so neither end needs a case of its own.
+        double Start, End;
+        Vector3 From;  // as Line::From; the facing is Line::Facing
         // From and Facing in the frame of the path object, the movers' parent,
         // as it stood when the path was built: placing a mover copies them.
         // Worked out when a mover first stands on the line, so a load does
@@ -47,8 +69,6 @@ public:
         Vector3 LocalFrom;
         Quaternion LocalFacing;
         bool LocalKnown = false;
-
-        static void declare(RecordDecl<Line>& d);
     };
 
     Ref<SceneObject> DraggablePrefab;
@@ -84,36 +104,57 @@ public:
     // (what each frame starts with).
     void refresh();
 
-    // The line that travelled distance s falls in, or -1 past the end: an
-    // index of equal stretches of distance narrows it to a line or two, and a
-    // binary search over the lines' cumulative ends picks it.
-    int lineAt(float s) const;
+    // The line that travelled distance s falls in, or -1 at or past the end;
+    // the same answer as walking the lines from the start. Constant time
+    // wherever the mover is: the stretch of distance s falls in says which
+    // two lines it can be on, and one comparison picks one.
+    int lineAt(float s) const {
+        const double x = s;
+        // Past the end, NaN, or before the start (a negative speed): the rare cases, out of line.
+        if (!(x >= 0 && x < _searchEnd)) return lineOutside(s);
+        const std::size_t k = std::min(static_cast<std::size_t>(x * _perStretch), _stretches.size() - 1);
+        const Stretch& st = _stretches[k];
+        // The line above the split without a branch: whether s is past it is
+        // a coin toss for a mover that jumped there.
+        const std::uint32_t i = st.below + (st.step & (0u - static_cast<std::uint32_t>(x >= st.split)));
+        if (i < _stretchLines) return static_cast<int>(i);
+        return lineInCrowdedStretch(st.below, x);
+    }
+    // The same answer again, for a mover that stood at `at`, which is moved
+    // to the line found (left as it was when none is). A mover goes on a line
+    // or none each frame: its own line needs no look at the path, the next
+    // one a look at the record placing it reads anyway.
+    int lineFrom(SplineLineSpan& at, float s) const {
+        const double x = s;
+        if (at.Build == _build && at.Start <= x && x < at.End) return at.Line;
+        const auto next = static_cast<std::size_t>(at.Line + 1);
+        if (at.Build == _build && next < _stops.size()) {
+            const Stop& stop = _stops[next];
+            if (stop.Start <= x && x < stop.End) {
+                at = {stop.Start, stop.End, static_cast<int>(next), _build};
+                return at.Line;
+            }
+        }
+        const int i = lineAt(s);
+        if (i >= 0) at = spanOf(i);
+        return i;
+    }
+    // Where line `i` of the path as built now starts and ends (empty for no line).
+    SplineLineSpan spanOf(int i) const {
+        const auto k = static_cast<std::size_t>(i);
+        if (k >= _stops.size()) return {0, 0, -1, _build};
+        return {_stops[k].Start, _stops[k].End, i, _build};
+    }
     // The same answer found by walking the lines from the start; the
     // reference the search is measured and checked against.
     int lineAtByWalk(float s) const;
-    // The same answer again, looked for first on the few lines from `hint` on:
-    // a mover goes forward a line or a few each frame. Its own line and the
-    // next are tried here, inline, against the lines' edges; the rest of the
-    // way is lineFromFar's.
-    int lineFrom(int hint, float s) const {
-        const auto h = static_cast<std::size_t>(hint);
-        const double x = s;
-        // Its own line or the next, picked without a branch (movers cross
-        // onto the next line about every other frame, which no predictor
-        // guesses), then checked. The edges start at -infinity and end below
-        // the stored length, so neither line 0 nor the end of the path needs
-        // a case of its own; the last line is left to lineFromFar.
-        if (hint >= 0 && h + 2 < _edges.size()) {
-            const std::size_t i = h + (_edges[h + 1] <= x ? 1 : 0);
-            if (_edges[i] <= x && x < _edges[i + 1]) return static_cast<int>(i);
-        }
-        return lineFromFar(hint, s);
-    }
 
-    // The built path, the editor's node-to-handle lines, the live movers, the
-    // path's length and the spawns so far (which only grow).
+    // The built path, the editor's node-to-handle lines, the lines' placing
+    // records, the live movers, the path's length and the spawns so far
+    // (which only grow).
     const std::vector<Line>& lines() const { return _lines; }
     const std::vector<Line>& controls() const { return _controls; }
+    const std::vector<Stop>& stops() const { return _stops; }
     const std::vector<SplineDraggableContext>& contexts() const { return _contexts; }
     float totalLength() const { return _totalLen; }
     int spawned() const { return _spawned; }
@@ -132,7 +173,6 @@ private:
     void drawDraggable(SplineDraggableContext& ctx, float delta, bool localPosesHold);
     bool localPosesHold() const;
     void segmentsEdited() { _rebuild = true; }
-    void buildIndex();
 
     // The path object's pose and scale when the lines' local poses were worked out.
     Vector3 _builtAtPosition, _builtAtScale;
@@ -143,16 +183,26 @@ private:
     std::vector<SplineDraggableContext> _contexts;
     std::vector<Line> _controls;
     std::vector<Line> _lines;
-    // Where each line starts and, one on, ends: -infinity, then the running
-    // sum of the line lengths up to the end of each line, in double so that
-    // thousands of short lines add up without drift.
-    std::vector<double> _edges;
-    std::size_t lineCount() const { return _edges.empty() ? 0 : _edges.size() - 1; }
-    const double* ends() const { return _edges.data() + 1; }
-    int lineFromFar(int hint, float s) const;
-    // For each of as many equal stretches of distance as there are lines,
-    // the first line ending beyond the stretch's start; one more entry closes it.
-    std::vector<std::uint32_t> _buckets;
-    double _bucketWidth = 0;
+    std::vector<Stop> _stops;  // one a line
+    std::uint32_t _build = 0;  // counts the builds, so that a mover's span from an earlier one is not trusted
+    std::size_t lineCount() const { return _stops.size(); }
+
+    // The path's distance cut into equal stretches, each no longer than the
+    // shortest line (within bounds, see buildIndex), so that a stretch meets
+    // at most two lines: `below` up to `split`, then below + step. A stretch
+    // that meets more has a step that overflows the line count and is
+    // searched (lineInCrowdedStretch).
+    struct Stretch {
+        double split;
+        std::uint32_t below;
+        std::uint32_t step;
+    };
+    std::vector<Stretch> _stretches;
+    double _perStretch = 0;           // stretches per unit of distance
+    double _searchEnd = 0;            // distances from here on are past the end (or there is no index)
+    std::uint32_t _stretchLines = 0;  // the line count, where the stretches' answers must fall below
+    void buildIndex();
+    int lineOutside(float s) const;
+    int lineInCrowdedStretch(std::uint32_t from, double x) const;
     bool _rebuild = false;
 };

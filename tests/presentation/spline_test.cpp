@@ -373,11 +373,67 @@ TEST_F(SplineTest, SearchPicksTheSameLineAsTheWalkEverywhere) {
         const int walk = spline->lineAtByWalk(s);
         ASSERT_EQ(spline->lineAt(s), walk) << "s = " << s;
         // A mover's last line as the starting point: right, just behind, far behind, ahead, stale.
-        for (int hint : {walk, walk - 1, walk - 3, walk - 8, walk - 9, walk + 1, walk + 5, 0, n - 1, n + 5, -1})
-            ASSERT_EQ(spline->lineFrom(hint, s), walk) << "s = " << s << ", from line " << hint;
+        for (int hint : {walk, walk - 1, walk - 3, walk - 8, walk - 9, walk + 1, walk + 5, 0, n - 1, n + 5, -1}) {
+            SplineLineSpan at = spline->spanOf(hint);
+            ASSERT_EQ(spline->lineFrom(at, s), walk) << "s = " << s << ", from line " << hint;
+            if (walk >= 0) {
+                ASSERT_EQ(at.Line, walk) << "s = " << s << ": the mover now stands on the line found";
+            }
+        }
     }
     EXPECT_EQ(spline->lineAt(spline->totalLength() + 1), -1);
     EXPECT_EQ(spline->lineAt(0), 0);
+
+    // A mover's span from before the path was rebuilt says nothing about the new lines.
+    SplineLineSpan stale = spline->spanOf(n / 2);
+    const float s = static_cast<float>((stale.Start + stale.End) / 2);
+    spline->Segments.front()->gameObject().setPosition({5, 0, 1});
+    frames(1);
+    EXPECT_NE(spline->lineAtByWalk(s), n / 2) << "the rebuilt path puts that distance elsewhere";
+    EXPECT_EQ(spline->lineFrom(stale, s), spline->lineAtByWalk(s));
+}
+
+// Paths whose lines differ wildly in length: a sliver among long lines
+// crowds many line ends into one stretch of the index; a long path makes
+// the distances coarse floats.
+TEST_F(SplineTest, SearchPicksTheSameLineAsTheWalkOnSliversAndLongPaths) {
+    struct Case {
+        const char* name;
+        std::vector<Vector3> ends;  // straight segments from the origin through these points
+    };
+    const std::vector<Case> cases = {
+        {"a sliver between long segments", {{0, 0, 40}, {0, 0, 40.0005f}, {30, 0, 40.0005f}}},
+        {"slivers at both ends", {{0, 0, 0.0003f}, {0, 0, 25}, {0, 0.0002f, 25}}},
+        {"a long path of coarse distances", {{0, 0, 6000}, {9000, 0, 6000}, {9000, 0, -2000}}},
+    };
+    for (const Case& c : cases) {
+        fresh();
+        build();
+        Vector3 from{};
+        for (const Vector3& to : c.ends) {
+            straight("Spline", from, to);
+            from = to;
+        }
+        spline->PreWarmTime = 0;
+        start();
+        frames(1);
+        const float total = spline->totalLength();
+        std::vector<float> probes;
+        float end = 0;
+        for (const auto& line : spline->lines()) {
+            end += line.Length;
+            probes.insert(probes.end(), {end, std::nextafter(end, -1e9f), std::nextafter(end, 1e9f)});
+        }
+        for (int k = 0; k <= 20000; ++k) probes.push_back(total * static_cast<float>(k) / 20000);
+        for (float s : probes) {
+            const int walk = spline->lineAtByWalk(s);
+            ASSERT_EQ(spline->lineAt(s), walk) << c.name << ", s = " << s;
+            for (int hint : {walk, walk - 1, walk + 1, 0}) {
+                SplineLineSpan at = spline->spanOf(hint);
+                ASSERT_EQ(spline->lineFrom(at, s), walk) << c.name << ", s = " << s << ", from line " << hint;
+            }
+        }
+    }
 }
 
 }  // namespace
