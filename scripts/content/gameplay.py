@@ -196,13 +196,12 @@ def traffic_car_templates():
 def evasion(level):
     """The enemy driver's evasion fields: none unless the level asks."""
     fields = {}
-    if level["evade"]:
-        reach, boost, seconds, rest = level["evade"]
-        fields.update(evadeRange=float(reach), evadeBoost=float(boost), evadeSeconds=float(seconds),
-                      evadeRest=float(rest))
-    if level["weave"]:
-        amplitude, period = level["weave"]
-        fields.update(weaveAmplitude=float(amplitude), weavePeriod=float(period))
+    if level.evasion:
+        e = level.evasion
+        fields.update(evadeRange=float(e.range), evadeBoost=float(e.boost), evadeSeconds=float(e.seconds),
+                      evadeRest=float(e.rest))
+    if level.weave:
+        fields.update(weaveAmplitude=float(level.weave.amplitude), weavePeriod=float(level.weave.period))
     return fields
 
 
@@ -213,8 +212,6 @@ SETTINGS = {
     "yard": dict(kinds=["building_warehouse", "container", "building_warehouse", "container"],
                  landmark=("radio_tower", (-238, -40)), trees=False),
 }
-NUMBERED_SETTINGS = ["suburb", "suburb", "suburb", "city", "city", "city", "yard", "yard", "yard", "yard"]
-CHASE_SETTINGS = ["suburb", "yard", "city", "yard", "city"]
 
 
 def block_row(name, setting, a, b, front, seed=0):
@@ -242,11 +239,10 @@ def landmark(setting):
     return world.piece(key, "Landmark", x, z, 90, children=clutter)
 
 
-def circuit_dressing(index, radius, pts):
+def circuit_dressing(index, setting, radius, pts):
     """The place round a takedown circuit: the road with its pavements and lamps,
     a park inside, blocks of the level's setting outside it (clear of the way
     in from the spawn, to the west) and its landmark."""
-    setting = NUMBERED_SETTINGS[index]
     rx, rz = radius
     road, walks, lights = [], [], []
     for i, a in enumerate(pts):
@@ -299,11 +295,11 @@ def enemy_vehicle(key, root, level, pts):
         comp("RigidBody", mass=1400.0, drag=0.05, angularDrag=0.5),
         comp("BoxCollider", **hull),
         # Its top speed is above the cruising speed: only a spurt reaches it.
-        comp("VehicleController", maxSpeed=round(level["top"] / 3.6, 2), acceleration=level["accel"],
+        comp("VehicleController", maxSpeed=round(level.enemy_top / 3.6, 2), acceleration=level.enemy_accel,
              consumeFuel=False, wheels=[f"{root}/Enemy/Body/Wheel{i}" for i in range(4)], playerInput=False,
              wheelRadius=s["radius"]),
         comp("AIDriver", waypoints=[f"{root}/Route/P{i}" for i in range(len(pts))],
-             targetSpeed=round(level["speed"] / 3.6, 2), loop=True, cornerSlowdown=level["corner"],
+             targetSpeed=round(level.enemy_speed / 3.6, 2), loop=True, cornerSlowdown=level.corner_slowdown,
              **evasion(level)),
         # A deeper engine than the player's, heard fading with the distance from the camera.
         comp("VehicleAudio", idlePitch=0.6, topPitch=1.7, listener="FollowCamera", body=f"{root}/Enemy/Body"),
@@ -314,26 +310,29 @@ def enemy_vehicle(key, root, level, pts):
         f"{root}/Enemy", (s["length"], s["height"], s["width"]))
 
 
+def time_record(limit):
+    """The level record's clock fields for a limit in seconds (None: no clock)."""
+    return {"isTimeBased": limit is not None, "Minutes": limit // 60 if limit else 0,
+            "Seconds": limit % 60 if limit else 0}
+
+
 def numbered_level(index, level):
-    objective, radius = level["objective"], level["radius"]
-    n_obstacles, limit, reward = level["obstacles"], level["limit"], level["reward"]
+    radius = level.circuit
     name = f"Level{index + 1}"
     root = f"Levels/{name}"
     pts = levels.circuit(radius)
     waypoints = [obj(f"P{i}", [], pos=(x, 0.5, z)) for i, (x, z) in enumerate(pts)]
     obstacles = [traffic_light(f"Light{i}", x, z)
-                 for i, (x, z) in enumerate(levels.obstacle_spots(radius, n_obstacles))]
-    # The first six targets are pickups; the last four a tow truck.
-    enemy = enemy_vehicle("enemy_pickup" if index < 6 else "enemy_truck", root, level, pts)
+                 for i, (x, z) in enumerate(levels.obstacle_spots(radius, level.traffic_lights))]
+    enemy = enemy_vehicle(level.enemy, root, level, pts)
     # The player starts outside the loop, behind the target: the first chase is part of the level.
-    spawn = pose_marker("Spawn", -radius[0] * level["start"], -radius[1], 45)
+    spawn = pose_marker("Spawn", -radius[0] * level.start, -radius[1], 45)
     record = {
-        "LevelObject": root, "SpawnPoint": f"{root}/Spawn", "Objectives": objective,
-        "isTimeBased": limit is not None, "Minutes": limit[0] if limit else 0, "Seconds": limit[1] if limit else 0,
-        "isRewardBase": True, "coinReward": reward, "gemReward": 0,
+        "LevelObject": root, "SpawnPoint": f"{root}/Spawn", "Objectives": level.objective, **time_record(level.time_limit),
+        "isRewardBase": True, "coinReward": level.reward, "gemReward": 0,
     }
     content = obj(name, [comp("ShownWhileActive", objects=[f"{HUD}/EnemyHealth"])],
-                  [spawn, obj("Route", [], waypoints), *circuit_dressing(index, radius, pts),
+                  [spawn, obj("Route", [], waypoints), *circuit_dressing(index, level.setting, radius, pts),
                    obj("Obstacles", [], obstacles), enemy], active=False)
     return content, record
 
@@ -363,14 +362,13 @@ def checkpoints(route, root, every):
     return [g for k, g in enumerate(gates) if (k + 1) * every < total - every / 3]
 
 
-def route_dressing(index, route):
+def route_dressing(index, setting, route):
     """The place along a chase route: the road (the colliders the cars drive on
     and the pieces drawn over them), kerbs on the turns, and beside each long
     leg what the room to the next leg or the wall allows: a row of the
     setting's buildings facing it on its +x side, lamps where no row stands,
     trees in a suburb. Everything solid keeps 7 m from a road's edge and clear
     of the turns at the legs' ends."""
-    setting = CHASE_SETTINGS[index]
     surfaces, pieces, lights, blocks = [], [], [], []
     legs = [(route[i], route[i + 1]) for i in range(len(route) - 1)]
     long_legs = [(a, b) for a, b in legs if math.dist(a, b) >= 150 and abs(b[0] - a[0]) < 1]
@@ -481,7 +479,7 @@ def finish_line(root, end, yaw):
 
 
 def chase_level(index, level):
-    objective, route, ramps, limit, reward = (level[k] for k in ("objective", "route", "ramps", "limit", "reward"))
+    route = level.route
     name = f"Chase{index + 1}"
     root = f"ParkourLevels/{name}"
     markers = []
@@ -489,7 +487,7 @@ def chase_level(index, level):
         markers.append(obj(f"P{i}", [], pos=(route[i][0], 0.5, route[i][1])))
     markers.append(obj(f"P{len(route) - 1}", [], pos=(route[-1][0], 0.5, route[-1][1])))
     jumps = []
-    for r in ramps:
+    for r in level.ramps:
         a, b = route[r], route[r + 1]
         t = 0.45
         x, z = a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t
@@ -518,12 +516,11 @@ def chase_level(index, level):
     spawn = pose_marker("Spawn", route[0][0] - 6 * math.sin(math.radians(first)),
                         route[0][1] - 6 * math.cos(math.radians(first)), first)
     record = {
-        "LevelObject": root, "SpawnPoint": f"{root}/Spawn", "Objectives": objective,
-        "isTimeBased": limit is not None, "Minutes": limit[0] if limit else 0, "Seconds": limit[1] if limit else 0,
-        "isRewardBase": True, "coinReward": reward, "gemReward": 0,
+        "LevelObject": root, "SpawnPoint": f"{root}/Spawn", "Objectives": level.objective, **time_record(level.time_limit),
+        "isRewardBase": True, "coinReward": level.reward, "gemReward": 0,
     }
     gates = obj("Checkpoints", [], checkpoints(route, root, levels.RESPAWN_EVERY))
-    content = obj(name, [], [spawn, respawn, obj("Route", [], markers), *route_dressing(index, route),
+    content = obj(name, [], [spawn, respawn, obj("Route", [], markers), *route_dressing(index, level.setting, route),
                              obj("Ramps", [], jumps), gates, cam_zone, finish], active=False)
     return content, record
 
