@@ -123,7 +123,8 @@ private:
     // The object's own data with its prefab's under it: the prefab gives
     // everything, the referring object overrides name, tag, active and pose,
     // sets fields of the prefab's components of the same type, adds other
-    // components and appends children.
+    // components, merges a child named like one of the prefab's into it and
+    // appends other children.
     std::optional<json> expandPrefab(const json& o, const std::string& where, std::vector<std::string>& chain) {
         const json* p = o.find("prefab");
         if (!p) return o;
@@ -161,15 +162,22 @@ private:
         chain.push_back(rel);
         auto base = expandPrefab(it->second.root(), where, chain);
         if (!base) return std::nullopt;
+        return overlay(*base, o);
+    }
+
+    // `over` laid on `base` by the prefab rules above; a "prefab" key of
+    // `base` is dropped (it is expanded already), one of `over` too (the
+    // caller expands it).
+    json overlay(const json& base, const json& over) {
         std::vector<JsonMember> merged;
-        for (const JsonMember& m : base->members())
+        for (const JsonMember& m : base.members())
             if (m.key != "prefab") merged.push_back(m);
         auto slot = [&merged](std::string_view key) -> JsonMember* {
             for (JsonMember& m : merged)
                 if (m.key == key) return &m;
             return nullptr;
         };
-        for (const JsonMember& m : o.members()) {
+        for (const JsonMember& m : over.members()) {
             if (m.key == "prefab") continue;
             JsonMember* mine = slot(m.key);
             if (m.key == "components" && m.value.isArray() && mine && mine->value.isArray()) {
@@ -198,7 +206,28 @@ private:
                 mine->value = merges_.array(components);
             } else if (m.key == "children" && m.value.isArray() && mine && mine->value.isArray()) {
                 std::vector<json> children(mine->value.elements().begin(), mine->value.elements().end());
-                children.insert(children.end(), m.value.elements().begin(), m.value.elements().end());
+                for (const json& c : m.value.elements()) {
+                    // Matched by the name written in the prefab: a child that takes
+                    // its name from a prefab of its own is only appended to.
+                    const json* name = c.isObject() ? c.find("name") : nullptr;
+                    auto same = std::find_if(children.begin(), children.end(), [&](const json& k) {
+                        const json* n = k.isObject() ? k.find("name") : nullptr;
+                        return name && name->isText() && n && n->isText() && n->text() == name->text();
+                    });
+                    if (same == children.end()) {
+                        children.push_back(c);
+                        continue;
+                    }
+                    // The prefab's child keeps its own prefab, expanded under both when it is built.
+                    const json* inner = same->find("prefab");
+                    json laid = overlay(*same, c);
+                    if (inner) {
+                        std::vector<JsonMember> fields(laid.members().begin(), laid.members().end());
+                        fields.insert(fields.begin(), JsonMember{"prefab", *inner});
+                        laid = merges_.object(fields);
+                    }
+                    *same = laid;
+                }
                 mine->value = merges_.array(children);
             } else if (mine) {
                 mine->value = m.value;

@@ -207,6 +207,67 @@ TEST_F(ScreenReaderTest, ReadsEveryValueKindReferencePrefabAndTemplate) {
     EXPECT_EQ(only<TestReaderTarget>(crate)->creates, 0);
 }
 
+// A prefab's children are reached by name: an instance sets what differs in
+// a child (or a grandchild) without writing the rest of it out again.
+TEST_F(ScreenReaderTest, ChildNamedLikeAPrefabsChildMergesIntoIt) {
+    tools::TempDir content("throttle-reader");
+    content.write("prefabs/label.json",
+                  R"({"name": "Label", "components": [{"type": "Text", "text": "?", "fontSize": 20}]})");
+    content.write("prefabs/tile.json", R"({"name": "Tile", "components": [{"type": "TestReaderTarget", "total": 1}],
+        "children": [
+          {"name": "Number", "position": [0, 1, 0], "prefab": "prefabs/label.json",
+           "components": [{"type": "Text", "fontSize": 30}]},
+          {"name": "Frame", "children": [{"name": "Corner", "components": [{"type": "TestReaderTarget", "said": "tl"}]}]}
+        ]})");
+    std::string file = content.write("Grid.json", R"({"screen": "Grid", "objects": [
+        {"name": "Plain", "prefab": "prefabs/tile.json"},
+        {"name": "Seven", "prefab": "prefabs/tile.json", "children": [
+          {"name": "Number", "components": [{"type": "Text", "text": "7"}]},
+          {"name": "Frame", "children": [{"name": "Corner", "position": [2, 0, 0]}]},
+          {"name": "Badge"}
+        ]}
+    ]})");
+    std::vector<engine::Object*> roots;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(engine::readScreenFile(world(), file, roots, errors)) << (errors.empty() ? "" : errors.front());
+
+    struct Case {
+        const char* path;
+        std::string text;
+        int fontSize;
+        Vector3 position;
+    };
+    const Case cases[] = {
+        // The label's own prefab, the tile's override of it, then the instance's.
+        {"Seven/Number", "7", 30, {0, 1, 0}},
+        // The other instance of the same prefab keeps the prefab's data.
+        {"Plain/Number", "?", 30, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        engine::Object* label = at(c.path);
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(only<Text>(label), nullptr);
+        EXPECT_EQ(only<Text>(label)->text, c.text);
+        EXPECT_EQ(only<Text>(label)->fontSize, c.fontSize);
+        EXPECT_EQ(label->localPosition(), c.position);
+        EXPECT_EQ(label->componentCount(), 1);
+    }
+    // A grandchild is reached through its parent's name; what it does not set stays.
+    engine::Object* corner = at("Seven/Frame/Corner");
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->localPosition(), (Vector3{2, 0, 0}));
+    EXPECT_EQ(only<TestReaderTarget>(corner)->said, "tl");
+    EXPECT_EQ(at("Plain/Frame/Corner")->localPosition(), (Vector3{0, 0, 0}));
+    // Merged children keep the prefab's order; a new name is appended.
+    engine::Object* seven = at("Seven");
+    ASSERT_EQ(seven->childCount(), 3);
+    EXPECT_EQ(seven->child(0)->name(), "Number");
+    EXPECT_EQ(seven->child(1)->name(), "Frame");
+    EXPECT_EQ(seven->child(2)->name(), "Badge");
+    EXPECT_EQ(at("Plain")->childCount(), 2);
+}
+
 TEST_F(ScreenReaderTest, RegisteredScreenStartsFromItsDataOnEveryVisit) {
     std::vector<std::string> errors;
     ASSERT_TRUE(engine::registerContentScreens(rt->screens(), kFixtures + "/reader", errors));
