@@ -118,10 +118,16 @@ def highway_car(i):
             {"time": round(to_far, 3), "position": [x, 0, far]},
             {"time": round(to_far + 0.001, 3), "position": [x, 0, near]},
             {"time": round(length / HIGHWAY_SPEED + 0.001, 3), "position": [x, 0, z]}]
-    return obj(f"Traffic{i}", [comp("ModelRenderer", model=traffic_model(TRAFFIC[i % 4]),
-                                    bodyColor=TRAFFIC_COLOURS[i % len(TRAFFIC_COLOURS)]),
-                               comp("Animator", keys=keys, loop=True, animateRotation=False), comp("TrafficData")],
-               pos=(x, 0, z), rot=(0, 0 if lane > 0 else 180, 0))
+    return instance(highway_prefab(TRAFFIC[i % 4]), f"Traffic{i}", [
+        comp("ModelRenderer", bodyColor=TRAFFIC_COLOURS[i % len(TRAFFIC_COLOURS)]), comp("Animator", keys=keys)],
+        pos=(x, 0, z), rot=(0, 0 if lane > 0 else 180, 0))
+
+
+def highway_prefab(kind):
+    """A highway car of one kind: its model, and the looping Animator whose keys each car sets."""
+    return prefab(f"prefabs/traffic/{kind}.json", obj(kind, [
+        comp("ModelRenderer", model=traffic_model(kind)), comp("Animator", loop=True, animateRotation=False),
+        comp("TrafficData")]))
 
 
 BACK_ON_TRACK = "BackOnTrack"
@@ -284,30 +290,42 @@ def traffic_light(name, x, z):
                pos=(round(x, 2), 0, round(z, 2)), rot=(0, round(math.degrees(math.atan2(-x, -z)), 2), 0))
 
 
-def enemy_vehicle(key, root, level, pts):
-    """The level's target: its model in the enemy red, the body, its driver along the route."""
-    body, s = vehicles.enemy_body(key, f"{root}/Enemy")
+def enemy_prefab(key):
+    """What every enemy of one model shares (content/prefabs/enemies/<key>.json): its
+    body in the enemy red, physics, the contact zone, the engine note and the effects.
+    Each level's enemy sets its speeds, its route and the paths into itself."""
+    body, s = vehicles.enemy_body(key)
     hull = s["hull"]
     zone = dict(center=hull["center"], size=[round(hull["size"][0] + 1.0, 3), round(hull["size"][1] + 0.8, 3),
                                              round(hull["size"][2] + 1.2, 3)])
-    start = pts[0]
-    return effects.with_effects(obj("Enemy", [
+    return prefab(f"prefabs/enemies/{key}.json", obj("Enemy", [
         comp("RigidBody", mass=1400.0, drag=0.05, angularDrag=0.5),
         comp("BoxCollider", **hull),
-        # Its top speed is above the cruising speed: only a spurt reaches it.
-        comp("VehicleController", maxSpeed=round(level.enemy_top / 3.6, 2), acceleration=level.enemy_accel,
-             consumeFuel=False, wheels=[f"{root}/Enemy/Body/Wheel{i}" for i in range(4)], playerInput=False,
-             wheelRadius=s["radius"]),
-        comp("AIDriver", waypoints=[f"{root}/Route/P{i}" for i in range(len(pts))],
-             targetSpeed=round(level.enemy_speed / 3.6, 2), loop=True, cornerSlowdown=level.corner_slowdown,
-             **evasion(level)),
+        comp("VehicleController", consumeFuel=False, playerInput=False, wheelRadius=s["radius"]),
+        comp("AIDriver", loop=True),
         # A deeper engine than the player's, heard fading with the distance from the camera.
-        comp("VehicleAudio", idlePitch=0.6, topPitch=1.7, listener="FollowCamera", body=f"{root}/Enemy/Body"),
+        comp("VehicleAudio", idlePitch=0.6, topPitch=1.7, listener="FollowCamera"),
     ], [
         body,
         obj("ContactZone", [comp("BoxCollider", isTrigger=True, **zone), comp("EnemyDamage")]),
-    ], pos=(start[0], 0.6, start[1]), rot=(0, heading(pts[0], pts[1]), 0), tag="Enemy"),
-        f"{root}/Enemy", (s["length"], s["height"], s["width"]))
+        effects.emitters((s["length"], s["height"], s["width"])),
+    ], tag="Enemy"))
+
+
+def enemy_vehicle(key, root, level, pts):
+    """The level's target on its route: the model's enemy prefab with this level's driving."""
+    me = f"{root}/Enemy"
+    start = pts[0]
+    return instance(enemy_prefab(key), "Enemy", [
+        # Its top speed is above the cruising speed: only a spurt reaches it.
+        comp("VehicleController", maxSpeed=round(level.enemy_top / 3.6, 2), acceleration=level.enemy_accel,
+             wheels=[f"{me}/Body/Wheel{i}" for i in range(4)]),
+        comp("AIDriver", waypoints=[f"{root}/Route/P{i}" for i in range(len(pts))],
+             targetSpeed=round(level.enemy_speed / 3.6, 2), cornerSlowdown=level.corner_slowdown,
+             **evasion(level)),
+        comp("VehicleAudio", body=f"{me}/Body"),
+        effects.effects_component(me),
+    ], pos=(start[0], 0.6, start[1]), rot=(0, heading(pts[0], pts[1]), 0))
 
 
 def time_record(limit):
