@@ -1,9 +1,16 @@
 #include "engine/screen_reader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <memory_resource>
+#include <mutex>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "engine/clock.h"
@@ -27,6 +34,36 @@ std::vector<std::string> fieldNames(const ClassInfo& c) {
     std::vector<std::string> out;
     for (auto& [cls, f] : c.allFields()) out.push_back(f->name);
     return out;
+}
+
+// Prefab files parsed once per process and shared by every screen that
+// uses them, read again when the file was replaced or written to (its
+// inode, size, modification or change time differ): the gameplay screen
+// names some forty prefabs on every load, and a stat costs less than a read.
+std::shared_ptr<const JsonDocument> readPrefabFile(const std::string& path, std::string& error) {
+    struct Cached {
+        std::array<std::int64_t, 5> stamp;  // the file's inode, its modification and change times
+        std::uintmax_t size = 0;
+        std::shared_ptr<const JsonDocument> doc;
+    };
+    static std::mutex lock;
+    static std::map<std::string, Cached, std::less<>> files;
+    struct stat st {};
+    const bool known = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const std::array<std::int64_t, 5> stamp{static_cast<std::int64_t>(st.st_ino), st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
+                                            st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    const auto size = static_cast<std::uintmax_t>(st.st_size);
+    std::lock_guard<std::mutex> hold(lock);
+    if (!known) {
+        files.erase(path);
+    } else if (auto it = files.find(path); it != files.end() && it->second.stamp == stamp && it->second.size == size) {
+        return it->second.doc;
+    }
+    auto doc = JsonDocument::readFile(path, error);
+    if (!doc) return nullptr;
+    auto shared = std::make_shared<const JsonDocument>(std::move(*doc));
+    if (known) files[path] = Cached{stamp, size, shared};
+    return shared;
 }
 
 class Reader {
@@ -125,6 +162,10 @@ private:
     // sets fields of the prefab's components of the same type, adds other
     // components, merges a child named like one of the prefab's into it and
     // appends other children.
+    //
+    // Each prefab is read and expanded once per screen (its prototype); an
+    // instance then costs one overlay of its own data. The prefabs entered
+    // are appended to `chain`.
     std::optional<json> expandPrefab(const json& o, const std::string& where, std::vector<std::string>& chain) {
         const json* p = o.find("prefab");
         if (!p) return o;
@@ -132,44 +173,93 @@ private:
             error({where, ""}, "\"prefab\": expected a file path such as \"prefabs/car.json\", got " + p->describe());
             return std::nullopt;
         }
-        std::string rel(p->text());
+        const Prototype& proto = prototype(p->text());
+        if (!proto.problem.empty()) {
+            error({where, ""}, proto.problem);
+            return std::nullopt;
+        }
+        for (const std::string& entered : proto.chain)
+            if (std::find(chain.begin(), chain.end(), entered) != chain.end()) {
+                error({where, ""}, "prefab " + entered + " includes itself");
+                return std::nullopt;
+            }
+        if (usedPrefabs_) usedPrefabs_->insert(proto.files.begin(), proto.files.end());
+        // Kept on the chain: the object's children are inside these prefabs too.
+        chain.insert(chain.end(), proto.chain.begin(), proto.chain.end());
+        return overlay(proto.base, o);
+    }
+
+    // A prefab file read and laid over the prefabs its own object names.
+    struct Prototype {
+        json base;                       // the object with every prefab under it expanded
+        std::vector<std::string> chain;  // this prefab's path, then those its object is made from
+        std::vector<std::string> files;  // the same, normalised, for check-content's list of used prefabs
+        std::string problem;             // why it cannot be used; empty when it can
+        bool reading = false;            // being expanded: meeting it again means it includes itself
+    };
+
+    const Prototype& prototype(std::string_view path) {
+        auto found = prototypes_.find(path);
+        if (found != prototypes_.end()) {
+            if (found->second.reading) {
+                looping_.problem = "prefab " + std::string(path) + " includes itself";
+                return looping_;
+            }
+            return found->second;
+        }
+        std::string rel(path);
+        Prototype& proto = prototypes_[rel];
+        proto.reading = true;
+        auto done = [&proto]() -> const Prototype& {
+            proto.reading = false;
+            return proto;
+        };
         fs::path relPath(rel);
         if (relPath.is_absolute() ||
             std::any_of(relPath.begin(), relPath.end(), [](const fs::path& part) { return part == ".."; })) {
-            error({where, ""}, "\"prefab\": expected a path inside the content folder, got \"" + rel + "\"");
-            return std::nullopt;
+            proto.problem = "\"prefab\": expected a path inside the content folder, got \"" + rel + "\"";
+            return done();
         }
-        if (std::find(chain.begin(), chain.end(), rel) != chain.end()) {
-            error({where, ""}, "prefab " + rel + " includes itself");
-            return std::nullopt;
+        std::string parseError;
+        auto doc = readPrefabFile((fs::path(contentDir_) / rel).string(), parseError);
+        if (!doc) {
+            proto.problem = "prefab " + parseError;
+            return done();
         }
-        if (usedPrefabs_) usedPrefabs_->insert(relPath.lexically_normal().generic_string());
-        auto it = prefabs_.find(rel);
-        if (it == prefabs_.end()) {
-            std::string parseError;
-            auto doc = JsonDocument::readFile((fs::path(contentDir_) / rel).string(), parseError);
-            if (!doc) {
-                error({where, ""}, "prefab " + parseError);
-                return std::nullopt;
+        if (!doc->root().isObject()) {
+            proto.problem = "prefab " + rel + ": expected one object, got " + doc->root().describe();
+            return done();
+        }
+        const json& root = documents_.emplace_back(std::move(doc))->root();
+        proto.chain = {rel};
+        proto.files = {relPath.lexically_normal().generic_string()};
+        proto.base = root;
+        if (const json* inner = root.find("prefab")) {
+            if (!inner->isText()) {
+                proto.problem =
+                    "\"prefab\": expected a file path such as \"prefabs/car.json\", got " + inner->describe();
+                return done();
             }
-            if (!doc->root().isObject()) {
-                error({where, ""}, "prefab " + rel + ": expected one object, got " + doc->root().describe());
-                return std::nullopt;
+            const Prototype& under = prototype(inner->text());
+            if (!under.problem.empty()) {
+                proto.problem = under.problem;
+                return done();
             }
-            it = prefabs_.emplace(rel, std::move(*doc)).first;
+            proto.chain.insert(proto.chain.end(), under.chain.begin(), under.chain.end());
+            proto.files.insert(proto.files.end(), under.files.begin(), under.files.end());
+            proto.base = overlay(under.base, root);
         }
-        // Kept on the chain: the object's children are inside this prefab too.
-        chain.push_back(rel);
-        auto base = expandPrefab(it->second.root(), where, chain);
-        if (!base) return std::nullopt;
-        return overlay(*base, o);
+        return done();
     }
 
     // `over` laid on `base` by the prefab rules above; a "prefab" key of
     // `base` is dropped (it is expanded already), one of `over` too (the
     // caller expands it).
     json overlay(const json& base, const json& over) {
-        std::vector<JsonMember> merged;
+        // Scratch lists live in the merge arena with the results: an instance
+        // costs no heap allocation of its own.
+        std::pmr::vector<JsonMember> merged(&merges_.resource());
+        merged.reserve(base.size() + over.size());
         for (const JsonMember& m : base.members())
             if (m.key != "prefab") merged.push_back(m);
         auto slot = [&merged](std::string_view key) -> JsonMember* {
@@ -181,7 +271,8 @@ private:
             if (m.key == "prefab") continue;
             JsonMember* mine = slot(m.key);
             if (m.key == "components" && m.value.isArray() && mine && mine->value.isArray()) {
-                std::vector<json> components(mine->value.elements().begin(), mine->value.elements().end());
+                std::pmr::vector<json> components(mine->value.elements().begin(), mine->value.elements().end(),
+                                                  &merges_.resource());
                 for (const json& c : m.value.elements()) {
                     const json* type = c.find("type");
                     auto same = std::find_if(components.begin(), components.end(), [&](const json& k) {
@@ -192,7 +283,8 @@ private:
                         components.push_back(c);
                         continue;
                     }
-                    std::vector<JsonMember> fields(same->members().begin(), same->members().end());
+                    std::pmr::vector<JsonMember> fields(same->members().begin(), same->members().end(),
+                                                        &merges_.resource());
                     for (const JsonMember& f : c.members()) {
                         auto had = std::find_if(fields.begin(), fields.end(),
                                                 [&](const JsonMember& x) { return x.key == f.key; });
@@ -205,7 +297,8 @@ private:
                 }
                 mine->value = merges_.array(components);
             } else if (m.key == "children" && m.value.isArray() && mine && mine->value.isArray()) {
-                std::vector<json> children(mine->value.elements().begin(), mine->value.elements().end());
+                std::pmr::vector<json> children(mine->value.elements().begin(), mine->value.elements().end(),
+                                                &merges_.resource());
                 for (const json& c : m.value.elements()) {
                     // Matched by the name written in the prefab: a child that takes
                     // its name from a prefab of its own is only appended to.
@@ -222,7 +315,8 @@ private:
                     const json* inner = same->find("prefab");
                     json laid = overlay(*same, c);
                     if (inner) {
-                        std::vector<JsonMember> fields(laid.members().begin(), laid.members().end());
+                        std::pmr::vector<JsonMember> fields(laid.members().begin(), laid.members().end(),
+                                                            &merges_.resource());
                         fields.insert(fields.begin(), JsonMember{"prefab", *inner});
                         laid = merges_.object(fields);
                     }
@@ -246,8 +340,13 @@ private:
         }
         const json* given = raw.find("name");
         std::string name = given && given->isText() ? std::string(given->text()) : "";
-        std::vector<std::string> chain = openPrefabs_;
-        auto data = expandPrefab(raw, guess + (name.empty() ? "?" : name), chain);
+        // The prefabs this object is made from stay open while its children are built.
+        struct Close {
+            std::vector<std::string>& open;
+            std::size_t size;
+            ~Close() { open.resize(size); }
+        } close{openPrefabs_, openPrefabs_.size()};
+        auto data = expandPrefab(raw, guess + (name.empty() ? "?" : name), openPrefabs_);
         if (!data) return nullptr;
         const json& o = *data;
         const json* named = o.find("name");
@@ -270,23 +369,24 @@ private:
         Object* obj = world_.buildObject(name, parent);
         const json* components = nullptr;
         const json* children = nullptr;
-        for (const auto& [k, v] : o.members()) {
-            if (k == "name") continue;
-            std::string key(k);
-            DataSite s{where, key};
+        // The site of a message is made only when there is one to give: an
+        // object's keys are read a few thousand times a load.
+        for (const auto& [key, v] : o.members()) {
+            if (key == "name") continue;
+            auto site = [&where, key = key] { return DataSite{where, std::string(key)}; };
             if (key == "tag") {
                 if (v.isText())
                     obj->setTag(std::string(v.text()));
                 else
-                    error(s, "expected a tag as text, got " + v.describe());
+                    error(site(), "expected a tag as text, got " + v.describe());
             } else if (key == "active") {
                 if (v.isBool())
                     world_.setBuiltActive(*obj, v.boolean());
                 else
-                    error(s, "expected true or false, got " + v.describe());
+                    error(site(), "expected true or false, got " + v.describe());
             } else if (key == "position" || key == "rotation" || key == "scale") {
                 Vector3 p;
-                if (!values_.readNumbers(v, 3, &p.x, s,
+                if (!values_.readNumbers(v, 3, &p.x, site(),
                                          key == "rotation" ? "[pitch, yaw, roll] in degrees" : "[x, y, z]"))
                     continue;
                 if (key == "position")
@@ -297,12 +397,13 @@ private:
                     obj->setLocalScale(p);
             } else if (key == "components" || key == "children") {
                 if (!v.isArray())
-                    error(s, "expected an array, got " + v.describe());
+                    error(site(), "expected an array, got " + v.describe());
                 else
                     (key == "components" ? components : children) = &v;
             } else {
-                error({where, ""}, "unknown key \"" + key + "\"" +
-                                       didYouMeanOrList(key,
+                std::string unknown(key);
+                error({where, ""}, "unknown key \"" + unknown + "\"" +
+                                       didYouMeanOrList(unknown,
                                                         {"name", "tag", "active", "position", "rotation", "scale",
                                                          "prefab", "components", "children"},
                                                         "an object has"));
@@ -311,14 +412,12 @@ private:
         if (components)
             for (const json& c : components->elements()) buildComponent(c, *obj, where);
         if (children) {
-            std::vector<std::string> outer = std::exchange(openPrefabs_, chain);
-            std::set<std::string> names;
+            std::set<std::string_view> names;  // the children's own names, which outlive the loop
             for (const json& c : children->elements())
                 if (Object* child = buildObject(c, obj, path))
                     if (!names.insert(child->name()).second)
                         error({path + "/" + child->name(), ""},
                               "two children of " + path + " share this name, so paths to it are ambiguous");
-            openPrefabs_ = std::move(outer);
         }
         return obj;
     }
@@ -401,7 +500,9 @@ private:
     FieldValues values_;
     std::vector<Object*> roots_;
     std::vector<Built> built_;
-    std::map<std::string, JsonDocument> prefabs_;
+    std::map<std::string, Prototype, std::less<>> prototypes_;
+    std::vector<std::shared_ptr<const JsonDocument>> documents_;  // the prefab files prototypes point into
+    Prototype looping_;  // what a prefab met again while it is being expanded gives
     // Objects merged with their prefabs; they point into the prefab documents too.
     JsonArena merges_;
     // The prefabs the object being built is inside, so that one holding

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 
 #include "platform/component.h"
 #include "platform/scene_event.h"
@@ -266,6 +269,59 @@ TEST_F(ScreenReaderTest, ChildNamedLikeAPrefabsChildMergesIntoIt) {
     EXPECT_EQ(seven->child(1)->name(), "Frame");
     EXPECT_EQ(seven->child(2)->name(), "Badge");
     EXPECT_EQ(at("Plain")->childCount(), 2);
+}
+
+// Prefab files are kept parsed between loads; a prefab rewritten, replaced
+// or removed on disk is what the next load sees.
+TEST_F(ScreenReaderTest, APrefabChangedOnDiskIsReadAgainOnTheNextLoad) {
+    tools::TempDir content("throttle-reader");
+    std::string file = content.write(
+        "Crates.json", R"({"screen": "Crates", "objects": [{"name": "A", "prefab": "prefabs/box.json"}]})");
+    auto totalAfterLoad = [&](int& total) {
+        std::vector<engine::Object*> roots;
+        std::vector<std::string> errors;
+        bool ok = engine::readScreenFile(world(), file, roots, errors);
+        total = ok ? only<TestReaderTarget>(at("A"))->total : -1;
+        world().destroyObjects(roots);
+        return ok;
+    };
+    const std::string box = R"({"name": "Box", "components": [{"type": "TestReaderTarget", "total": 1}]})";
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool loads;
+        int total;
+    };
+    const Step steps[] = {
+        {"first read", [&] { content.write("prefabs/box.json", box); }, true, 1},
+        {"read again unchanged", [] {}, true, 1},
+        // A second later, as an author's edit would be: within one tick of the
+        // file system's clock only the inode's change time may tell.
+        {"rewritten in place, the same size",
+         [&] {
+             std::string path = content.write(
+                 "prefabs/box.json", R"({"name": "Box", "components": [{"type": "TestReaderTarget", "total": 7}]})");
+             std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(1));
+         },
+         true, 7},
+        {"replaced by another file",
+         [&] {
+             content.write("prefabs/next.json",
+                           R"({"name": "Box", "components": [{"type": "TestReaderTarget", "total": 42}]})");
+             std::rename((content.path() + "/prefabs/next.json").c_str(),
+                         (content.path() + "/prefabs/box.json").c_str());
+         },
+         true, 42},
+        {"removed", [&] { std::remove((content.path() + "/prefabs/box.json").c_str()); }, false, -1},
+        {"written back", [&] { content.write("prefabs/box.json", box); }, true, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        int total = 0;
+        EXPECT_EQ(totalAfterLoad(total), step.loads);
+        EXPECT_EQ(total, step.total);
+    }
 }
 
 TEST_F(ScreenReaderTest, RegisteredScreenStartsFromItsDataOnEveryVisit) {
