@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -102,7 +103,7 @@ private:
     struct Built {
         Component* component;
         const ClassInfo* cls;
-        std::string object;
+        const std::string* object;  // its site in messages, kept in sites_
     };
 
     void error(const DataSite& s, const std::string& what) {
@@ -198,13 +199,23 @@ private:
         bool reading = false;            // being expanded: meeting it again means it includes itself
     };
 
+    const ClassInfo* classNamed(std::string_view type) {
+        auto it = classes_.find(type);
+        if (it == classes_.end())
+            it = classes_.emplace(std::string(type), ClassRegistry::instance().byName(type)).first;
+        return it->second;
+    }
+
     const Prototype& prototype(std::string_view path) {
+        // Pieces come in runs of one kind: the last prefab asked for is asked for again.
+        if (last_ && path == last_->first && !last_->second.reading) return last_->second;
         auto found = prototypes_.find(path);
         if (found != prototypes_.end()) {
             if (found->second.reading) {
                 looping_.problem = "prefab " + std::string(path) + " includes itself";
                 return looping_;
             }
+            last_ = &*found;
             return found->second;
         }
         std::string rel(path);
@@ -409,15 +420,25 @@ private:
                                                         "an object has"));
             }
         }
-        if (components)
-            for (const json& c : components->elements()) buildComponent(c, *obj, where);
+        if (components) {
+            const std::string& site = sites_.emplace_back(where);
+            for (const json& c : components->elements()) buildComponent(c, *obj, site);
+        }
         if (children) {
-            std::set<std::string_view> names;  // the children's own names, which outlive the loop
+            // The children's own names (which outlive this) in build order, sorted
+            // once to find a name given twice: a set would allocate per child.
+            std::vector<std::pair<std::string_view, std::size_t>> names;
+            names.reserve(children->size());
             for (const json& c : children->elements())
-                if (Object* child = buildObject(c, obj, path))
-                    if (!names.insert(child->name()).second)
-                        error({path + "/" + child->name(), ""},
-                              "two children of " + path + " share this name, so paths to it are ambiguous");
+                if (Object* child = buildObject(c, obj, path)) names.emplace_back(child->name(), names.size());
+            std::sort(names.begin(), names.end());
+            std::vector<std::pair<std::size_t, std::string_view>> repeated;
+            for (std::size_t i = 1; i < names.size(); ++i)
+                if (names[i].first == names[i - 1].first) repeated.emplace_back(names[i].second, names[i].first);
+            std::sort(repeated.begin(), repeated.end());
+            for (const auto& [at, name] : repeated)
+                error({path + "/" + std::string(name), ""},
+                      "two children of " + path + " share this name, so paths to it are ambiguous");
         }
         return obj;
     }
@@ -429,7 +450,7 @@ private:
             return;
         }
         std::string type(given->text());
-        const ClassInfo* cls = ClassRegistry::instance().byName(type);
+        const ClassInfo* cls = classNamed(given->text());
         if (!cls) {
             std::vector<std::string> known;
             for (const ClassInfo* k : ClassRegistry::instance().all())
@@ -443,11 +464,15 @@ private:
             return;
         }
         Component* comp = obj.attach(cls->create());
-        built_.push_back({comp, cls, where});
+        built_.push_back({comp, cls, &where});
+        // One site for every field of the component, its field name rewritten in place.
+        DataSite s{where, type + "."};
+        const std::size_t stem = s.field.size();
         for (const auto& [k, v] : c.members()) {
             if (k == "type") continue;
-            std::string key(k);
-            DataSite s{where, type + "." + key};
+            std::string_view key = k;
+            s.field.resize(stem);
+            s.field += key;
             if (key == "enabled" && !cls->findField(key)) {
                 if (v.isBool())
                     comp->runtimeState().enabled = v.boolean();
@@ -458,7 +483,8 @@ private:
             const ClassInfo* declaredIn = nullptr;
             const FieldInfo* f = cls->findField(key, &declaredIn);
             if (!f) {
-                error(s, "no such field on " + type + didYouMeanOrList(key, fieldNames(*cls), "its fields"));
+                error(s,
+                      "no such field on " + type + didYouMeanOrList(std::string(key), fieldNames(*cls), "its fields"));
                 continue;
             }
             void* owner = declaredIn->self(*comp);
@@ -481,6 +507,9 @@ private:
 
     void validate() {
         for (const Built& b : built_) {
+            bool checked = false;
+            for (const ClassInfo* c = b.cls; c && !checked; c = c->base()) checked = bool(c->validate);
+            if (!checked) continue;
             std::vector<const ClassInfo*> chain;
             for (const ClassInfo* c = b.cls; c; c = c->base()) chain.insert(chain.begin(), c);
             for (const ClassInfo* c : chain) {
@@ -488,7 +517,7 @@ private:
                 DataProblems problems;
                 c->validate(*b.component, problems);
                 for (const DataProblem& p : problems)
-                    error({b.object, b.cls->name + (p.field.empty() ? "" : "." + p.field)}, "expected " + p.expected);
+                    error({*b.object, b.cls->name + (p.field.empty() ? "" : "." + p.field)}, "expected " + p.expected);
             }
         }
     }
@@ -500,8 +529,12 @@ private:
     FieldValues values_;
     std::vector<Object*> roots_;
     std::vector<Built> built_;
+    std::deque<std::string> sites_;  // each object's site in messages, once for all its components
+    // Component classes by the type names written, so the registry is searched once a name.
+    std::map<std::string, const ClassInfo*, std::less<>> classes_;
     std::map<std::string, Prototype, std::less<>> prototypes_;
-    std::vector<std::shared_ptr<const JsonDocument>> documents_;  // the prefab files prototypes point into
+    const std::pair<const std::string, Prototype>* last_ = nullptr;  // the prototype found last
+    std::vector<std::shared_ptr<const JsonDocument>> documents_;     // the prefab files prototypes point into
     Prototype looping_;  // what a prefab met again while it is being expanded gives
     // Objects merged with their prefabs; they point into the prefab documents too.
     JsonArena merges_;
