@@ -67,6 +67,17 @@ def main():
             with open(path, "w") as f:
                 f.write(text)
             print("wrote", os.path.relpath(path, ROOT))
+    # content/prefabs/ is the scripts' own: a prefab they no longer make goes.
+    prefabs = os.path.join(ROOT, "content", "prefabs")
+    for folder, _, names in os.walk(prefabs):
+        for name in names:
+            path = os.path.join(folder, name)
+            if name.endswith(".json") and os.path.relpath(path, os.path.join(ROOT, "content")) not in files:
+                if check:
+                    stale.append(path)
+                else:
+                    os.remove(path)
+                    print("removed", os.path.relpath(path, ROOT))
     if stale:
         print("out of date (run python3 scripts/content/build.py):", *stale, sep="\n  ")
         return 1
