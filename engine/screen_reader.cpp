@@ -199,6 +199,24 @@ private:
         bool reading = false;            // being expanded: meeting it again means it includes itself
     };
 
+    // A field by the name written, with the class that declares it (both null
+    // when there is none), found once a class and name: a search walks the
+    // class's bases through the registry.
+    struct FieldHit {
+        const FieldInfo* field = nullptr;
+        const ClassInfo* declaredIn = nullptr;
+    };
+    FieldHit fieldOf(const ClassInfo& cls, std::string_view name) {
+        auto& known = fields_[&cls];
+        auto it = known.find(name);
+        if (it == known.end()) {
+            FieldHit hit;
+            hit.field = cls.findField(name, &hit.declaredIn);
+            it = known.emplace(std::string(name), hit).first;
+        }
+        return it->second;
+    }
+
     const ClassInfo* classNamed(std::string_view type) {
         auto it = classes_.find(type);
         if (it == classes_.end())
@@ -473,15 +491,14 @@ private:
             std::string_view key = k;
             s.field.resize(stem);
             s.field += key;
-            if (key == "enabled" && !cls->findField(key)) {
+            const auto [f, declaredIn] = fieldOf(*cls, key);
+            if (key == "enabled" && !f) {
                 if (v.isBool())
                     comp->runtimeState().enabled = v.boolean();
                 else
                     error(s, "expected true or false, got " + v.describe());
                 continue;
             }
-            const ClassInfo* declaredIn = nullptr;
-            const FieldInfo* f = cls->findField(key, &declaredIn);
             if (!f) {
                 error(s,
                       "no such field on " + type + didYouMeanOrList(std::string(key), fieldNames(*cls), "its fields"));
@@ -506,14 +523,14 @@ private:
     }
 
     void validate() {
+        // Each class's checks, base classes first, found once a class.
+        std::map<const ClassInfo*, std::vector<const ClassInfo*>> checks;
         for (const Built& b : built_) {
-            bool checked = false;
-            for (const ClassInfo* c = b.cls; c && !checked; c = c->base()) checked = bool(c->validate);
-            if (!checked) continue;
-            std::vector<const ClassInfo*> chain;
-            for (const ClassInfo* c = b.cls; c; c = c->base()) chain.insert(chain.begin(), c);
-            for (const ClassInfo* c : chain) {
-                if (!c->validate) continue;
+            auto [it, fresh] = checks.try_emplace(b.cls);
+            if (fresh)
+                for (const ClassInfo* c = b.cls; c; c = c->base())
+                    if (c->validate) it->second.insert(it->second.begin(), c);
+            for (const ClassInfo* c : it->second) {
                 DataProblems problems;
                 c->validate(*b.component, problems);
                 for (const DataProblem& p : problems)
@@ -532,6 +549,7 @@ private:
     std::deque<std::string> sites_;  // each object's site in messages, once for all its components
     // Component classes by the type names written, so the registry is searched once a name.
     std::map<std::string, const ClassInfo*, std::less<>> classes_;
+    std::map<const ClassInfo*, std::map<std::string, FieldHit, std::less<>>> fields_;
     std::map<std::string, Prototype, std::less<>> prototypes_;
     const std::pair<const std::string, Prototype>* last_ = nullptr;  // the prototype found last
     std::vector<std::shared_ptr<const JsonDocument>> documents_;     // the prefab files prototypes point into
