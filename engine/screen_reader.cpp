@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/clock.h"
@@ -66,6 +67,14 @@ std::shared_ptr<const JsonDocument> readPrefabFile(const std::string& path, std:
     if (known) files[path] = Cached{stamp, size, shared};
     return shared;
 }
+
+// Hashing for maps keyed by text, looked up with the views the documents hold.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <class T>
+using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
 
 class Reader {
 public:
@@ -167,21 +176,22 @@ private:
     // Each prefab is read and expanded once per screen (its prototype); an
     // instance then costs one overlay of its own data. The prefabs entered
     // are appended to `chain`.
-    std::optional<json> expandPrefab(const json& o, const std::string& where, std::vector<std::string>& chain) {
+    std::optional<json> expandPrefab(const json& o, std::string_view where, std::vector<std::string>& chain) {
         const json* p = o.find("prefab");
         if (!p) return o;
         if (!p->isText()) {
-            error({where, ""}, "\"prefab\": expected a file path such as \"prefabs/car.json\", got " + p->describe());
+            error({std::string(where), ""},
+                  "\"prefab\": expected a file path such as \"prefabs/car.json\", got " + p->describe());
             return std::nullopt;
         }
         const Prototype& proto = prototype(p->text());
         if (!proto.problem.empty()) {
-            error({where, ""}, proto.problem);
+            error({std::string(where), ""}, proto.problem);
             return std::nullopt;
         }
         for (const std::string& entered : proto.chain)
             if (std::find(chain.begin(), chain.end(), entered) != chain.end()) {
-                error({where, ""}, "prefab " + entered + " includes itself");
+                error({std::string(where), ""}, "prefab " + entered + " includes itself");
                 return std::nullopt;
             }
         if (usedPrefabs_) usedPrefabs_->insert(proto.files.begin(), proto.files.end());
@@ -362,40 +372,43 @@ private:
     }
 
     Object* buildObject(const json& raw, Object* parent, const std::string& parentPath) {
-        std::string guess = parentPath.empty() ? "" : parentPath + "/";
+        // The parent's path and a slash, then this object's name.
+        std::string path = parentPath.empty() ? "" : parentPath + "/";
         if (!raw.isObject()) {
-            error({guess + "?", ""}, "expected an object { \"name\": ... }, got " + raw.describe());
+            error({path + "?", ""}, "expected an object { \"name\": ... }, got " + raw.describe());
             return nullptr;
         }
         const json* given = raw.find("name");
-        std::string name = given && given->isText() ? std::string(given->text()) : "";
+        const std::string_view written = given && given->isText() ? given->text() : "";
         // The prefabs this object is made from stay open while its children are built.
         struct Close {
             std::vector<std::string>& open;
             std::size_t size;
             ~Close() { open.resize(size); }
         } close{openPrefabs_, openPrefabs_.size()};
-        auto data = expandPrefab(raw, guess + (name.empty() ? "?" : name), openPrefabs_);
+        const json* from = raw.find("prefab");
+        auto data = from ? expandPrefab(raw, path + std::string(written.empty() ? "?" : written), openPrefabs_)
+                         : std::optional<json>(raw);
         if (!data) return nullptr;
         const json& o = *data;
         const json* named = o.find("name");
         if (!named || !named->isText() || named->text().empty()) {
-            error({guess + "?", ""}, "\"name\": expected the object's name as text, got " +
-                                         (named ? named->describe() : std::string("nothing")));
+            error({path + "?", ""}, "\"name\": expected the object's name as text, got " +
+                                        (named ? named->describe() : std::string("nothing")));
             return nullptr;
         }
-        name = std::string(named->text());
-        if (name.find('/') != std::string::npos || name.find(':') != std::string::npos) {
-            error({guess + name, ""}, "an object name cannot hold '/' or ':', which separate paths");
+        const std::string_view name = named->text();
+        if (name.find('/') != std::string_view::npos || name.find(':') != std::string_view::npos) {
+            error({path + std::string(name), ""}, "an object name cannot hold '/' or ':', which separate paths");
             return nullptr;
         }
-        std::string path = guess + name;
-        std::string where = path;
+        path += name;
         // Messages name the prefab an object came from; `raw` is the object as the author wrote it.
-        if (const json* from = raw.find("prefab"); from && from->isText())
-            where += " (prefab " + std::string(from->text()) + ")";
+        // Kept for the components' messages, which may come once the whole screen is read.
+        const std::string& where =
+            sites_.emplace_back(from && from->isText() ? path + " (prefab " + std::string(from->text()) + ")" : path);
 
-        Object* obj = world_.buildObject(name, parent);
+        Object* obj = world_.buildObject(std::string(name), parent);
         const json* components = nullptr;
         const json* children = nullptr;
         // The site of a message is made only when there is one to give: an
@@ -438,10 +451,8 @@ private:
                                                         "an object has"));
             }
         }
-        if (components) {
-            const std::string& site = sites_.emplace_back(where);
-            for (const json& c : components->elements()) buildComponent(c, *obj, site);
-        }
+        if (components)
+            for (const json& c : components->elements()) buildComponent(c, *obj, where);
         if (children) {
             // The children's own names (which outlive this) in build order, sorted
             // once to find a name given twice: a set would allocate per child.
@@ -548,9 +559,9 @@ private:
     std::vector<Built> built_;
     std::deque<std::string> sites_;  // each object's site in messages, once for all its components
     // Component classes by the type names written, so the registry is searched once a name.
-    std::map<std::string, const ClassInfo*, std::less<>> classes_;
-    std::map<const ClassInfo*, std::map<std::string, FieldHit, std::less<>>> fields_;
-    std::map<std::string, Prototype, std::less<>> prototypes_;
+    TextMap<const ClassInfo*> classes_;
+    std::unordered_map<const ClassInfo*, TextMap<FieldHit>> fields_;
+    TextMap<Prototype> prototypes_;
     const std::pair<const std::string, Prototype>* last_ = nullptr;  // the prototype found last
     std::vector<std::shared_ptr<const JsonDocument>> documents_;     // the prefab files prototypes point into
     Prototype looping_;  // what a prefab met again while it is being expanded gives
