@@ -185,6 +185,8 @@ private:
             return std::nullopt;
         }
         const Prototype& proto = prototype(p->text());
+        // Listed as used even when broken: check-content reports it here, not twice.
+        if (usedPrefabs_) usedPrefabs_->insert(proto.files.begin(), proto.files.end());
         if (!proto.problem.empty()) {
             error({std::string(where), ""}, proto.problem);
             return std::nullopt;
@@ -194,7 +196,6 @@ private:
                 error({std::string(where), ""}, "prefab " + entered + " includes itself");
                 return std::nullopt;
             }
-        if (usedPrefabs_) usedPrefabs_->insert(proto.files.begin(), proto.files.end());
         // Kept on the chain: the object's children are inside these prefabs too.
         chain.insert(chain.end(), proto.chain.begin(), proto.chain.end());
         return overlay(proto.base, o);
@@ -259,6 +260,7 @@ private:
             proto.problem = "\"prefab\": expected a path inside the content folder, got \"" + rel + "\"";
             return done();
         }
+        proto.files = {relPath.lexically_normal().generic_string()};
         std::string parseError;
         auto doc = readPrefabFile((fs::path(contentDir_) / rel).string(), parseError);
         if (!doc) {
@@ -271,7 +273,6 @@ private:
         }
         const json& root = documents_.emplace_back(std::move(doc))->root();
         proto.chain = {rel};
-        proto.files = {relPath.lexically_normal().generic_string()};
         proto.base = root;
         if (const json* inner = root.find("prefab")) {
             if (!inner->isText()) {
@@ -280,12 +281,12 @@ private:
                 return done();
             }
             const Prototype& under = prototype(inner->text());
+            proto.files.insert(proto.files.end(), under.files.begin(), under.files.end());
             if (!under.problem.empty()) {
                 proto.problem = under.problem;
                 return done();
             }
             proto.chain.insert(proto.chain.end(), under.chain.begin(), under.chain.end());
-            proto.files.insert(proto.files.end(), under.files.begin(), under.files.end());
             proto.base = overlay(under.base, root);
         }
         return done();

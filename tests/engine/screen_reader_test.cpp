@@ -575,15 +575,21 @@ TEST(CheckContentTest, ListsTheErrorsOfEveryScreen) {
     content.write("prefabs/used.json", R"({"name": "Used"})");
     content.write("prefabs/unused.json", R"({"name": "Unused", "name": "Twice"})");
     content.write("prefabs/list.json", "[]");
+    // A broken prefab a screen uses is reported where it is used, and only there.
+    content.write("Four.json", R"({"screen": "Four", "objects": [{"name": "Bad", "prefab": "prefabs/outer.json"}]})");
+    content.write("prefabs/outer.json", R"({"name": "Outer", "prefab": "prefabs/broken.json"})");
+    content.write("prefabs/broken.json", R"({"name": )");
     auto errors = engine::checkContent(content.path());
-    ASSERT_EQ(errors.size(), 4u);
-    EXPECT_NE(errors[0].find("One.json: Canvas: TestReaderHolder.count"), std::string::npos) << errors[0];
-    EXPECT_NE(errors[1].find("Two.json: X: unknown component type \"Imag\"; did you mean Image"), std::string::npos)
-        << errors[1];
-    // Prefabs no screen uses are checked on their own.
-    EXPECT_NE(errors[2].find("prefabs/list.json: expected one object, got an array of 0"), std::string::npos)
+    ASSERT_EQ(errors.size(), 5u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("Four.json: Bad: prefab "), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("prefabs/broken.json: invalid JSON"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("One.json: Canvas: TestReaderHolder.count"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[2].find("Two.json: X: unknown component type \"Imag\"; did you mean Image"), std::string::npos)
         << errors[2];
-    EXPECT_NE(errors[3].find("prefabs/unused.json: the key \"name\" is given twice"), std::string::npos) << errors[3];
+    // Prefabs no screen uses are checked on their own.
+    EXPECT_NE(errors[3].find("prefabs/list.json: expected one object, got an array of 0"), std::string::npos)
+        << errors[3];
+    EXPECT_NE(errors[4].find("prefabs/unused.json: the key \"name\" is given twice"), std::string::npos) << errors[4];
 
     EXPECT_TRUE(engine::checkContent(kFixtures + "/reader").empty());
     EXPECT_EQ(engine::checkContent(content.path() + "/none"),
