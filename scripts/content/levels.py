@@ -121,7 +121,7 @@ class Chase:
 
 
 def snake(lanes, gap, start, jumps, rounded=False):
-    """A serpentine route and its ramps given by lane: (route, ramps) for a Chase."""
+    """A serpentine route with its ramps given by lane: the route and ramps fields of a Chase."""
     route, lane_legs = serpentine(lanes, gap, start, rounded=rounded)
     return dict(route=route, ramps=[lane_legs[i] for i in jumps])
 
