@@ -1,9 +1,18 @@
 #include "engine/screen_reader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <array>
+#include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <memory_resource>
+#include <mutex>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/clock.h"
@@ -28,6 +37,44 @@ std::vector<std::string> fieldNames(const ClassInfo& c) {
     for (auto& [cls, f] : c.allFields()) out.push_back(f->name);
     return out;
 }
+
+// Prefab files parsed once per process and shared by every screen that
+// uses them, read again when the file was replaced or written to (its
+// inode, size, modification or change time differ): the gameplay screen
+// names some forty prefabs on every load, and a stat costs less than a read.
+std::shared_ptr<const JsonDocument> readPrefabFile(const std::string& path, std::string& error) {
+    struct Cached {
+        std::array<std::int64_t, 5> stamp;  // the file's inode, its modification and change times
+        std::uintmax_t size = 0;
+        std::shared_ptr<const JsonDocument> doc;
+    };
+    static std::mutex lock;
+    static std::map<std::string, Cached, std::less<>> files;
+    struct stat st {};
+    const bool known = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const std::array<std::int64_t, 5> stamp{static_cast<std::int64_t>(st.st_ino), st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
+                                            st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    const auto size = static_cast<std::uintmax_t>(st.st_size);
+    std::lock_guard<std::mutex> hold(lock);
+    if (!known) {
+        files.erase(path);
+    } else if (auto it = files.find(path); it != files.end() && it->second.stamp == stamp && it->second.size == size) {
+        return it->second.doc;
+    }
+    auto doc = JsonDocument::readFile(path, error);
+    if (!doc) return nullptr;
+    auto shared = std::make_shared<const JsonDocument>(std::move(*doc));
+    if (known) files[path] = Cached{stamp, size, shared};
+    return shared;
+}
+
+// Hashing for maps keyed by text, looked up with the views the documents hold.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <class T>
+using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
 
 class Reader {
 public:
@@ -65,7 +112,7 @@ private:
     struct Built {
         Component* component;
         const ClassInfo* cls;
-        std::string object;
+        const std::string* object;  // its site in messages, kept in sites_
     };
 
     void error(const DataSite& s, const std::string& what) {
@@ -123,57 +170,149 @@ private:
     // The object's own data with its prefab's under it: the prefab gives
     // everything, the referring object overrides name, tag, active and pose,
     // sets fields of the prefab's components of the same type, adds other
-    // components and appends children.
-    std::optional<json> expandPrefab(const json& o, const std::string& where, std::vector<std::string>& chain) {
+    // components, merges a child named like one of the prefab's into it and
+    // appends other children.
+    //
+    // Each prefab is read and expanded once per screen (its prototype); an
+    // instance then costs one overlay of its own data. The prefabs entered
+    // are appended to `chain`.
+    std::optional<json> expandPrefab(const json& o, std::string_view where, std::vector<std::string>& chain) {
         const json* p = o.find("prefab");
         if (!p) return o;
         if (!p->isText()) {
-            error({where, ""}, "\"prefab\": expected a file path such as \"prefabs/car.json\", got " + p->describe());
+            error({std::string(where), ""},
+                  "\"prefab\": expected a file path such as \"prefabs/car.json\", got " + p->describe());
             return std::nullopt;
         }
-        std::string rel(p->text());
+        const Prototype& proto = prototype(p->text());
+        // Listed as used even when broken: check-content reports it here, not twice.
+        if (usedPrefabs_) usedPrefabs_->insert(proto.files.begin(), proto.files.end());
+        if (!proto.problem.empty()) {
+            error({std::string(where), ""}, proto.problem);
+            return std::nullopt;
+        }
+        for (const std::string& entered : proto.chain)
+            if (std::find(chain.begin(), chain.end(), entered) != chain.end()) {
+                error({std::string(where), ""}, "prefab " + entered + " includes itself");
+                return std::nullopt;
+            }
+        // Kept on the chain: the object's children are inside these prefabs too.
+        chain.insert(chain.end(), proto.chain.begin(), proto.chain.end());
+        return overlay(proto.base, o);
+    }
+
+    // A prefab file read and laid over the prefabs its own object names.
+    struct Prototype {
+        json base;                       // the object with every prefab under it expanded
+        std::vector<std::string> chain;  // this prefab's path, then those its object is made from
+        std::vector<std::string> files;  // the same, normalised, for check-content's list of used prefabs
+        std::string problem;             // why it cannot be used; empty when it can
+        bool reading = false;            // being expanded: meeting it again means it includes itself
+    };
+
+    // A field by the name written, with the class that declares it (both null
+    // when there is none), found once a class and name: a search walks the
+    // class's bases through the registry.
+    struct FieldHit {
+        const FieldInfo* field = nullptr;
+        const ClassInfo* declaredIn = nullptr;
+    };
+    FieldHit fieldOf(const ClassInfo& cls, std::string_view name) {
+        auto& known = fields_[&cls];
+        auto it = known.find(name);
+        if (it == known.end()) {
+            FieldHit hit;
+            hit.field = cls.findField(name, &hit.declaredIn);
+            it = known.emplace(std::string(name), hit).first;
+        }
+        return it->second;
+    }
+
+    const ClassInfo* classNamed(std::string_view type) {
+        auto it = classes_.find(type);
+        if (it == classes_.end())
+            it = classes_.emplace(std::string(type), ClassRegistry::instance().byName(type)).first;
+        return it->second;
+    }
+
+    const Prototype& prototype(std::string_view path) {
+        // Pieces come in runs of one kind: the last prefab asked for is asked for again.
+        if (last_ && path == last_->first && !last_->second.reading) return last_->second;
+        auto found = prototypes_.find(path);
+        if (found != prototypes_.end()) {
+            if (found->second.reading) {
+                looping_.problem = "prefab " + std::string(path) + " includes itself";
+                return looping_;
+            }
+            last_ = &*found;
+            return found->second;
+        }
+        std::string rel(path);
+        Prototype& proto = prototypes_[rel];
+        proto.reading = true;
+        auto done = [&proto]() -> const Prototype& {
+            proto.reading = false;
+            return proto;
+        };
         fs::path relPath(rel);
         if (relPath.is_absolute() ||
             std::any_of(relPath.begin(), relPath.end(), [](const fs::path& part) { return part == ".."; })) {
-            error({where, ""}, "\"prefab\": expected a path inside the content folder, got \"" + rel + "\"");
-            return std::nullopt;
+            proto.problem = "\"prefab\": expected a path inside the content folder, got \"" + rel + "\"";
+            return done();
         }
-        if (std::find(chain.begin(), chain.end(), rel) != chain.end()) {
-            error({where, ""}, "prefab " + rel + " includes itself");
-            return std::nullopt;
+        proto.files = {relPath.lexically_normal().generic_string()};
+        std::string parseError;
+        auto doc = readPrefabFile((fs::path(contentDir_) / rel).string(), parseError);
+        if (!doc) {
+            proto.problem = "prefab " + parseError;
+            return done();
         }
-        if (usedPrefabs_) usedPrefabs_->insert(relPath.lexically_normal().generic_string());
-        auto it = prefabs_.find(rel);
-        if (it == prefabs_.end()) {
-            std::string parseError;
-            auto doc = JsonDocument::readFile((fs::path(contentDir_) / rel).string(), parseError);
-            if (!doc) {
-                error({where, ""}, "prefab " + parseError);
-                return std::nullopt;
+        if (!doc->root().isObject()) {
+            proto.problem = "prefab " + rel + ": expected one object, got " + doc->root().describe();
+            return done();
+        }
+        const json& root = documents_.emplace_back(std::move(doc))->root();
+        proto.chain = {rel};
+        proto.base = root;
+        if (const json* inner = root.find("prefab")) {
+            if (!inner->isText()) {
+                proto.problem =
+                    "\"prefab\": expected a file path such as \"prefabs/car.json\", got " + inner->describe();
+                return done();
             }
-            if (!doc->root().isObject()) {
-                error({where, ""}, "prefab " + rel + ": expected one object, got " + doc->root().describe());
-                return std::nullopt;
+            const Prototype& under = prototype(inner->text());
+            proto.files.insert(proto.files.end(), under.files.begin(), under.files.end());
+            if (!under.problem.empty()) {
+                proto.problem = under.problem;
+                return done();
             }
-            it = prefabs_.emplace(rel, std::move(*doc)).first;
+            proto.chain.insert(proto.chain.end(), under.chain.begin(), under.chain.end());
+            proto.base = overlay(under.base, root);
         }
-        // Kept on the chain: the object's children are inside this prefab too.
-        chain.push_back(rel);
-        auto base = expandPrefab(it->second.root(), where, chain);
-        if (!base) return std::nullopt;
-        std::vector<JsonMember> merged;
-        for (const JsonMember& m : base->members())
+        return done();
+    }
+
+    // `over` laid on `base` by the prefab rules above; a "prefab" key of
+    // `base` is dropped (it is expanded already), one of `over` too (the
+    // caller expands it).
+    json overlay(const json& base, const json& over) {
+        // Scratch lists live in the merge arena with the results: an instance
+        // costs no heap allocation of its own.
+        std::pmr::vector<JsonMember> merged(&merges_.resource());
+        merged.reserve(base.size() + over.size());
+        for (const JsonMember& m : base.members())
             if (m.key != "prefab") merged.push_back(m);
         auto slot = [&merged](std::string_view key) -> JsonMember* {
             for (JsonMember& m : merged)
                 if (m.key == key) return &m;
             return nullptr;
         };
-        for (const JsonMember& m : o.members()) {
+        for (const JsonMember& m : over.members()) {
             if (m.key == "prefab") continue;
             JsonMember* mine = slot(m.key);
             if (m.key == "components" && m.value.isArray() && mine && mine->value.isArray()) {
-                std::vector<json> components(mine->value.elements().begin(), mine->value.elements().end());
+                std::pmr::vector<json> components(mine->value.elements().begin(), mine->value.elements().end(),
+                                                  &merges_.resource());
                 for (const json& c : m.value.elements()) {
                     const json* type = c.find("type");
                     auto same = std::find_if(components.begin(), components.end(), [&](const json& k) {
@@ -184,7 +323,8 @@ private:
                         components.push_back(c);
                         continue;
                     }
-                    std::vector<JsonMember> fields(same->members().begin(), same->members().end());
+                    std::pmr::vector<JsonMember> fields(same->members().begin(), same->members().end(),
+                                                        &merges_.resource());
                     for (const JsonMember& f : c.members()) {
                         auto had = std::find_if(fields.begin(), fields.end(),
                                                 [&](const JsonMember& x) { return x.key == f.key; });
@@ -197,8 +337,31 @@ private:
                 }
                 mine->value = merges_.array(components);
             } else if (m.key == "children" && m.value.isArray() && mine && mine->value.isArray()) {
-                std::vector<json> children(mine->value.elements().begin(), mine->value.elements().end());
-                children.insert(children.end(), m.value.elements().begin(), m.value.elements().end());
+                std::pmr::vector<json> children(mine->value.elements().begin(), mine->value.elements().end(),
+                                                &merges_.resource());
+                for (const json& c : m.value.elements()) {
+                    // Matched by the name written in the prefab: a child that takes
+                    // its name from a prefab of its own is only appended to.
+                    const json* name = c.isObject() ? c.find("name") : nullptr;
+                    auto same = std::find_if(children.begin(), children.end(), [&](const json& k) {
+                        const json* n = k.isObject() ? k.find("name") : nullptr;
+                        return name && name->isText() && n && n->isText() && n->text() == name->text();
+                    });
+                    if (same == children.end()) {
+                        children.push_back(c);
+                        continue;
+                    }
+                    // The prefab's child keeps its own prefab, expanded under both when it is built.
+                    const json* inner = same->find("prefab");
+                    json laid = overlay(*same, c);
+                    if (inner) {
+                        std::pmr::vector<JsonMember> fields(laid.members().begin(), laid.members().end(),
+                                                            &merges_.resource());
+                        fields.insert(fields.begin(), JsonMember{"prefab", *inner});
+                        laid = merges_.object(fields);
+                    }
+                    *same = laid;
+                }
                 mine->value = merges_.array(children);
             } else if (mine) {
                 mine->value = m.value;
@@ -210,54 +373,63 @@ private:
     }
 
     Object* buildObject(const json& raw, Object* parent, const std::string& parentPath) {
-        std::string guess = parentPath.empty() ? "" : parentPath + "/";
+        // The parent's path and a slash, then this object's name.
+        std::string path = parentPath.empty() ? "" : parentPath + "/";
         if (!raw.isObject()) {
-            error({guess + "?", ""}, "expected an object { \"name\": ... }, got " + raw.describe());
+            error({path + "?", ""}, "expected an object { \"name\": ... }, got " + raw.describe());
             return nullptr;
         }
         const json* given = raw.find("name");
-        std::string name = given && given->isText() ? std::string(given->text()) : "";
-        std::vector<std::string> chain = openPrefabs_;
-        auto data = expandPrefab(raw, guess + (name.empty() ? "?" : name), chain);
+        const std::string_view written = given && given->isText() ? given->text() : "";
+        // The prefabs this object is made from stay open while its children are built.
+        struct Close {
+            std::vector<std::string>& open;
+            std::size_t size;
+            ~Close() { open.resize(size); }
+        } close{openPrefabs_, openPrefabs_.size()};
+        const json* from = raw.find("prefab");
+        auto data = from ? expandPrefab(raw, path + std::string(written.empty() ? "?" : written), openPrefabs_)
+                         : std::optional<json>(raw);
         if (!data) return nullptr;
         const json& o = *data;
         const json* named = o.find("name");
         if (!named || !named->isText() || named->text().empty()) {
-            error({guess + "?", ""}, "\"name\": expected the object's name as text, got " +
-                                         (named ? named->describe() : std::string("nothing")));
+            error({path + "?", ""}, "\"name\": expected the object's name as text, got " +
+                                        (named ? named->describe() : std::string("nothing")));
             return nullptr;
         }
-        name = std::string(named->text());
-        if (name.find('/') != std::string::npos || name.find(':') != std::string::npos) {
-            error({guess + name, ""}, "an object name cannot hold '/' or ':', which separate paths");
+        const std::string_view name = named->text();
+        if (name.find('/') != std::string_view::npos || name.find(':') != std::string_view::npos) {
+            error({path + std::string(name), ""}, "an object name cannot hold '/' or ':', which separate paths");
             return nullptr;
         }
-        std::string path = guess + name;
-        std::string where = path;
+        path += name;
         // Messages name the prefab an object came from; `raw` is the object as the author wrote it.
-        if (const json* from = raw.find("prefab"); from && from->isText())
-            where += " (prefab " + std::string(from->text()) + ")";
+        // Kept for the components' messages, which may come once the whole screen is read.
+        const std::string& where =
+            sites_.emplace_back(from && from->isText() ? path + " (prefab " + std::string(from->text()) + ")" : path);
 
-        Object* obj = world_.buildObject(name, parent);
+        Object* obj = world_.buildObject(std::string(name), parent);
         const json* components = nullptr;
         const json* children = nullptr;
-        for (const auto& [k, v] : o.members()) {
-            if (k == "name") continue;
-            std::string key(k);
-            DataSite s{where, key};
+        // The site of a message is made only when there is one to give: an
+        // object's keys are read a few thousand times a load.
+        for (const auto& [key, v] : o.members()) {
+            if (key == "name") continue;
+            auto site = [&where, key = key] { return DataSite{where, std::string(key)}; };
             if (key == "tag") {
                 if (v.isText())
                     obj->setTag(std::string(v.text()));
                 else
-                    error(s, "expected a tag as text, got " + v.describe());
+                    error(site(), "expected a tag as text, got " + v.describe());
             } else if (key == "active") {
                 if (v.isBool())
                     world_.setBuiltActive(*obj, v.boolean());
                 else
-                    error(s, "expected true or false, got " + v.describe());
+                    error(site(), "expected true or false, got " + v.describe());
             } else if (key == "position" || key == "rotation" || key == "scale") {
                 Vector3 p;
-                if (!values_.readNumbers(v, 3, &p.x, s,
+                if (!values_.readNumbers(v, 3, &p.x, site(),
                                          key == "rotation" ? "[pitch, yaw, roll] in degrees" : "[x, y, z]"))
                     continue;
                 if (key == "position")
@@ -268,12 +440,13 @@ private:
                     obj->setLocalScale(p);
             } else if (key == "components" || key == "children") {
                 if (!v.isArray())
-                    error(s, "expected an array, got " + v.describe());
+                    error(site(), "expected an array, got " + v.describe());
                 else
                     (key == "components" ? components : children) = &v;
             } else {
-                error({where, ""}, "unknown key \"" + key + "\"" +
-                                       didYouMeanOrList(key,
+                std::string unknown(key);
+                error({where, ""}, "unknown key \"" + unknown + "\"" +
+                                       didYouMeanOrList(unknown,
                                                         {"name", "tag", "active", "position", "rotation", "scale",
                                                          "prefab", "components", "children"},
                                                         "an object has"));
@@ -282,14 +455,20 @@ private:
         if (components)
             for (const json& c : components->elements()) buildComponent(c, *obj, where);
         if (children) {
-            std::vector<std::string> outer = std::exchange(openPrefabs_, chain);
-            std::set<std::string> names;
+            // The children's own names (which outlive this) in build order, sorted
+            // once to find a name given twice: a set would allocate per child.
+            std::vector<std::pair<std::string_view, std::size_t>> names;
+            names.reserve(children->size());
             for (const json& c : children->elements())
-                if (Object* child = buildObject(c, obj, path))
-                    if (!names.insert(child->name()).second)
-                        error({path + "/" + child->name(), ""},
-                              "two children of " + path + " share this name, so paths to it are ambiguous");
-            openPrefabs_ = std::move(outer);
+                if (Object* child = buildObject(c, obj, path)) names.emplace_back(child->name(), names.size());
+            std::sort(names.begin(), names.end());
+            std::vector<std::pair<std::size_t, std::string_view>> repeated;
+            for (std::size_t i = 1; i < names.size(); ++i)
+                if (names[i].first == names[i - 1].first) repeated.emplace_back(names[i].second, names[i].first);
+            std::sort(repeated.begin(), repeated.end());
+            for (const auto& [at, name] : repeated)
+                error({path + "/" + std::string(name), ""},
+                      "two children of " + path + " share this name, so paths to it are ambiguous");
         }
         return obj;
     }
@@ -301,7 +480,7 @@ private:
             return;
         }
         std::string type(given->text());
-        const ClassInfo* cls = ClassRegistry::instance().byName(type);
+        const ClassInfo* cls = classNamed(given->text());
         if (!cls) {
             std::vector<std::string> known;
             for (const ClassInfo* k : ClassRegistry::instance().all())
@@ -315,22 +494,26 @@ private:
             return;
         }
         Component* comp = obj.attach(cls->create());
-        built_.push_back({comp, cls, where});
+        built_.push_back({comp, cls, &where});
+        // One site for every field of the component, its field name rewritten in place.
+        DataSite s{where, type + "."};
+        const std::size_t stem = s.field.size();
         for (const auto& [k, v] : c.members()) {
             if (k == "type") continue;
-            std::string key(k);
-            DataSite s{where, type + "." + key};
-            if (key == "enabled" && !cls->findField(key)) {
+            std::string_view key = k;
+            s.field.resize(stem);
+            s.field += key;
+            const auto [f, declaredIn] = fieldOf(*cls, key);
+            if (key == "enabled" && !f) {
                 if (v.isBool())
                     comp->runtimeState().enabled = v.boolean();
                 else
                     error(s, "expected true or false, got " + v.describe());
                 continue;
             }
-            const ClassInfo* declaredIn = nullptr;
-            const FieldInfo* f = cls->findField(key, &declaredIn);
             if (!f) {
-                error(s, "no such field on " + type + didYouMeanOrList(key, fieldNames(*cls), "its fields"));
+                error(s,
+                      "no such field on " + type + didYouMeanOrList(std::string(key), fieldNames(*cls), "its fields"));
                 continue;
             }
             void* owner = declaredIn->self(*comp);
@@ -352,15 +535,18 @@ private:
     }
 
     void validate() {
+        // Each class's checks, base classes first, found once a class.
+        std::map<const ClassInfo*, std::vector<const ClassInfo*>> checks;
         for (const Built& b : built_) {
-            std::vector<const ClassInfo*> chain;
-            for (const ClassInfo* c = b.cls; c; c = c->base()) chain.insert(chain.begin(), c);
-            for (const ClassInfo* c : chain) {
-                if (!c->validate) continue;
+            auto [it, fresh] = checks.try_emplace(b.cls);
+            if (fresh)
+                for (const ClassInfo* c = b.cls; c; c = c->base())
+                    if (c->validate) it->second.insert(it->second.begin(), c);
+            for (const ClassInfo* c : it->second) {
                 DataProblems problems;
                 c->validate(*b.component, problems);
                 for (const DataProblem& p : problems)
-                    error({b.object, b.cls->name + (p.field.empty() ? "" : "." + p.field)}, "expected " + p.expected);
+                    error({*b.object, b.cls->name + (p.field.empty() ? "" : "." + p.field)}, "expected " + p.expected);
             }
         }
     }
@@ -372,7 +558,14 @@ private:
     FieldValues values_;
     std::vector<Object*> roots_;
     std::vector<Built> built_;
-    std::map<std::string, JsonDocument> prefabs_;
+    std::deque<std::string> sites_;  // each object's site in messages, once for all its components
+    // Component classes by the type names written, so the registry is searched once a name.
+    TextMap<const ClassInfo*> classes_;
+    std::unordered_map<const ClassInfo*, TextMap<FieldHit>> fields_;
+    TextMap<Prototype> prototypes_;
+    const std::pair<const std::string, Prototype>* last_ = nullptr;  // the prototype found last
+    std::vector<std::shared_ptr<const JsonDocument>> documents_;     // the prefab files prototypes point into
+    Prototype looping_;  // what a prefab met again while it is being expanded gives
     // Objects merged with their prefabs; they point into the prefab documents too.
     JsonArena merges_;
     // The prefabs the object being built is inside, so that one holding

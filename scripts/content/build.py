@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the game's screens into content/ from the scripts beside this file.
 
-    python3 scripts/content/build.py            # writes content/*.json
+    python3 scripts/content/build.py            # writes content/*.json and content/prefabs/
     python3 scripts/content/build.py --check    # fails when content/ is out of date
 """
 import json
@@ -10,6 +10,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from lib import PREFABS  # noqa: E402
 import gameplay  # noqa: E402
 import garage  # noqa: E402
 import levelselection  # noqa: E402
@@ -20,26 +21,63 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 SCREENS = [splash, mainmenu, garage, levelselection, gameplay]
 
 
+WIDTH = 120
+
+
+def dump(value, indent=0, column=None):
+    """JSON with one space of indent a level, and every array or object that
+    fits its line written on one line: a placed piece, a pose or a colour
+    reads at a glance. `column` is where the value starts on its line."""
+    flat = json.dumps(value, separators=(", ", ": "))
+    if (indent if column is None else column) + len(flat) <= WIDTH or not isinstance(value, (list, dict)) or not value:
+        return flat
+    pad = " " * (indent + 1)
+    if isinstance(value, list):
+        items = [pad + dump(v, indent + 1) for v in value]
+    else:
+        items = [pad + json.dumps(k) + ": " + dump(v, indent + 1, indent + 3 + len(json.dumps(k)))
+                 for k, v in value.items()]
+    brackets = "[]" if isinstance(value, list) else "{}"
+    return brackets[0] + "\n" + ",\n".join(items) + "\n" + " " * indent + brackets[1]
+
+
 def render(screen):
-    return json.dumps(screen, indent=1) + "\n"
+    return dump(screen) + "\n"
 
 
 def main():
     check = "--check" in sys.argv
     stale = []
+    files = {}
     for module in SCREENS:
         screen = module.screen()
-        path = os.path.join(ROOT, "content", screen["screen"] + ".json")
-        text = render(screen)
+        files[screen["screen"] + ".json"] = screen
+    # The prefabs the screens registered while they were made.
+    files.update(PREFABS)
+    for name, data in files.items():
+        path = os.path.join(ROOT, "content", name)
+        text = render(data)
         old = open(path).read() if os.path.exists(path) else None
         if old == text:
             continue
         if check:
             stale.append(path)
         else:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as f:
                 f.write(text)
             print("wrote", os.path.relpath(path, ROOT))
+    # content/prefabs/ is the scripts' own: a prefab they no longer make goes.
+    prefabs = os.path.join(ROOT, "content", "prefabs")
+    for folder, _, names in os.walk(prefabs):
+        for name in names:
+            path = os.path.join(folder, name)
+            if name.endswith(".json") and os.path.relpath(path, os.path.join(ROOT, "content")) not in files:
+                if check:
+                    stale.append(path)
+                else:
+                    os.remove(path)
+                    print("removed", os.path.relpath(path, ROOT))
     if stale:
         print("out of date (run python3 scripts/content/build.py):", *stale, sep="\n  ")
         return 1

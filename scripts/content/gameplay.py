@@ -118,10 +118,16 @@ def highway_car(i):
             {"time": round(to_far, 3), "position": [x, 0, far]},
             {"time": round(to_far + 0.001, 3), "position": [x, 0, near]},
             {"time": round(length / HIGHWAY_SPEED + 0.001, 3), "position": [x, 0, z]}]
-    return obj(f"Traffic{i}", [comp("ModelRenderer", model=traffic_model(TRAFFIC[i % 4]),
-                                    bodyColor=TRAFFIC_COLOURS[i % len(TRAFFIC_COLOURS)]),
-                               comp("Animator", keys=keys, loop=True, animateRotation=False), comp("TrafficData")],
-               pos=(x, 0, z), rot=(0, 0 if lane > 0 else 180, 0))
+    return instance(highway_prefab(TRAFFIC[i % 4]), f"Traffic{i}", [
+        comp("ModelRenderer", bodyColor=TRAFFIC_COLOURS[i % len(TRAFFIC_COLOURS)]), comp("Animator", keys=keys)],
+        pos=(x, 0, z), rot=(0, 0 if lane > 0 else 180, 0))
+
+
+def highway_prefab(kind):
+    """A highway car of one kind: its model, and the looping Animator whose keys each car sets."""
+    return prefab(f"prefabs/traffic/{kind}.json", obj(kind, [
+        comp("ModelRenderer", model=traffic_model(kind)), comp("Animator", loop=True, animateRotation=False),
+        comp("TrafficData")]))
 
 
 BACK_ON_TRACK = "BackOnTrack"
@@ -196,13 +202,12 @@ def traffic_car_templates():
 def evasion(level):
     """The enemy driver's evasion fields: none unless the level asks."""
     fields = {}
-    if level["evade"]:
-        reach, boost, seconds, rest = level["evade"]
-        fields.update(evadeRange=float(reach), evadeBoost=float(boost), evadeSeconds=float(seconds),
-                      evadeRest=float(rest))
-    if level["weave"]:
-        amplitude, period = level["weave"]
-        fields.update(weaveAmplitude=float(amplitude), weavePeriod=float(period))
+    if level.evasion:
+        e = level.evasion
+        fields.update(evadeRange=float(e.range), evadeBoost=float(e.boost), evadeSeconds=float(e.seconds),
+                      evadeRest=float(e.rest))
+    if level.weave:
+        fields.update(weaveAmplitude=float(level.weave.amplitude), weavePeriod=float(level.weave.period))
     return fields
 
 
@@ -213,8 +218,6 @@ SETTINGS = {
     "yard": dict(kinds=["building_warehouse", "container", "building_warehouse", "container"],
                  landmark=("radio_tower", (-238, -40)), trees=False),
 }
-NUMBERED_SETTINGS = ["suburb", "suburb", "suburb", "city", "city", "city", "yard", "yard", "yard", "yard"]
-CHASE_SETTINGS = ["suburb", "yard", "city", "yard", "city"]
 
 
 def block_row(name, setting, a, b, front, seed=0):
@@ -242,11 +245,10 @@ def landmark(setting):
     return world.piece(key, "Landmark", x, z, 90, children=clutter)
 
 
-def circuit_dressing(index, radius, pts):
+def circuit_dressing(index, setting, radius, pts):
     """The place round a takedown circuit: the road with its pavements and lamps,
     a park inside, blocks of the level's setting outside it (clear of the way
     in from the spawn, to the west) and its landmark."""
-    setting = NUMBERED_SETTINGS[index]
     rx, rz = radius
     road, walks, lights = [], [], []
     for i, a in enumerate(pts):
@@ -292,52 +294,67 @@ def traffic_light(name, x, z):
                pos=(round(x, 2), 0, round(z, 2)), rot=(0, round(math.degrees(math.atan2(-x, -z)), 2), 0))
 
 
-def enemy_vehicle(key, root, level, pts):
-    """The level's target: its model in the enemy red, the body, its driver along the route."""
-    body, s = vehicles.enemy_body(key, f"{root}/Enemy")
+def enemy_prefab(key):
+    """What every enemy of one model shares (content/prefabs/enemies/<key>.json): its
+    body in the enemy red, physics, the contact zone, the engine note and the effects.
+    Each level's enemy sets its speeds, its route and the paths into itself."""
+    body, s = vehicles.enemy_body(key)
     hull = s["hull"]
     zone = dict(center=hull["center"], size=[round(hull["size"][0] + 1.0, 3), round(hull["size"][1] + 0.8, 3),
                                              round(hull["size"][2] + 1.2, 3)])
-    start = pts[0]
-    return effects.with_effects(obj("Enemy", [
+    return prefab(f"prefabs/enemies/{key}.json", obj("Enemy", [
         comp("RigidBody", mass=1400.0, drag=0.05, angularDrag=0.5),
         comp("BoxCollider", **hull),
-        # Its top speed is above the cruising speed: only a spurt reaches it.
-        comp("VehicleController", maxSpeed=round(level["top"] / 3.6, 2), acceleration=level["accel"],
-             consumeFuel=False, wheels=[f"{root}/Enemy/Body/Wheel{i}" for i in range(4)], playerInput=False,
-             wheelRadius=s["radius"]),
-        comp("AIDriver", waypoints=[f"{root}/Route/P{i}" for i in range(len(pts))],
-             targetSpeed=round(level["speed"] / 3.6, 2), loop=True, cornerSlowdown=level["corner"],
-             **evasion(level)),
+        comp("VehicleController", consumeFuel=False, playerInput=False, wheelRadius=s["radius"]),
+        comp("AIDriver", loop=True),
         # A deeper engine than the player's, heard fading with the distance from the camera.
-        comp("VehicleAudio", idlePitch=0.6, topPitch=1.7, listener="FollowCamera", body=f"{root}/Enemy/Body"),
+        comp("VehicleAudio", idlePitch=0.6, topPitch=1.7, listener="FollowCamera"),
     ], [
         body,
         obj("ContactZone", [comp("BoxCollider", isTrigger=True, **zone), comp("EnemyDamage")]),
-    ], pos=(start[0], 0.6, start[1]), rot=(0, heading(pts[0], pts[1]), 0), tag="Enemy"),
-        f"{root}/Enemy", (s["length"], s["height"], s["width"]))
+        effects.emitters((s["length"], s["height"], s["width"])),
+    ], tag="Enemy"))
+
+
+def enemy_vehicle(key, root, level, pts):
+    """The level's target on its route: the model's enemy prefab with this level's driving."""
+    me = f"{root}/Enemy"
+    start = pts[0]
+    return instance(enemy_prefab(key), "Enemy", [
+        # Its top speed is above the cruising speed: only a spurt reaches it.
+        comp("VehicleController", maxSpeed=round(level.enemy_top / 3.6, 2), acceleration=level.enemy_accel,
+             wheels=[f"{me}/Body/Wheel{i}" for i in range(4)]),
+        comp("AIDriver", waypoints=[f"{root}/Route/P{i}" for i in range(len(pts))],
+             targetSpeed=round(level.enemy_speed / 3.6, 2), cornerSlowdown=level.corner_slowdown,
+             **evasion(level)),
+        comp("VehicleAudio", body=f"{me}/Body"),
+        effects.effects_component(me),
+    ], pos=(start[0], 0.6, start[1]), rot=(0, heading(pts[0], pts[1]), 0))
+
+
+def time_record(limit):
+    """The level record's clock fields for a limit in seconds (None: no clock)."""
+    return {"isTimeBased": limit is not None, "Minutes": limit // 60 if limit else 0,
+            "Seconds": limit % 60 if limit else 0}
 
 
 def numbered_level(index, level):
-    objective, radius = level["objective"], level["radius"]
-    n_obstacles, limit, reward = level["obstacles"], level["limit"], level["reward"]
+    radius = level.circuit
     name = f"Level{index + 1}"
     root = f"Levels/{name}"
     pts = levels.circuit(radius)
     waypoints = [obj(f"P{i}", [], pos=(x, 0.5, z)) for i, (x, z) in enumerate(pts)]
     obstacles = [traffic_light(f"Light{i}", x, z)
-                 for i, (x, z) in enumerate(levels.obstacle_spots(radius, n_obstacles))]
-    # The first six targets are pickups; the last four a tow truck.
-    enemy = enemy_vehicle("enemy_pickup" if index < 6 else "enemy_truck", root, level, pts)
+                 for i, (x, z) in enumerate(levels.obstacle_spots(radius, level.traffic_lights))]
+    enemy = enemy_vehicle(level.enemy, root, level, pts)
     # The player starts outside the loop, behind the target: the first chase is part of the level.
-    spawn = pose_marker("Spawn", -radius[0] * level["start"], -radius[1], 45)
+    spawn = pose_marker("Spawn", -radius[0] * level.start, -radius[1], 45)
     record = {
-        "LevelObject": root, "SpawnPoint": f"{root}/Spawn", "Objectives": objective,
-        "isTimeBased": limit is not None, "Minutes": limit[0] if limit else 0, "Seconds": limit[1] if limit else 0,
-        "isRewardBase": True, "coinReward": reward, "gemReward": 0,
+        "LevelObject": root, "SpawnPoint": f"{root}/Spawn", "Objectives": level.objective, **time_record(level.time_limit),
+        "isRewardBase": True, "coinReward": level.reward, "gemReward": 0,
     }
     content = obj(name, [comp("ShownWhileActive", objects=[f"{HUD}/EnemyHealth"])],
-                  [spawn, obj("Route", [], waypoints), *circuit_dressing(index, radius, pts),
+                  [spawn, obj("Route", [], waypoints), *circuit_dressing(index, level.setting, radius, pts),
                    obj("Obstacles", [], obstacles), enemy], active=False)
     return content, record
 
@@ -367,14 +384,13 @@ def checkpoints(route, root, every):
     return [g for k, g in enumerate(gates) if (k + 1) * every < total - every / 3]
 
 
-def route_dressing(index, route):
+def route_dressing(index, setting, route):
     """The place along a chase route: the road (the colliders the cars drive on
     and the pieces drawn over them), kerbs on the turns, and beside each long
     leg what the room to the next leg or the wall allows: a row of the
     setting's buildings facing it on its +x side, lamps where no row stands,
     trees in a suburb. Everything solid keeps 7 m from a road's edge and clear
     of the turns at the legs' ends."""
-    setting = CHASE_SETTINGS[index]
     surfaces, pieces, lights, blocks = [], [], [], []
     legs = [(route[i], route[i + 1]) for i in range(len(route) - 1)]
     long_legs = [(a, b) for a, b in legs if math.dist(a, b) >= 150 and abs(b[0] - a[0]) < 1]
@@ -485,7 +501,7 @@ def finish_line(root, end, yaw):
 
 
 def chase_level(index, level):
-    objective, route, ramps, limit, reward = (level[k] for k in ("objective", "route", "ramps", "limit", "reward"))
+    route = level.route
     name = f"Chase{index + 1}"
     root = f"ParkourLevels/{name}"
     markers = []
@@ -493,7 +509,7 @@ def chase_level(index, level):
         markers.append(obj(f"P{i}", [], pos=(route[i][0], 0.5, route[i][1])))
     markers.append(obj(f"P{len(route) - 1}", [], pos=(route[-1][0], 0.5, route[-1][1])))
     jumps = []
-    for r in ramps:
+    for r in level.ramps:
         a, b = route[r], route[r + 1]
         t = 0.45
         x, z = a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t
@@ -522,12 +538,11 @@ def chase_level(index, level):
     spawn = pose_marker("Spawn", route[0][0] - 6 * math.sin(math.radians(first)),
                         route[0][1] - 6 * math.cos(math.radians(first)), first)
     record = {
-        "LevelObject": root, "SpawnPoint": f"{root}/Spawn", "Objectives": objective,
-        "isTimeBased": limit is not None, "Minutes": limit[0] if limit else 0, "Seconds": limit[1] if limit else 0,
-        "isRewardBase": True, "coinReward": reward, "gemReward": 0,
+        "LevelObject": root, "SpawnPoint": f"{root}/Spawn", "Objectives": level.objective, **time_record(level.time_limit),
+        "isRewardBase": True, "coinReward": level.reward, "gemReward": 0,
     }
     gates = obj("Checkpoints", [], checkpoints(route, root, levels.RESPAWN_EVERY))
-    content = obj(name, [], [spawn, respawn, obj("Route", [], markers), *route_dressing(index, route),
+    content = obj(name, [], [spawn, respawn, obj("Route", [], markers), *route_dressing(index, level.setting, route),
                              obj("Ramps", [], jumps), gates, cam_zone, finish], active=False)
     return content, record
 

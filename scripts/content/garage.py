@@ -38,6 +38,16 @@ def wallet():
 PER_ROW = 6  # items across: six fit 720 units, the width of a window held upright
 
 
+def swatch_prefab():
+    """A customisation item's button: its price on a dark strip along the bottom, so it reads on every swatch."""
+    b = button("Item", "", [], size=(96, 84), color=PANEL_LIGHT, label_color=WHITE, font=15)
+    label = b["children"][0]
+    label["components"][0] = rect((0.5, 0), (96, 24), (0, 12))
+    label["components"][1]["text"] = "Price:100"
+    label["components"].insert(1, comp("Image", color="#000000A8", raycastTarget=False))
+    return prefab("prefabs/ui/item_button.json", b)
+
+
 def item_row(kind, count, y, method, labels=None, colours=None):
     buttons = []
     rows = (count + PER_ROW - 1) // PER_ROW
@@ -47,18 +57,13 @@ def item_row(kind, count, y, method, labels=None, colours=None):
         colour = colours[i] if colours else PANEL_LIGHT
         # The caption takes the colour that reads on its swatch.
         caption = INK if luminance(colour) > 0.6 else WHITE
-        b = button(f"{kind}{i}", labels[i] if labels else "", [call(CU, method, i)],
-                   pos=(104 * (col - (in_row - 1) / 2), 46 * (rows - 1) - 92 * row), size=(96, 84), color=colour,
-                   label_color=WHITE, font=15)
-        # The first child carries the price label, on a dark strip so it reads on every swatch.
-        label = b["children"][0]
-        label["components"][0] = rect((0.5, 0), (96, 24), (0, 12))
-        label["components"][1]["text"] = "Price:100" if i else "Purchased"
-        label["components"][1]["fontSize"] = 15
-        label["components"].insert(1, comp("Image", color="#000000A8", raycastTarget=False))
+        pos = (104 * (col - (in_row - 1) / 2), 46 * (rows - 1) - 92 * row)
+        children = [] if i else [obj("Text", [comp("Text", text="Purchased")])]
         if labels:
-            b["children"].append(text("Name", labels[i], size=(90, 40), pos=(0, 14), font=24, color=caption))
-        buttons.append(b)
+            children.append(text("Name", labels[i], size=(90, 40), pos=(0, 14), font=24, color=caption))
+        buttons.append(instance(swatch_prefab(), f"{kind}{i}", [
+            comp("RectTransform", anchoredPosition=list(pos)), comp("Image", color=colour),
+            comp("Button", onClick=[call(CU, method, i)])], children))
     return obj(f"{kind}Bar", [rect(size=(640, 92 * rows), pos=(0, y))], buttons)
 
 

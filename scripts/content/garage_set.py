@@ -6,9 +6,9 @@ import vehicles
 import world
 
 
-def display(name, node, pos, scale=1.0, rot=None):
+def display(name, kind, k, pos, scale=1.0, rot=None):
     """A customisation part shown on the wall, drawn from the parts model."""
-    return obj(name, [comp("ModelRenderer", model=vehicles.PARTS, node=node)], pos=pos, rot=rot, scale=(scale,) * 3)
+    return instance(vehicles.part(kind, k), name, pos=pos, rot=rot, scale=(scale,) * 3)
 
 
 ROOM = 14.0  # half the room's width: past the orbit camera's furthest (12 m) all round
@@ -17,8 +17,8 @@ ROOM = 14.0  # half the room's width: past the orbit camera's furthest (12 m) al
 def showroom(with_car=True):
     v = vehicles.VEHICLES[0]
     back = ROOM - 0.6  # in front of the back wall
-    tyres = [display(f"Tyre{k}", f"Tyre{k}", (-6.5 + 1.3 * k, 1.4, back), 0.9, rot=(0, 90, 0)) for k in range(4)]
-    wings = [display(f"Spoiler{k}", f"Spoiler{k}", (3.2 + 2.0 * (k % 2), 2.6 + 1.4 * (k // 2), back + 0.1), 0.8)
+    tyres = [display(f"Tyre{k}", "Tyre", k, (-6.5 + 1.3 * k, 1.4, back), 0.9, rot=(0, 90, 0)) for k in range(4)]
+    wings = [display(f"Spoiler{k}", "Spoiler", k, (3.2 + 2.0 * (k % 2), 2.6 + 1.4 * (k // 2), back + 0.1), 0.8)
              for k in range(4)]
     wall = lambda name, x, z, yaw, colour: obj(name, [mesh("Box", colour)], pos=(x, 4, z), rot=(0, yaw, 0),
                                                scale=(2 * ROOM + 0.3, 8, 0.3))

@@ -5,52 +5,92 @@ points to a finish with doors, a helicopter and a camera switch.
 Difficulty rises through the list: faster, more evasive enemies, tighter
 limits, more obstacles. Rewards rise from about 100 coins to about 1000."""
 import math
+from dataclasses import dataclass
+from typing import Optional
 
 
-def takedown(objective, speed, top, radius, obstacles, limit, reward, corner, evade, weave=None, start=1.9,
-             accel=12.0):
-    """A numbered level.
+@dataclass(frozen=True)
+class Evasion:
+    """How the enemy runs from a player on its tail."""
+    range: float    # m: the player counts as on its tail within this distance
+    boost: float    # a spurt aims for the cruising speed times 1 + this
+    seconds: float  # how long a spurt lasts
+    rest: float     # s after a spurt before the next one
 
-    speed: the enemy's cruising speed (km/h), a little under the first car's 120.
-    top: the enemy car's top speed (km/h), which only its spurts reach.
-    radius: the circuit's half-widths x/z (m). obstacles: traffic lights by the road.
-    limit: (min, s) or None. corner: the share of its speed the enemy takes off
-    for a right-angle corner. evade: (range m, boost share, spurt s, rest s) for
-    when the player is on its tail; weave: (amplitude m, period s) while pursued.
-    start: how far out the player starts, in circuit radii. accel: the enemy's
-    acceleration (m/s2; the first car has 6), so a spurt opens a gap at once."""
-    return dict(objective=objective, speed=speed, top=top, radius=radius, obstacles=obstacles, limit=limit,
-                reward=reward, corner=corner, evade=evade, weave=weave, start=start, accel=accel)
+
+@dataclass(frozen=True)
+class Weave:
+    """The enemy's swing either side of its line while pursued."""
+    amplitude: float  # m
+    period: float     # s for one full left-right swing
+
+
+@dataclass(frozen=True)
+class Takedown:
+    """A numbered level: an enemy on a circuit, worn down by staying in contact."""
+    objective: str               # shown before the level starts
+    enemy_speed: float           # km/h: the enemy's cruising speed, a little under the first car's 120
+    enemy_top: float             # km/h: the enemy car's top speed, which only its spurts reach
+    circuit: tuple               # (x, z) m: the circuit's half-widths
+    traffic_lights: int          # traffic lights by the road; every hit costs health
+    time_limit: Optional[int]    # s, or None for no clock
+    reward: int                  # coins for winning
+    corner_slowdown: float       # the share of its speed the enemy takes off for a right-angle corner
+    evasion: Evasion
+    weave: Optional[Weave] = None
+    start: float = 1.9           # how far out the player starts, in circuit radii
+    enemy_accel: float = 12.0    # m/s2 (the first car has 6), so a spurt opens a gap at once
+    enemy: str = "enemy_pickup"  # the target's model: enemy_pickup or enemy_truck
+    setting: str = "suburb"      # what stands round the circuit: suburb, city or yard (gameplay.SETTINGS)
 
 
 # Tuned with the autoplay bot (scripts/content/tune.py): a level takes it from
 # about 45 s to about 2 min, and a timed limit leaves it 20-30 % in hand. Up the
 # list the enemy cruises and spurts faster, brakes less for corners, notices the
 # player from further away and spurts for longer; from level 5 it weaves, and
-# there are more lights by the road. From level 7 the target is the tow truck
-# (gameplay.py): longer and heavier than the pickup, it spurts less sharply.
-TRUCK_ACCEL = 8.0
+# there are more lights by the road. From level 7 the target is the tow truck:
+# longer and heavier than the pickup, it spurts less sharply.
+TRUCK = dict(enemy="enemy_truck", enemy_accel=8.0)
 NUMBERED = [
-    takedown("Catch the red pickup and stay on its bumper until it gives up.",
-             100, 125, (88, 62), 0, None, 100, 0.30, (30, 0.5, 3, 3)),
-    takedown("Same trick, quicker target. Keep the pressure on.",
-             102, 125, (85, 60), 2, None, 180, 0.29, (30, 0.5, 3, 3)),
-    takedown("Take it down before the clock runs out.",
-             105, 126, (85, 60), 3, (1, 10), 260, 0.27, (32, 0.5, 3, 3)),
-    takedown("Watch the traffic lights: every hit costs you.",
-             106, 128, (88, 60), 5, None, 340, 0.26, (33, 0.5, 3.5, 3)),
-    takedown("A faster target on a wider loop.",
-             107, 130, (95, 60), 5, (1, 25), 420, 0.25, (34, 0.5, 4, 3), weave=(1.5, 4), start=1.7),
-    takedown("It weaves. Stay with it.",
-             108, 131, (85, 62), 6, None, 520, 0.24, (35, 0.5, 4, 3), weave=(3.5, 3.5), start=2.0),
-    takedown("Tight corners, short clock.",
-             109, 132, (72, 52), 7, (1, 40), 620, 0.22, (36, 0.5, 4, 2.5), weave=(2.5, 3.5), start=2.1, accel=TRUCK_ACCEL),
-    takedown("The quickest target yet.",
-             111, 134, (90, 62), 7, None, 740, 0.21, (38, 0.5, 4, 3), weave=(2, 4), accel=TRUCK_ACCEL),
-    takedown("A crowded yard and little time.",
-             112, 135, (90, 62), 9, (2, 5), 860, 0.20, (38, 0.5, 4, 3), weave=(2, 4), start=1.8, accel=TRUCK_ACCEL),
-    takedown("The final takedown. Everything you have.",
-             113, 137, (90, 62), 10, (2, 50), 1000, 0.20, (38, 0.5, 4, 3), weave=(2, 4), start=1.85, accel=TRUCK_ACCEL),
+    Takedown(objective="Catch the red pickup and stay on its bumper until it gives up.",
+             enemy_speed=100, enemy_top=125, circuit=(88, 62), traffic_lights=0, time_limit=None, reward=100,
+             corner_slowdown=0.30, evasion=Evasion(range=30, boost=0.5, seconds=3, rest=3)),
+    Takedown(objective="Same trick, quicker target. Keep the pressure on.",
+             enemy_speed=102, enemy_top=125, circuit=(85, 60), traffic_lights=2, time_limit=None, reward=180,
+             corner_slowdown=0.29, evasion=Evasion(range=30, boost=0.5, seconds=3, rest=3)),
+    Takedown(objective="Take it down before the clock runs out.",
+             enemy_speed=105, enemy_top=126, circuit=(85, 60), traffic_lights=3, time_limit=70, reward=260,
+             corner_slowdown=0.27, evasion=Evasion(range=32, boost=0.5, seconds=3, rest=3)),
+    Takedown(objective="Watch the traffic lights: every hit costs you.",
+             enemy_speed=106, enemy_top=128, circuit=(88, 60), traffic_lights=5, time_limit=None, reward=340,
+             corner_slowdown=0.26, evasion=Evasion(range=33, boost=0.5, seconds=3.5, rest=3), setting="city"),
+    Takedown(objective="A faster target on a wider loop.",
+             enemy_speed=107, enemy_top=130, circuit=(95, 60), traffic_lights=5, time_limit=85, reward=420,
+             corner_slowdown=0.25, evasion=Evasion(range=34, boost=0.5, seconds=4, rest=3),
+             weave=Weave(amplitude=1.5, period=4), start=1.7, setting="city"),
+    Takedown(objective="It weaves. Stay with it.",
+             enemy_speed=108, enemy_top=131, circuit=(85, 62), traffic_lights=6, time_limit=None, reward=520,
+             corner_slowdown=0.24, evasion=Evasion(range=35, boost=0.5, seconds=4, rest=3),
+             weave=Weave(amplitude=3.5, period=3.5), start=2.0, setting="city"),
+    Takedown(objective="Tight corners, short clock.",
+             enemy_speed=109, enemy_top=132, circuit=(72, 52), traffic_lights=7, time_limit=100, reward=620,
+             corner_slowdown=0.22, evasion=Evasion(range=36, boost=0.5, seconds=4, rest=2.5),
+             weave=Weave(amplitude=2.5, period=3.5), start=2.1,
+             setting="yard", **TRUCK),
+    Takedown(objective="The quickest target yet.",
+             enemy_speed=111, enemy_top=134, circuit=(90, 62), traffic_lights=7, time_limit=None, reward=740,
+             corner_slowdown=0.21, evasion=Evasion(range=38, boost=0.5, seconds=4, rest=3),
+             weave=Weave(amplitude=2, period=4), setting="yard", **TRUCK),
+    Takedown(objective="A crowded yard and little time.",
+             enemy_speed=112, enemy_top=135, circuit=(90, 62), traffic_lights=9, time_limit=125, reward=860,
+             corner_slowdown=0.20, evasion=Evasion(range=38, boost=0.5, seconds=4, rest=3),
+             weave=Weave(amplitude=2, period=4), start=1.8, setting="yard",
+             **TRUCK),
+    Takedown(objective="The final takedown. Everything you have.",
+             enemy_speed=113, enemy_top=137, circuit=(90, 62), traffic_lights=10, time_limit=170, reward=1000,
+             corner_slowdown=0.20, evasion=Evasion(range=38, boost=0.5, seconds=4, rest=3),
+             weave=Weave(amplitude=2, period=4), start=1.85, setting="yard",
+             **TRUCK),
 ]
 
 
@@ -67,15 +107,23 @@ def course(*legs, start=(0, 0), heading=0):
     return points
 
 
-def chase(objective, route, ramps, limit, reward):
-    """A chase level. route: control points (x, z), or (points, lane legs) from
-    serpentine(); ramps: the legs (by the index of the point they start from, or
-    by lane for a serpentine) with a jump 45 % along; limit: (min, s) or None.
-    Respawn checkpoints come every RESPAWN_EVERY metres of road (gameplay.py)."""
-    if isinstance(route, tuple):
-        route, lanes = route
-        ramps = [lanes[i] for i in ramps]
-    return dict(objective=objective, route=route, ramps=ramps, limit=limit, reward=reward)
+@dataclass(frozen=True)
+class Chase:
+    """A chase level: a route with ramps and respawn gates to the helipad at its end,
+    where the hangar doors open, the helicopter lifts off and the camera watches it go.
+    Respawn gates come every RESPAWN_EVERY metres of road (gameplay.py)."""
+    objective: str              # shown before the level starts
+    route: list                 # control points (x, z) from the start to the finish, in metres
+    ramps: list                 # the legs with a jump 45 % along, by the index of the point they start from
+    time_limit: Optional[int]   # s, or None for no clock
+    reward: int                 # coins for finishing
+    setting: str = "suburb"     # what stands along the route: suburb, city or yard (gameplay.SETTINGS)
+
+
+def snake(lanes, gap, start, jumps, rounded=False):
+    """A serpentine route with its ramps given by lane: the route and ramps fields of a Chase."""
+    route, lane_legs = serpentine(lanes, gap, start, rounded=rounded)
+    return dict(route=route, ramps=[lane_legs[i] for i in jumps])
 
 
 def serpentine(lanes, gap, start, heading=0, rounded=False):
@@ -100,17 +148,21 @@ RESPAWN_EVERY = 600
 # The autoplay bot drives these at 25-30 m/s: from about 50 s for the first
 # to about 2 min for the last, with a timed limit a quarter above its time.
 CHASE = [
-    chase("Follow the route to the helipad.",
-          serpentine([320, 300, 320], 120, (-120, -160), rounded=True), [0, 2], None, 150),
-    chase("A longer route with a jump. Find the helipad.",
-          serpentine([330, 300, 330, 300], 90, (-150, -165)), [0, 1, 3], None, 250),
-    chase("Beat the clock to the helipad.",
-          serpentine([330, 320, 330, 320, 300], 80, (-170, -165), rounded=True), [0, 2, 3], (2, 10), 350),
-    chase("Two jumps, many turns.",
-          serpentine([320, 300, 300, 300, 300, 300, 300], 60, (-180, -160)), [0, 3, 5], None, 450),
-    chase("The long way round, against the clock.",
-          serpentine([330] * 6, 50, (-185, -165), rounded=True),
-          [0, 1, 2, 4, 5], (2, 35), 600),
+    Chase(objective="Follow the route to the helipad.",
+          **snake([320, 300, 320], 120, (-120, -160), jumps=[0, 2], rounded=True),
+          time_limit=None, reward=150),
+    Chase(objective="A longer route with a jump. Find the helipad.",
+          **snake([330, 300, 330, 300], 90, (-150, -165), jumps=[0, 1, 3]),
+          time_limit=None, reward=250, setting="yard"),
+    Chase(objective="Beat the clock to the helipad.",
+          **snake([330, 320, 330, 320, 300], 80, (-170, -165), jumps=[0, 2, 3], rounded=True),
+          time_limit=130, reward=350, setting="city"),
+    Chase(objective="Two jumps, many turns.",
+          **snake([320, 300, 300, 300, 300, 300, 300], 60, (-180, -160), jumps=[0, 3, 5]),
+          time_limit=None, reward=450, setting="yard"),
+    Chase(objective="The long way round, against the clock.",
+          **snake([330] * 6, 50, (-185, -165), jumps=[0, 1, 2, 4, 5], rounded=True),
+          time_limit=155, reward=600, setting="city"),
 ]
 
 

@@ -4,13 +4,19 @@ import levels
 CTRL = "Canvas/Controller:LevelSelection"
 
 
+# A level's button: its open and locked looks (the controller shows one) and its number.
+LEVEL_BUTTON = prefab("prefabs/ui/level_button.json", obj("Level", [
+    rect(size=(120, 120)), comp("Image", color=PANEL_LIGHT), comp("Button")], [
+    image("Open", "#38C17240", size=(120, 120), raycast=False),
+    image("Lock", "#000000B0", size=(120, 120), raycast=False,
+          children=[text("Icon", "LOCKED", size=(110, 26), pos=(0, -42), font=17, color=MUTED)]),
+    text("Number", "", size=(120, 80), pos=(0, 8), font=52),
+]))
+
+
 def level_button(n, x, y):
-    return obj(str(n), [rect(size=(120, 120), pos=(x, y)), comp("Image", color=PANEL_LIGHT), comp("Button")], [
-        image("Open", "#38C17240", size=(120, 120), raycast=False),
-        image("Lock", "#000000B0", size=(120, 120), raycast=False,
-              children=[text("Icon", "LOCKED", size=(110, 26), pos=(0, -42), font=17, color=MUTED)]),
-        text("Number", str(n), size=(120, 80), pos=(0, 8), font=52),
-    ])
+    return instance(LEVEL_BUTTON, str(n), [comp("RectTransform", anchoredPosition=[x, y])],
+                    [obj("Number", [comp("Text", text=str(n))])])
 
 
 def grid(count):

@@ -47,6 +47,26 @@ def obj(name, components=(), children=(), active=True, pos=None, rot=None, scale
     return o
 
 
+# The prefabs the screens use, by path from the content folder: build.py writes
+# each to content/<path> beside the screens.
+PREFABS = {}
+
+
+def prefab(path, o):
+    """Registers the object `o` as the prefab at content/`path` and gives the path;
+    a second registration of one path must be the same object."""
+    if PREFABS.setdefault(path, o) != o:
+        raise ValueError(f"two different prefabs at {path}")
+    return path
+
+
+def instance(path, name, components=(), children=(), **pose):
+    """An object made from the prefab at `path`, writing only what differs from it:
+    components merge into the prefab's of the same type, a child named like one of
+    the prefab's merges into it, others are added (docs/screen-data.md)."""
+    return obj(name, components, children, prefab=path, **pose)
+
+
 def call(target, method, arg=None, dynamic=False):
     """One wired call of an event: target is "path" or "path:Type"."""
     c = {"target": target, "method": method}

@@ -108,20 +108,28 @@ def shop():
     return box
 
 
+# A day of the calendar: its label and reward, the highlight while it is due,
+# its claim button, the note once collected and the cover over days to come.
+DAY = prefab("prefabs/ui/calendar_day.json", obj("Day", [rect(size=(88, 150)), comp("Image", color=PANEL_LIGHT)], [
+    text("Label", "", size=(88, 30), pos=(0, 50), font=18, color=MUTED),
+    text("Amount", "", size=(88, 40), pos=(0, 5), font=24, color=ACCENT),
+    image("Ready", "#38C17255", size=(88, 150), raycast=False, active=False),
+    button("Claim", "CLAIM", [], size=(80, 40), pos=(0, -50), color=GOOD, label_color=WHITE, font=17, active=False),
+    obj("Collected", [rect(size=(88, 30), pos=(0, -50))],
+        [obj("Text", [full(), comp("Text", text="", fontSize=14, color=GOOD)])]),
+    image("Cover", "#000000A0", size=(88, 150), raycast=False, active=False),
+]))
+
+
 def daily_reward():
     p = "Canvas/DailyReward"
     slots, highlights, claimed, covers = [], [], [], []
     for d in range(7):
         x = -288 + 96 * d  # seven across 700 units, the width of a window held upright
-        slot = obj(f"Day{d}", [rect(size=(88, 150), pos=(x, 20)), comp("Image", color=PANEL_LIGHT)], [
-            text("Label", f"DAY {d + 1}", size=(88, 30), pos=(0, 50), font=18, color=MUTED),
-            text("Amount", str(REWARDS[d]), size=(88, 40), pos=(0, 5), font=24, color=ACCENT),
-            image("Ready", "#38C17255", size=(88, 150), raycast=False, active=False),
-            button("Claim", "CLAIM", [call("Canvas/Calendar:RewardTimer", "ClaimReward", d)], size=(80, 40), pos=(0, -50),
-                   color=GOOD, label_color=WHITE, font=17, active=False),
-            obj("Collected", [rect(size=(88, 30), pos=(0, -50))],
-                [obj("Text", [full(), comp("Text", text="", fontSize=14, color=GOOD)])]),
-            image("Cover", "#000000A0", size=(88, 150), raycast=False, active=False),
+        slot = instance(DAY, f"Day{d}", [comp("RectTransform", anchoredPosition=[x, 20])], [
+            obj("Label", [comp("Text", text=f"DAY {d + 1}")]),
+            obj("Amount", [comp("Text", text=str(REWARDS[d]))]),
+            obj("Claim", [comp("Button", onClick=[call("Canvas/Calendar:RewardTimer", "ClaimReward", d)])]),
         ])
         slots.append(slot)
         highlights.append(f"{p}/Box/Day{d}/Ready")

@@ -10,6 +10,7 @@ a timed level's limit can be set with its worst case in view.
 Needs the release build (build/bin/throttle). The levels before the one
 tuned are played too, as the autoplay plays them in order."""
 import argparse
+import dataclasses
 import json
 import os
 import re
@@ -28,7 +29,7 @@ import levels  # noqa: E402
 def play(level, start, throttle):
     """The bot's row for `level` with the player starting `start` radii out."""
     saved = levels.NUMBERED[level - 1]
-    levels.NUMBERED[level - 1] = dict(saved, start=start)
+    levels.NUMBERED[level - 1] = dataclasses.replace(saved, start=start)
     try:
         with tempfile.TemporaryDirectory(prefix="throttle-tune-") as tmp:
             content = os.path.join(tmp, "content")
@@ -51,7 +52,7 @@ def main():
     args = parser.parse_args()
     if not 1 <= args.level <= len(levels.NUMBERED):
         parser.error(f"a level from 1 to {len(levels.NUMBERED)}")
-    base = levels.NUMBERED[args.level - 1]["start"]
+    base = levels.NUMBERED[args.level - 1].start
     for k in (-2, -1, 0, 1, 2):
         start = round(base + k * args.nudge, 3)
         print(f"start {start:5.2f}{' (as shipped)' if k == 0 else '             '}  {play(args.level, start, args.throttle)}")

@@ -104,6 +104,13 @@ def model_path(key):
     return f"models/vehicles/{key}.glb"
 
 
+def part(kind, k):
+    """The prefab of design k of a customisation part (Tyre, Spoiler, Decal): its node of parts.glb."""
+    node = f"{kind}{k}"
+    return prefab(f"prefabs/parts/{node}.json", obj(node, [
+        comp("ModelRenderer", model=PARTS, node=node, castShadows=False if kind == "Decal" else None)]))
+
+
 def model(v, name, root_path):
     """The visible vehicle with its customisation parts. root_path is this object's path in its screen."""
     s = shape(v["key"])
@@ -112,23 +119,24 @@ def model(v, name, root_path):
     tyres = []
     for i, (x, y, z) in enumerate(s["wheels"]):
         # The right-hand wheels turn the tyre round so its rim faces out.
-        designs = [obj(f"Tyre{k}", [comp("ModelRenderer", model=PARTS, node=f"Tyre{k}")], active=(k == 0),
-                       rot=(0, 180, 0) if x > 0 else None, scale=(k_scale,) * 3) for k in range(4)]
+        designs = [instance(part("Tyre", k), f"Tyre{k}", active=(k == 0), rot=(0, 180, 0) if x > 0 else None,
+                            scale=(k_scale,) * 3) for k in range(4)]
         wheels.append(obj(f"Wheel{i}", [], designs, pos=(x, y, z)))
         tyres.append({"name": f"Wheel{i}", "Models": [f"{root_path}/Body/Wheel{i}/Tyre{k}" for k in range(4)]})
     # A wing a little narrower than the car; a decal over the middle third of its width.
     wing = round(s["width"] * 0.85 / 1.6, 3)
-    spoilers = [obj(f"Spoiler{k}", [comp("ModelRenderer", model=PARTS, node=f"Spoiler{k}")], active=False,
-                    pos=s["spoiler"], scale=(wing, 1, 1)) for k in range(4)]
+    spoilers = [instance(part("Spoiler", k), f"Spoiler{k}", active=False, pos=s["spoiler"], scale=(wing, 1, 1))
+                for k in range(4)]
     decal = (round(s["width"] * 0.55, 3), 1, round(s["length"] * 0.3, 3))
-    decals = [obj(f"Decal{k}", [comp("ModelRenderer", model=PARTS, node=f"Decal{k}", castShadows=False)],
-                  active=False, pos=s["decal"], scale=decal) for k in range(4)]
+    decals = [instance(part("Decal", k), f"Decal{k}", active=False, pos=s["decal"], scale=decal) for k in range(4)]
     body = obj("Body", [comp("ModelRenderer", model=model_path(v["key"]), node="Body", material=material(v),
                              bodyColor=v["paint"])], [
         *wheels,
         obj("Spoilers", [], spoilers),
         obj("Decals", [], decals),
     ])
+    # One body for the garage, the menu's show car and the gameplay screen alike.
+    body = instance(prefab(f"prefabs/vehicles/{v['key']}.json", body), "Body")
     custom = comp("PlayerCustomization", playerID=v["id"], defaultColor=v["paint"], tyres=tyres,
                   spoilers=[f"{root_path}/Body/Spoilers/Spoiler{k}" for k in range(4)],
                   decals=[f"{root_path}/Body/Decals/Decal{k}" for k in range(4)])
@@ -159,9 +167,10 @@ def driveable(v, name, root_path, active=False, tag="Player"):
 ENEMY_RED = "#C0392B"
 
 
-def enemy_body(key, root_path):
+def enemy_body(key):
     """The enemy's visible body with its own wheels, painted the enemy red; and its shape."""
     s = shape(key)
     wheels = [obj(f"Wheel{i}", [comp("ModelRenderer", model=model_path(key), node=WHEELS[i])], pos=w)
               for i, w in enumerate(s["wheels"])]
-    return obj("Body", [comp("ModelRenderer", model=model_path(key), node="Body", bodyColor=ENEMY_RED)], wheels), s
+    body = obj("Body", [comp("ModelRenderer", model=model_path(key), node="Body", bodyColor=ENEMY_RED)], wheels)
+    return instance(prefab(f"prefabs/vehicles/{key}.json", body), "Body"), s

@@ -3,10 +3,9 @@ placed by the footprints of the model contract, with the colliders that
 match them, and the runs and rows levels are dressed with (roads, walls,
 lamps, building blocks).
 
-Each piece carries its own components rather than naming a prefab: the
-gameplay screen holds a few thousand of them, and the reader builds such
-plain objects in about half the time it takes to merge them with a prefab
-(`make bench`, goal screen_load)."""
+Each kind of piece is a prefab (content/prefabs/world/<key>.json: its model
+and collider); a placed piece writes only its name, pose and, where a level
+tints it, its colour."""
 import math
 
 from lib import *
@@ -83,10 +82,16 @@ def r2(v):
     return round(v, 2)
 
 
+def piece_prefab(key):
+    """The prefab of a kind of piece: its model and its collider."""
+    return prefab(f"prefabs/world/{key}.json", obj(key, components(key)))
+
+
 def piece(key, name, x, z, yaw=0.0, y=0.0, scale=None, color=None, children=()):
     """One placed piece. color recolours the model's "Body" material (containers, traffic)."""
-    return obj(name, components(key, color), children, pos=(r2(x), r2(y), r2(z)),
-               rot=(0, r2(yaw), 0) if yaw else None, scale=scale)
+    tint = [comp("ModelRenderer", bodyColor=color)] if color else []
+    return instance(piece_prefab(key), name, tint, children, pos=(r2(x), r2(y), r2(z)),
+                    rot=(0, r2(yaw), 0) if yaw else None, scale=scale)
 
 
 def along(a, b, step, offset=0.0, margin=0.0):
@@ -193,4 +198,4 @@ def row(name, kinds, a, b, front=1, gap=4.0, seed=0):
 
 def is_model(o, key):
     """Whether a placed object draws the piece `key`."""
-    return any(c.get("type") == "ModelRenderer" and c.get("model") == model_file(key) for c in o.get("components", []))
+    return o.get("prefab") == piece_prefab(key)

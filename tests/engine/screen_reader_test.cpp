@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 
 #include "platform/component.h"
 #include "platform/scene_event.h"
@@ -205,6 +208,120 @@ TEST_F(ScreenReaderTest, ReadsEveryValueKindReferencePrefabAndTemplate) {
 
     // Nothing ran yet: the loader runs the lifecycle after building.
     EXPECT_EQ(only<TestReaderTarget>(crate)->creates, 0);
+}
+
+// A prefab's children are reached by name: an instance sets what differs in
+// a child (or a grandchild) without writing the rest of it out again.
+TEST_F(ScreenReaderTest, ChildNamedLikeAPrefabsChildMergesIntoIt) {
+    tools::TempDir content("throttle-reader");
+    content.write("prefabs/label.json",
+                  R"({"name": "Label", "components": [{"type": "Text", "text": "?", "fontSize": 20}]})");
+    content.write("prefabs/tile.json", R"({"name": "Tile", "components": [{"type": "TestReaderTarget", "total": 1}],
+        "children": [
+          {"name": "Number", "position": [0, 1, 0], "prefab": "prefabs/label.json",
+           "components": [{"type": "Text", "fontSize": 30}]},
+          {"name": "Frame", "children": [{"name": "Corner", "components": [{"type": "TestReaderTarget", "said": "tl"}]}]}
+        ]})");
+    std::string file = content.write("Grid.json", R"({"screen": "Grid", "objects": [
+        {"name": "Plain", "prefab": "prefabs/tile.json"},
+        {"name": "Seven", "prefab": "prefabs/tile.json", "children": [
+          {"name": "Number", "components": [{"type": "Text", "text": "7"}]},
+          {"name": "Frame", "children": [{"name": "Corner", "position": [2, 0, 0]}]},
+          {"name": "Badge"}
+        ]}
+    ]})");
+    std::vector<engine::Object*> roots;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(engine::readScreenFile(world(), file, roots, errors)) << (errors.empty() ? "" : errors.front());
+
+    struct Case {
+        const char* path;
+        std::string text;
+        int fontSize;
+        Vector3 position;
+    };
+    const Case cases[] = {
+        // The label's own prefab, the tile's override of it, then the instance's.
+        {"Seven/Number", "7", 30, {0, 1, 0}},
+        // The other instance of the same prefab keeps the prefab's data.
+        {"Plain/Number", "?", 30, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        engine::Object* label = at(c.path);
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(only<Text>(label), nullptr);
+        EXPECT_EQ(only<Text>(label)->text, c.text);
+        EXPECT_EQ(only<Text>(label)->fontSize, c.fontSize);
+        EXPECT_EQ(label->localPosition(), c.position);
+        EXPECT_EQ(label->componentCount(), 1);
+    }
+    // A grandchild is reached through its parent's name; what it does not set stays.
+    engine::Object* corner = at("Seven/Frame/Corner");
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->localPosition(), (Vector3{2, 0, 0}));
+    EXPECT_EQ(only<TestReaderTarget>(corner)->said, "tl");
+    EXPECT_EQ(at("Plain/Frame/Corner")->localPosition(), (Vector3{0, 0, 0}));
+    // Merged children keep the prefab's order; a new name is appended.
+    engine::Object* seven = at("Seven");
+    ASSERT_EQ(seven->childCount(), 3);
+    EXPECT_EQ(seven->child(0)->name(), "Number");
+    EXPECT_EQ(seven->child(1)->name(), "Frame");
+    EXPECT_EQ(seven->child(2)->name(), "Badge");
+    EXPECT_EQ(at("Plain")->childCount(), 2);
+}
+
+// Prefab files are kept parsed between loads; a prefab rewritten, replaced
+// or removed on disk is what the next load sees.
+TEST_F(ScreenReaderTest, APrefabChangedOnDiskIsReadAgainOnTheNextLoad) {
+    tools::TempDir content("throttle-reader");
+    std::string file = content.write(
+        "Crates.json", R"({"screen": "Crates", "objects": [{"name": "A", "prefab": "prefabs/box.json"}]})");
+    auto totalAfterLoad = [&](int& total) {
+        std::vector<engine::Object*> roots;
+        std::vector<std::string> errors;
+        bool ok = engine::readScreenFile(world(), file, roots, errors);
+        total = ok ? only<TestReaderTarget>(at("A"))->total : -1;
+        world().destroyObjects(roots);
+        return ok;
+    };
+    const std::string box = R"({"name": "Box", "components": [{"type": "TestReaderTarget", "total": 1}]})";
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool loads;
+        int total;
+    };
+    const Step steps[] = {
+        {"first read", [&] { content.write("prefabs/box.json", box); }, true, 1},
+        {"read again unchanged", [] {}, true, 1},
+        // A second later, as an author's edit would be: within one tick of the
+        // file system's clock only the inode's change time may tell.
+        {"rewritten in place, the same size",
+         [&] {
+             std::string path = content.write(
+                 "prefabs/box.json", R"({"name": "Box", "components": [{"type": "TestReaderTarget", "total": 7}]})");
+             std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(1));
+         },
+         true, 7},
+        {"replaced by another file",
+         [&] {
+             content.write("prefabs/next.json",
+                           R"({"name": "Box", "components": [{"type": "TestReaderTarget", "total": 42}]})");
+             std::rename((content.path() + "/prefabs/next.json").c_str(),
+                         (content.path() + "/prefabs/box.json").c_str());
+         },
+         true, 42},
+        {"removed", [&] { std::remove((content.path() + "/prefabs/box.json").c_str()); }, false, -1},
+        {"written back", [&] { content.write("prefabs/box.json", box); }, true, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        int total = 0;
+        EXPECT_EQ(totalAfterLoad(total), step.loads);
+        EXPECT_EQ(total, step.total);
+    }
 }
 
 TEST_F(ScreenReaderTest, RegisteredScreenStartsFromItsDataOnEveryVisit) {
@@ -458,15 +575,21 @@ TEST(CheckContentTest, ListsTheErrorsOfEveryScreen) {
     content.write("prefabs/used.json", R"({"name": "Used"})");
     content.write("prefabs/unused.json", R"({"name": "Unused", "name": "Twice"})");
     content.write("prefabs/list.json", "[]");
+    // A broken prefab a screen uses is reported where it is used, and only there.
+    content.write("Four.json", R"({"screen": "Four", "objects": [{"name": "Bad", "prefab": "prefabs/outer.json"}]})");
+    content.write("prefabs/outer.json", R"({"name": "Outer", "prefab": "prefabs/broken.json"})");
+    content.write("prefabs/broken.json", R"({"name": )");
     auto errors = engine::checkContent(content.path());
-    ASSERT_EQ(errors.size(), 4u);
-    EXPECT_NE(errors[0].find("One.json: Canvas: TestReaderHolder.count"), std::string::npos) << errors[0];
-    EXPECT_NE(errors[1].find("Two.json: X: unknown component type \"Imag\"; did you mean Image"), std::string::npos)
-        << errors[1];
-    // Prefabs no screen uses are checked on their own.
-    EXPECT_NE(errors[2].find("prefabs/list.json: expected one object, got an array of 0"), std::string::npos)
+    ASSERT_EQ(errors.size(), 5u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("Four.json: Bad: prefab "), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("prefabs/broken.json: invalid JSON"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("One.json: Canvas: TestReaderHolder.count"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[2].find("Two.json: X: unknown component type \"Imag\"; did you mean Image"), std::string::npos)
         << errors[2];
-    EXPECT_NE(errors[3].find("prefabs/unused.json: the key \"name\" is given twice"), std::string::npos) << errors[3];
+    // Prefabs no screen uses are checked on their own.
+    EXPECT_NE(errors[3].find("prefabs/list.json: expected one object, got an array of 0"), std::string::npos)
+        << errors[3];
+    EXPECT_NE(errors[4].find("prefabs/unused.json: the key \"name\" is given twice"), std::string::npos) << errors[4];
 
     EXPECT_TRUE(engine::checkContent(kFixtures + "/reader").empty());
     EXPECT_EQ(engine::checkContent(content.path() + "/none"),

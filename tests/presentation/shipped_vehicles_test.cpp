@@ -1,31 +1,26 @@
 // The shipped gameplay screen's vehicles as drawn: every driven vehicle
 // carries its effects, and its tyres are drawn at the radius its physics
 // rolls them with, so a wheel's visible spin matches the road going by.
+// The screen is read as the game reads it, its prefabs expanded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/model.h"
+#include "engine/object.h"
+#include "engine/render_components.h"
+#include "engine/screen_reader.h"
+#include "platform/vehicle_controller.h"
+#include "presentation/VehicleEffects.h"
+#include "tests/support/fixture.h"
 
 namespace {
 
-using nlohmann::json;
-
-const json* component(const json& o, const std::string& type) {
-    if (o.contains("components"))
-        for (const json& c : o["components"])
-            if (c.value("type", "") == type) return &c;
-    return nullptr;
-}
-
-const json* child(const json& o, const std::string& name) {
-    if (o.contains("children"))
-        for (const json& c : o["children"])
-            if (c.value("name", "") == name) return &c;
+engine::Object* child(engine::Object* o, const std::string& name) {
+    for (int i = 0; i < o->childCount(); ++i)
+        if (o->child(i)->name() == name) return static_cast<engine::Object*>(o->child(i));
     return nullptr;
 }
 
@@ -46,45 +41,49 @@ float nodeRadius(const std::string& model, const std::string& node) {
 
 // The radius a wheel object is drawn at: its own Wheel mesh or wheel model
 // node, else its first active child's.
-float drawnRadius(const json& wheel, float scale = 1.0f) {
-    float s = scale * (wheel.contains("scale") ? wheel["scale"][1].get<float>() : 1.0f);
-    if (const json* m = component(wheel, "MeshRenderer"); m && m->value("mesh", "") == "Wheel") return 0.5f * s;
-    if (const json* m = component(wheel, "ModelRenderer"); m && !m->value("node", "").empty())
-        if (float r = nodeRadius(m->value("model", ""), m->value("node", "")); r > 0) return r * s;
-    if (wheel.contains("children"))
-        for (const json& c : wheel["children"])
-            if (c.value("active", true))
-                if (float r = drawnRadius(c, s); r > 0) return r;
+float drawnRadius(engine::Object* wheel, float scale = 1.0f) {
+    float s = scale * wheel->localScale().y;
+    if (auto* m = wheel->getComponent<engine::MeshRenderer>(); m && m->mesh == engine::MeshPrimitive::Wheel)
+        return 0.5f * s;
+    if (auto* m = wheel->getComponent<engine::ModelRenderer>(); m && !m->node.empty())
+        if (float r = nodeRadius(m->model, m->node); r > 0) return r * s;
+    for (int i = 0; i < wheel->childCount(); ++i)
+        if (auto* c = static_cast<engine::Object*>(wheel->child(i)); c->activeSelf())
+            if (float r = drawnRadius(c, s); r > 0) return r;
     return 0;
 }
 
-TEST(ShippedVehiclesTest, DrivenVehiclesCarryTheirEffectsAndDrawTyresAtTheirRollingRadius) {
-    std::ifstream in(THROTTLE_SOURCE_DIR "/content/Gameplay.json");
-    ASSERT_TRUE(in) << "content/Gameplay.json";
-    const json screen = json::parse(in);
+class ShippedVehiclesTest : public RuntimeTest {};
+
+TEST_F(ShippedVehiclesTest, DrivenVehiclesCarryTheirEffectsAndDrawTyresAtTheirRollingRadius) {
+    std::vector<engine::Object*> roots;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(engine::readScreenFile(world(), THROTTLE_SOURCE_DIR "/content/Gameplay.json", roots, errors))
+        << (errors.empty() ? "" : errors.front());
     int vehicles = 0;
-    std::function<void(const json&, const std::string&)> visit = [&](const json& o, const std::string& path) {
-        const std::string here = path.empty() ? o.value("name", "") : path + "/" + o.value("name", "");
-        if (const json* vc = component(o, "VehicleController")) {
+    std::function<void(engine::Object*)> visit = [&](engine::Object* o) {
+        const std::string here = o->path();
+        if (auto* vc = o->getComponent<VehicleController>()) {
             ++vehicles;
-            const json* fx = component(o, "VehicleEffects");
+            auto* fx = o->getComponent<VehicleEffects>();
             ASSERT_NE(fx, nullptr) << here;
-            EXPECT_EQ(fx->value("body", ""), here + "/Body") << here;
-            EXPECT_EQ((*fx)["smoke"].size(), 2u) << here << ": one per rear wheel";
-            const float radius = vc->value("wheelRadius", 0.36f);
-            const json* body = child(o, "Body");
+            engine::Object* body = child(o, "Body");
             ASSERT_NE(body, nullptr) << here;
+            EXPECT_EQ(fx->body.get(), body) << here;
+            EXPECT_EQ(fx->smoke.size(), 2u) << here << ": one per rear wheel";
+            BoundField field = bindField(*vc, "wheelRadius");
+            ASSERT_TRUE(field) << here;
+            const float radius = *static_cast<const float*>(field.address);
             for (int i = 0; i < 4; ++i) {
-                const json* wheel = child(*body, "Wheel" + std::to_string(i));
+                engine::Object* wheel = child(body, "Wheel" + std::to_string(i));
                 ASSERT_NE(wheel, nullptr) << here << " wheel " << i;
                 // Within a few per cent: a tyre turning that much off its road speed looks right.
-                EXPECT_NEAR(drawnRadius(*wheel), radius, 0.04f * radius) << here << " wheel " << i;
+                EXPECT_NEAR(drawnRadius(wheel), radius, 0.04f * radius) << here << " wheel " << i;
             }
         }
-        if (o.contains("children"))
-            for (const json& c : o["children"]) visit(c, here);
+        for (int i = 0; i < o->childCount(); ++i) visit(static_cast<engine::Object*>(o->child(i)));
     };
-    for (const json& root : screen["objects"]) visit(root, "");
+    for (engine::Object* root : roots) visit(root);
     EXPECT_GE(vehicles, 7) << "the garage's cars and the enemies";
 }
 
