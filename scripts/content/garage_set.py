@@ -36,7 +36,7 @@ def showroom(with_car=True):
         obj("Spot", [mesh("Box", ACCENT)], pos=(0, 7.5, 2), scale=(6, 0.1, 0.3)),
         obj("StripLeft", [mesh("Box", "#FFF6C8")], pos=(-4, 7.6, 3), scale=(0.2, 0.08, 8)),
         obj("StripRight", [mesh("Box", "#FFF6C8")], pos=(4, 7.6, 3), scale=(0.2, 0.08, 8)),
-        obj("Banner", [mesh("Box", ACCENT_DARK)], pos=(0, 6.2, ROOM - 0.2), scale=(9, 1.1, 0.1)),
+        obj("Banner", [mesh("Box", "#2E3446")], pos=(0, 6.2, ROOM - 0.2), scale=(9, 1.1, 0.1)),
         obj("TyreRack", [], [obj("Shelf", [mesh("Box", "#3A4052")], pos=(-4.55, 0.85, back), scale=(5.6, 0.1, 0.9)),
                              *tyres]),
         obj("WingWall", [], wings),
