@@ -173,8 +173,10 @@ BackupRows countBackup(const std::string& backup) {
     return out;
 }
 
-// The settings every connection that writes the store uses; false with rc set.
-bool configureForWrites(sqlite3* db, const std::string& path, int& rc, std::string& problem) {
+// The settings every connection that writes the store uses; false with rc
+// set, and refused set when the file itself forbids writing.
+bool configureForWrites(sqlite3* db, const std::string& path, int& rc, std::string& problem, bool& refused) {
+    refused = false;
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 1000);
     // Closing would otherwise checkpoint the log into the file, even into one
@@ -187,16 +189,25 @@ bool configureForWrites(sqlite3* db, const std::string& path, int& rc, std::stri
         problem = describe(db, rc);
         return false;
     }
-    if (!queryText(db, "PRAGMA journal_mode=WAL", text, rc)) {
-        problem = describe(db, rc);
-        return false;
+    const bool walOn = queryText(db, "PRAGMA journal_mode=WAL", text, rc);
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        if (::access(path.c_str(), W_OK) != 0) {
+            // SQLite opens a file it may not write read-only, without a word.
+            problem = std::string("cannot be written: ") + std::strerror(errno);
+            rc = SQLITE_READONLY;
+            return false;
+        }
+        if (!walOn) {
+            // A file that may be written yet opened read-only asks for a later
+            // format, and turning its log on was its first write. Already in
+            // write-ahead mode, it gets as far as the write probe instead.
+            problem = "cannot be written: " + describe(db, rc);
+            refused = true;
+            return false;
+        }
     }
-    if (sqlite3_db_readonly(db, "main") == 1 && ::access(path.c_str(), W_OK) != 0) {
-        // SQLite opens a file it may not write read-only, without a word. (One
-        // that may be written yet opened read-only asks for a later format:
-        // the write probe finds that out.)
-        problem = std::string("cannot be written: ") + std::strerror(errno);
-        rc = SQLITE_READONLY;
+    if (!walOn) {
+        problem = describe(db, rc);
         return false;
     }
     if (text != "wal") {
@@ -270,7 +281,8 @@ SqlitePrefs::LoadResult SqlitePrefs::load(const std::string& path, std::string& 
         return read ? LoadResult::TroubleAfterReading : LoadResult::Trouble;
     };
     if (rc != SQLITE_OK) return fail(describe(db, rc));
-    if (!configureForWrites(db, path, rc, problem)) return fail(problem);
+    bool refused = false;
+    if (!configureForWrites(db, path, rc, problem, refused)) return fail(problem, refused);
     std::string text;
     if (!queryText(db, "PRAGMA quick_check", text, rc)) return fail(describe(db, rc));
     if (text != "ok") {
@@ -321,7 +333,9 @@ sqlite3* SqlitePrefs::reopen() const {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::string problem;
-    if (rc != SQLITE_OK || !configureForWrites(db, path_, rc, problem) || sqlite3_db_readonly(db, "main") == 1 ||
+    bool refused = false;
+    if (rc != SQLITE_OK || !configureForWrites(db, path_, rc, problem, refused) ||
+        sqlite3_db_readonly(db, "main") == 1 ||
         (rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) {
         sqlite3_close_v2(db);
         return nullptr;

@@ -514,6 +514,17 @@ TEST_F(SqlitePrefsTest, ADamagedFileIsKeptAsideAndTheLastGoodBackupTakesItsPlace
              bytes[18] = 3;  // the format version a writer needs: the file passes its checks, yet takes no write
              writeFile(f, bytes);
          }},
+        {"a header that forbids writing, on a file not in write-ahead mode",
+         [](const std::string& f) {
+             // Switching such a file to a write-ahead log is its first write, and it fails.
+             sqlite3* db = nullptr;
+             sqlite3_open(f.c_str(), &db);
+             sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             std::string bytes = readFile(f);
+             bytes[18] = 3;
+             writeFile(f, bytes);
+         }},
         {"a folder where the file should be (unreadable)",
          [](const std::string& f) {
              fs::remove(f);
@@ -593,6 +604,36 @@ TEST_F(SqlitePrefsTest, WithNoGoodBackupADamagedFileMakesWayForAnEmptyStore) {
         s.reset();
         EXPECT_EQ(open()->getInt("coins"), 1);
     }
+}
+
+// A file the save-file fuzzer found: it asks for a later format to be written
+// (header byte 18 is 18) while still in rollback-journal mode, and its rows
+// hold no keys. SQLite refuses the switch to a write-ahead log with
+// SQLITE_READONLY although the file itself may be written: the cause is the
+// file, which no retry mends, so it is damage. Left in place, every save of
+// the session and of every later one failed.
+TEST_F(SqlitePrefsTest, AFileThatRefusesItsFirstWriteIsSetAsideAndSavingWorks) {
+    const std::string found = readFile(THROTTLE_SOURCE_DIR "/fuzz/corpus/save_store/unsaveable-468131bd");
+    ASSERT_FALSE(found.empty());
+    writeFile(file(), found);
+
+    auto s = open();
+    EXPECT_EQ(s->path(), file());
+    ASSERT_EQ(keptAside().size(), 1u);
+    EXPECT_TRUE(readFile(keptAside().front()) == found) << "the damaged file must be kept as it was";
+    auto errs = errors();
+    ASSERT_EQ(errs.size(), 1u);
+    EXPECT_NE(errs[0].find("cannot be written"), std::string::npos) << errs[0];
+    EXPECT_NE(errs[0].find("empty store"), std::string::npos) << errs[0];
+
+    s->setInt("coins", 1);
+    s->flush();
+    EXPECT_TRUE(s->allSaved());
+    EXPECT_EQ(s->stats().failedCommits, 0u);
+    s.reset();
+    log.clear();
+    EXPECT_EQ(open()->getInt("coins"), 1);
+    EXPECT_TRUE(errors().empty());
 }
 
 // The check that a file takes writes must not mistake a file another
