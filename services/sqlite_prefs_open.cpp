@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -229,30 +230,32 @@ bool SqlitePrefs::readRows(sqlite3* db, int& rc) {
     sqlite3_stmt* st = nullptr;
     if ((rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr)) != SQLITE_OK) return false;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                        static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
-        switch (sqlite3_column_type(st, 1)) {
-            case SQLITE_INTEGER: {
-                // Only this store writes the file, so values fit; clamp whatever else got in.
-                sqlite3_int64 v = sqlite3_column_int64(st, 1);
-                v = std::clamp<sqlite3_int64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-                cache_.emplace(std::move(key), static_cast<int>(v));
-                break;
-            }
-            case SQLITE_FLOAT:
-                cache_.emplace(std::move(key), static_cast<float>(sqlite3_column_double(st, 1)));
-                break;
-            case SQLITE_TEXT:
-                cache_.emplace(std::move(key), std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                                                           static_cast<std::size_t>(sqlite3_column_bytes(st, 1))));
-                break;
-            default:
-                break;  // no value of a kind the store writes
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const std::string_view key(name ? name : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+        const int type = sqlite3_column_type(st, 1);
+        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT && type != SQLITE_TEXT)
+            continue;  // not a kind the store writes
+        const std::uint32_t id = loaded(key);
+        if (id == kMissing) continue;  // the first row of a key wins
+        Slot* slot = &slots_[id];
+        if (type == SQLITE_INTEGER) {
+            // Only this store writes the file, so values fit; clamp whatever else got in.
+            sqlite3_int64 v = sqlite3_column_int64(st, 1);
+            v = std::clamp<sqlite3_int64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+            slot->kind = Kind::Int;
+            slot->bits = static_cast<std::uint32_t>(static_cast<int>(v));
+        } else if (type == SQLITE_FLOAT) {
+            slot->kind = Kind::Float;
+            slot->bits = std::bit_cast<std::uint32_t>(static_cast<float>(sqlite3_column_double(st, 1)));
+        } else {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            slot->kind = Kind::Text;
+            texts_[id].assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
         }
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) {
-        cache_.clear();
+        clearValues();
         return false;
     }
     rc = SQLITE_OK;
@@ -268,14 +271,14 @@ SqlitePrefs::LoadResult SqlitePrefs::load(const std::string& path, std::string& 
     }
     // A file with content must already hold the table; only a new one gets it.
     const bool hadContent = fs::exists(status) && sizeOf(path) > 0;
-    cache_.clear();
+    clearValues();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     bool read = false;
     auto fail = [&](std::string why, bool damaged = false) {
         problem = std::move(why);
         sqlite3_close_v2(db);
-        if (!read) cache_.clear();
+        if (!read) clearValues();
         if (isBusy(rc)) return LoadResult::Busy;
         if (damaged || isDamage(rc)) return LoadResult::Damaged;
         return read ? LoadResult::TroubleAfterReading : LoadResult::Trouble;
@@ -312,12 +315,12 @@ SqlitePrefs::LoadResult SqlitePrefs::load(const std::string& path, std::string& 
     }
     db_ = db;
     path_ = path;
-    launchRows_ = static_cast<int>(cache_.size());
+    launchRows_ = valueCount();
     return LoadResult::Ok;
 }
 
 bool SqlitePrefs::readOnly(const std::string& path) {
-    cache_.clear();
+    clearValues();
     // Without its log a file may miss recent commits: immutable only when the log is empty.
     const bool immutable = sizeOf(path + "-wal") == 0;
     sqlite3* db = nullptr;
@@ -347,10 +350,8 @@ void SqlitePrefs::keepTrying(const std::string& path) {
     // The first commit after the file opens again writes every value the
     // session knows, so even a file that had to be made anew ends up whole.
     path_ = path;
-    retrying_ = true;
+    retrying_ = true;  // startWriter marks every value unsaved
     failing_ = true;
-    pending_.clear();
-    for (const auto& [key, value] : cache_) pending_.emplace_back(&key, value);
 }
 
 std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, DebugLog& log) {
