@@ -31,8 +31,7 @@ namespace {
 constexpr double kNever = std::numeric_limits<double>::infinity();
 // Frame times summed in floating point land a hair short of the interval.
 constexpr double kClockSlack = 1e-6;
-// A cell of the ring: one record, or 16 bytes of the text after one.
-constexpr std::size_t kCell = 16;
+constexpr std::size_t kCell = 8;
 
 // Eight bytes at a time: the keys are short, and a lookup by name is the
 // whole cost of a set by name.
@@ -142,7 +141,8 @@ std::uint32_t SqlitePrefs::intern(std::string_view name) {
     names_.emplace_back(name);
     slots_.emplace_back();
     texts_.emplace_back();
-    textData_ = texts_.data();
+    shortTexts_.emplace_back();
+    shortData_ = shortTexts_.data();
     slotData_ = slots_.data();
     slotCount_ = static_cast<std::uint32_t>(slots_.size());
     if (names_.size() * 2 > index_.size()) {
@@ -161,8 +161,9 @@ void SqlitePrefs::clearValues() {
     names_.clear();
     slots_.clear();
     texts_.clear();
+    shortTexts_.clear();
     slotData_ = nullptr;
-    textData_ = nullptr;
+    shortData_ = nullptr;
     slotCount_ = 0;
     index_.clear();
 }
@@ -174,6 +175,22 @@ int SqlitePrefs::valueCount() const {
 std::uint32_t SqlitePrefs::loaded(std::string_view name) {
     const std::uint32_t id = intern(name);
     return slots_[id].kind == Kind::None ? id : kMissing;
+}
+
+std::string_view SqlitePrefs::heldText(std::uint32_t id) const {
+    const ShortText& t = shortTexts_[id];
+    return t.size == kLong ? std::string_view(texts_[id]) : std::string_view(t.bytes, t.size);
+}
+
+void SqlitePrefs::holdText(std::uint32_t id, std::string_view text) {
+    ShortText& t = shortTexts_[id];
+    if (text.size() <= kShort) {
+        t.size = static_cast<std::uint8_t>(text.size());
+        std::memcpy(t.bytes, text.data(), text.size());
+    } else {
+        t.size = kLong;
+        texts_[id].assign(text);
+    }
 }
 
 SqlitePrefs::Key SqlitePrefs::key(std::string_view name) { return Key{intern(name)}; }
@@ -188,7 +205,7 @@ float SqlitePrefs::getFloat(Key key, float defaultValue) const {
 }
 std::string SqlitePrefs::getString(Key key, std::string_view defaultValue) const {
     const Slot* s = slot(key.id);
-    return s && s->kind == Kind::Text ? texts_[key.id] : std::string(defaultValue);
+    return std::string(s && s->kind == Kind::Text ? heldText(key.id) : defaultValue);
 }
 bool SqlitePrefs::hasKey(Key key) const {
     const Slot* s = slot(key.id);
@@ -210,7 +227,7 @@ std::vector<std::pair<std::string, SqlitePrefs::Value>> SqlitePrefs::snapshot() 
         const Slot& s = slots_[id];
         if (s.kind == Kind::Int) all.emplace_back(names_[id], static_cast<int>(s.bits));
         if (s.kind == Kind::Float) all.emplace_back(names_[id], std::bit_cast<float>(s.bits));
-        if (s.kind == Kind::Text) all.emplace_back(names_[id], texts_[id]);
+        if (s.kind == Kind::Text) all.emplace_back(names_[id], std::string(heldText(id)));
     }
     std::sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.first < b.first; });
     return all;
@@ -226,21 +243,22 @@ bool SqlitePrefs::roomFor(std::size_t cells) {
     if (spilling_) return false;  // the frame stays in order: once spilled, all of it
     if (head_ + cells - tailSeen_ <= kRingCells) return true;
     tailSeen_ = tail_.load(std::memory_order_acquire);
-    if (head_ + cells - tailSeen_ <= kRingCells) return true;
-    spilling_ = true;
-    spillAt_ = head_;
-    if (!overflow_) overflow_ = std::make_unique<Frames>();
-    return false;
+    return head_ + cells - tailSeen_ <= kRingCells;
 }
 
 void SqlitePrefs::record(Record r, const char* bytes) {
-    static_assert(sizeof(Record) == kCell);
+    static_assert(sizeof(Cell) == kCell);
     const std::size_t size = bytes ? r.textSize : 0;
-    if (roomFor(1 + (size + kCell - 1) / kCell)) {
-        ring_[head_++ % kRingCells] = r;
+    if (r.id < kRingIds && roomFor(cellsFor(size))) {
+        ring_[head_++ % kRingCells] = cell(r.id, r.kind, bytes ? r.textSize : r.bits);
         for (std::size_t at = 0; at < size; at += kCell)
             std::memcpy(&ring_[head_++ % kRingCells], bytes + at, std::min(kCell, size - at));
         return;
+    }
+    if (!spilling_) {
+        spilling_ = true;
+        spillAt_ = head_;
+        overflow_ = std::make_unique<Frames>();
     }
     Frames& f = *overflow_;
     if (r.kind == Kind::NewKey) {
@@ -309,14 +327,14 @@ void SqlitePrefs::startWriter() {
         Unsaved& u = writerValues_[id];
         u.kind = slots_[id].kind;
         u.bits = slots_[id].bits;
-        u.text = texts_[id];
+        u.text = heldText(id);
         if (retrying_ && u.kind != Kind::None) {
             u.dirty = true;
             writerDirty_.push_back(id);
         }
     }
     unsaved_ = writerDirty_.size();
-    ring_ = std::make_unique<Record[]>(kRingCells);  // zeroed: its pages are there before play
+    ring_ = std::make_unique<Cell[]>(kRingCells);  // zeroed: its pages are there before play
     recording_ = true;
     writer_ = std::thread(&SqlitePrefs::run, this);
 }
@@ -364,7 +382,8 @@ void SqlitePrefs::absorb(Frames& frames) {
 void SqlitePrefs::absorbRing(std::uint64_t from, std::uint64_t to) {
     std::string bytes;
     while (from < to) {
-        const Record r = ring_[from++ % kRingCells];
+        const Cell c = ring_[from++ % kRingCells];
+        const Record r{c.tag >> 8, static_cast<Kind>(c.tag & 0xff), c.bits, c.bits};
         if (r.kind == Kind::Text || r.kind == Kind::NewKey) {
             bytes.resize(r.textSize);
             for (std::size_t at = 0; at < r.textSize; at += kCell)

@@ -124,7 +124,8 @@ private:
     enum class Kind : std::uint8_t { None, Int, Float, Text, NewKey };
     static constexpr std::uint32_t kMissing = std::numeric_limits<std::uint32_t>::max();
     // A value as the main thread holds it: ints and floats by their bits, a
-    // text in texts_. Eight bytes, so the keys of a frame share cache lines.
+    // text in shortTexts_ or texts_. Eight bytes, so the keys of a frame
+    // share cache lines.
     struct Slot {
         Kind kind = Kind::None;
         std::uint32_t bits = 0;
@@ -138,6 +139,28 @@ private:
         std::uint32_t bits;
         std::uint32_t textSize;
     };
+    // A text as the main thread holds it: inline up to kShort bytes, a
+    // line of its own and no allocation; longer, in texts_.
+    static constexpr std::uint8_t kShort = 31, kLong = 255;
+    struct alignas(32) ShortText {
+        std::uint8_t size = 0;
+        char bytes[kShort];
+    };
+    std::string_view heldText(std::uint32_t id) const;
+    void holdText(std::uint32_t id, std::string_view text);
+    // A cell of the ring: a set (the id and kind in tag, the value or the
+    // size of a text or name in bits), or eight bytes of the text after one.
+    struct Cell {
+        std::uint32_t tag;
+        std::uint32_t bits;
+    };
+    static constexpr std::uint32_t kRingIds = 1u << 24;  // ids the tag holds; any others take the slow way
+    static Cell cell(std::uint32_t id, Kind kind, std::uint32_t bits) {
+        return {id << 8 | static_cast<std::uint32_t>(kind), bits};
+    }
+    static constexpr std::uint64_t cellsFor(std::uint64_t textSize) {
+        return 1 + (textSize + sizeof(Cell) - 1) / sizeof(Cell);
+    }
     // The sets of frames that did not fit in the ring, on their way to the writer.
     struct Frames {
         std::vector<Record> records;
@@ -214,20 +237,21 @@ private:
     // Main thread: every key by id, with an open-addressing index of their names.
     std::vector<std::string> names_;
     std::vector<std::string> texts_;
+    std::vector<ShortText> shortTexts_;
     std::vector<std::uint64_t> index_;  // (name hash >> 32) << 32 | (id + 1); 0 is free
     // The sets of frames, main thread to writer: a ring of cells the main
     // thread fills and the writer empties, told apart by two counters.
     // What a frame touches shares one cache line: a frame that finds the
     // caches cold (the game did much else since the last) pays per line.
-    static constexpr std::uint64_t kRingCells = 1 << 16;
+    static constexpr std::uint64_t kRingCells = 1 << 17;
     alignas(64) Slot* slotData_ = nullptr;  // slots_, as of the last key added
-    std::string* textData_ = nullptr;       // texts_, likewise
+    ShortText* shortData_ = nullptr;        // shortTexts_, likewise
     std::uint32_t slotCount_ = 0;
     bool recording_ = false;  // a writer runs
     bool spilling_ = false;   // main: the rest of this frame goes to overflow_
     std::atomic<bool> writerIdle_{false};
     std::atomic<bool> hasLines_{false};
-    std::unique_ptr<Record[]> ring_;
+    std::unique_ptr<Cell[]> ring_;
     std::uint64_t head_ = 0;                          // main: the next cell to fill
     std::uint64_t tailSeen_ = 0;                      // main: tail_ when last read
     std::atomic<std::uint64_t> published_{0};         // cells before this are whole frames
@@ -276,8 +300,8 @@ inline void SqlitePrefs::put(std::uint32_t id, Kind kind, std::uint32_t bits) {
     s.kind = kind;
     s.bits = bits;
     if (!recording_) return;
-    if (!spilling_ && head_ + 1 - tailSeen_ <= kRingCells) {
-        ring_[head_++ % kRingCells] = {id, kind, bits, 0};
+    if (!spilling_ && id < kRingIds && head_ + 1 - tailSeen_ <= kRingCells) {
+        ring_[head_++ % kRingCells] = cell(id, kind, bits);
         return;
     }
     record({id, kind, bits, 0}, nullptr);
@@ -286,15 +310,22 @@ inline void SqlitePrefs::put(std::uint32_t id, Kind kind, std::uint32_t bits) {
 inline void SqlitePrefs::putText(std::uint32_t id, std::string_view text) {
     if (id >= slotCount_) return;
     Slot& s = slotData_[id];
-    std::string& held = textData_[id];
-    if (s.kind == Kind::Text && held == text) return;
+    ShortText& held = shortData_[id];
+    if (text.size() <= kShort) {
+        if (s.kind == Kind::Text && held.size == text.size() && std::memcmp(held.bytes, text.data(), text.size()) == 0)
+            return;
+        held.size = static_cast<std::uint8_t>(text.size());
+        std::memcpy(held.bytes, text.data(), text.size());
+    } else {
+        if (s.kind == Kind::Text && heldText(id) == text) return;
+        holdText(id, text);
+    }
     s.kind = Kind::Text;
-    held.assign(text);
     if (!recording_) return;
     const auto size = static_cast<std::uint32_t>(text.size());
-    const std::uint64_t cells = 1 + (size + sizeof(Record) - 1) / sizeof(Record), at = head_ % kRingCells;
-    if (!spilling_ && head_ + cells - tailSeen_ <= kRingCells && at + cells <= kRingCells) {
-        ring_[at] = {id, Kind::Text, 0, size};
+    const std::uint64_t cells = cellsFor(size), at = head_ % kRingCells;
+    if (!spilling_ && id < kRingIds && head_ + cells - tailSeen_ <= kRingCells && at + cells <= kRingCells) {
+        ring_[at] = cell(id, Kind::Text, size);
         std::memcpy(&ring_[at + 1], text.data(), size);
         head_ += cells;
         return;

@@ -250,7 +250,7 @@ bool SqlitePrefs::readRows(sqlite3* db, int& rc) {
         } else {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
             slot->kind = Kind::Text;
-            texts_[id].assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
+            holdText(id, std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 1))));
         }
     }
     sqlite3_finalize(st);
