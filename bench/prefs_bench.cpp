@@ -6,6 +6,10 @@
 // same folder. Both files must end up holding the same rows, and neither
 // side may have failed a write, or the line says "missed".
 //
+// Ours sets through key handles, taken once, as a caller that writes a key
+// every frame does (the goal); the same frames through key names, as the
+// PrefsStore interface sets, are timed beside it and reported.
+//
 // Frames run at the real pace of play as far as the store can tell: its
 // clock is simulated and advances 1/60 s a frame, while the real gap
 // between frames is a short sleep in which the writer commits (it looks at
