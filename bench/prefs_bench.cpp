@@ -151,6 +151,15 @@ struct Workload {
     }
 };
 
+// Checks a frame's values against what a store reads back: a Workload store.
+struct ReadBack {
+    const SqlitePrefs& store;
+    int wrong = 0;
+    void setInt(const std::string& key, int v) { wrong += store.getInt(key, v + 1) != v; }
+    void setFloat(const std::string& key, float v) { wrong += store.getFloat(key, v + 1) != v; }
+    void setString(const std::string& key, const std::string& v) { wrong += store.getString(key) != v; }
+};
+
 // Every row of a store's file, as text, sorted by key.
 std::vector<std::string> rowsOf(const std::string& file) {
     std::vector<std::string> rows;
@@ -259,6 +268,9 @@ Comparison compare(int keys, int frames, int walFrames) {
         wal.endFrame();
         walOk = walOk && wal.ok();
         stats = store->stats();
+        ReadBack check{*store};
+        work.frame(check, work.names, frame - 1);
+        if (check.wrong > 0) r.fault += "; ours reads back " + std::to_string(check.wrong) + " values wrong";
     }
     r.ours = oursTotal / oursFrames;
     r.wal = walTotal / walDone;
