@@ -6,6 +6,10 @@
 // same folder. Both files must end up holding the same rows, and neither
 // side may have failed a write, or the line says "missed".
 //
+// Ours sets through key handles, taken once, as a caller that writes a key
+// every frame does (the goal); the same frames through key names, as the
+// PrefsStore interface sets, are timed beside it and reported.
+//
 // Frames run at the real pace of play as far as the store can tell: its
 // clock is simulated and advances 1/60 s a frame, while the real gap
 // between frames is a short sleep in which the writer commits (it looks at
@@ -126,10 +130,11 @@ struct Workload {
             names.push_back(k < 5 ? play[k] : "colorPurchased" + std::to_string(k / 8) + std::to_string(k % 8));
         for (int t = 0; t < 60; ++t) texts.push_back("12/23/2026 00:" + std::to_string(t));
     }
-    template <class Store>
-    void frame(Store& s, int i) const {
+    // Frame i through keys: the names, or the store's handles for them.
+    template <class Store, class Key>
+    void frame(Store& s, const std::vector<Key>& keyOf, int i) const {
         for (int k = 0; k < keys; ++k) {
-            const std::string& key = names[static_cast<std::size_t>(k)];
+            const Key& key = keyOf[static_cast<std::size_t>(k)];
             switch (k % 5) {
                 case 1:
                 case 2:
@@ -144,6 +149,15 @@ struct Workload {
             }
         }
     }
+};
+
+// Checks a frame's values against what a store reads back: a Workload store.
+struct ReadBack {
+    const SqlitePrefs& store;
+    int wrong = 0;
+    void setInt(const std::string& key, int v) { wrong += store.getInt(key, v + 1) != v; }
+    void setFloat(const std::string& key, float v) { wrong += store.getFloat(key, v + 1) != v; }
+    void setString(const std::string& key, const std::string& v) { wrong += store.getString(key) != v; }
 };
 
 // Every row of a store's file, as text, sorted by key.
@@ -174,7 +188,8 @@ double threadCpu(int who) {
 
 struct Comparison {
     int keys = 0;
-    double ours = 0, wal = 0;  // mean seconds a frame on the main thread
+    double ours = 0, wal = 0;  // mean seconds a frame on the main thread, ours through key handles
+    double byName = 0;         // ours through key names, as the PrefsStore interface sets
     double slowest = 0;        // ours, the best round's slowest frame
     double writerCpu = 0;      // ours, the writer's CPU seconds a frame
     int frames = 0, rounds = 0;
@@ -194,8 +209,9 @@ Comparison compare(int keys, int frames, int walFrames) {
     options.clock = [&] { return simulated.load(); };
     const std::string walFile = dir.path + "/wal.db";
     std::string oursFile;
-    double oursTotal = 0, walTotal = 0, slowest = 1e9, writerCpu = 0;
-    int oursFrames = 0, walDone = 0;
+    double oursTotal = 0, walTotal = 0, byNameTotal = 0, slowest = 1e9, writerCpu = 0;
+    int oursFrames = 0, walDone = 0, byNameDone = 0;
+    const int byNameFrames = frames / 4;
     bool walOk = true;
     SqlitePrefs::Stats stats;
     {
@@ -203,14 +219,17 @@ Comparison compare(int keys, int frames, int walFrames) {
         oursFile = store->path();
         WalStore wal(walFile);
         walOk = wal.ok();
+        // A caller that writes a key every frame holds its handle, taken once.
+        std::vector<SqlitePrefs::Key> handles;
+        for (const std::string& name : work.names) handles.push_back(store->key(name));
         int frame = 0;
-        // Rounds interleaved: ours, then the baseline, three times.
+        // Rounds interleaved: ours by handle, ours by name, then the baseline, three times.
         for (int round = 0; round < r.rounds; ++round) {
             double roundSlowest = 0;
             const double cpu0 = threadCpu(RUSAGE_SELF) - threadCpu(RUSAGE_THREAD);
             for (int i = 0; i < frames; ++i, ++frame) {
                 auto t0 = Clock::now();
-                work.frame(*store, frame);
+                work.frame(*store, handles, frame);
                 store->endFrame();
                 const double cost = seconds(Clock::now() - t0);
                 oursTotal += cost;
@@ -223,10 +242,20 @@ Comparison compare(int keys, int frames, int walFrames) {
             writerCpu += (threadCpu(RUSAGE_SELF) - threadCpu(RUSAGE_THREAD)) - cpu0;
             oursFrames += frames;
             slowest = std::min(slowest, roundSlowest);
+            for (int i = 0; i < byNameFrames; ++i, ++frame) {
+                auto t0 = Clock::now();
+                work.frame(*store, work.names, frame);
+                store->endFrame();
+                byNameTotal += seconds(Clock::now() - t0);
+                simulated = simulated.load() + 1.0 / 60;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            byNameDone += byNameFrames;
+            store->flush();
             for (int i = 0; i < walFrames; ++i) {
                 auto t0 = Clock::now();
                 wal.beginFrame();
-                work.frame(wal, walDone + i);
+                work.frame(wal, work.names, walDone + i);
                 wal.endFrame();
                 walTotal += seconds(Clock::now() - t0);
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -235,13 +264,17 @@ Comparison compare(int keys, int frames, int walFrames) {
         }
         // The baseline ends on the frame ours ended on, so both files must hold the same rows.
         wal.beginFrame();
-        work.frame(wal, frame - 1);
+        work.frame(wal, work.names, frame - 1);
         wal.endFrame();
         walOk = walOk && wal.ok();
         stats = store->stats();
+        ReadBack check{*store};
+        work.frame(check, work.names, frame - 1);
+        if (check.wrong > 0) r.fault += "; ours reads back " + std::to_string(check.wrong) + " values wrong";
     }
     r.ours = oursTotal / oursFrames;
     r.wal = walTotal / walDone;
+    r.byName = byNameTotal / byNameDone;
     r.slowest = slowest;
     r.writerCpu = writerCpu / oursFrames;
     if (!walOk) r.fault += "; the baseline failed a write";
@@ -266,7 +299,8 @@ std::uint64_t ioCounter(const std::string& field) {
 
 std::string costs(const Comparison& c) {
     return fmt(c.wal / c.ours) + "x at " + std::to_string(c.keys) + " keys a frame (ours " + fmt(c.ours * 1e6) +
-           " us, one WAL transaction " + fmt(c.wal * 1e6) + " us a frame)";
+           " us by key handle, one WAL transaction " + fmt(c.wal * 1e6) + " us a frame; by key name " +
+           fmt(c.byName * 1e6) + " us, " + fmt(c.wal / c.byName) + "x)";
 }
 
 }  // namespace

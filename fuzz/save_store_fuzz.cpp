@@ -16,19 +16,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::create_directories(dir);
     fuzz::writeInput(std::string("store/") + services_impl::SqlitePrefs::kFileName, data, size);
     services_impl::Log log;
+    int coins = 0;
     {
         auto store = services_impl::SqlitePrefs::open(dir, log);
         store->getInt("coins");
         store->getString("LastClaimed");
-        store->setInt("coins", store->getInt("coins") + 1);
+        coins = store->getInt("coins") + 1;
+        store->setInt("coins", coins);
         store->endFrame();
         store->flush();
         if (store->path().empty()) return 0;  // ran in memory: nothing to read back
-        // Trouble with the file (it could not take the write): the store says so and keeps
-        // trying; only what it reports as saved must be there on reopening.
-        if (!store->allSaved()) return 0;
+        // The disk here works, so a file the store kept but cannot save to is
+        // a damaged one it failed to set aside: every later save would be lost.
+        if (!store->allSaved()) __builtin_trap();
     }
     auto again = services_impl::SqlitePrefs::open(dir, log);
-    if (!again->hasKey("coins")) __builtin_trap();  // a committed write lost on reopening
+    if (again->getInt("coins", coins - 1) != coins) __builtin_trap();  // a committed write lost on reopening
     return 0;
 }

@@ -1,13 +1,18 @@
-// The cache and the writer thread.
+// The main thread's table of values and the writer thread.
 //
-// The main thread only touches memory: a set updates the cache and appends to
-// the frame's list; endFrame moves that list, whole, to the writer's queue. The
-// writer wakes at most every commitInterval, coalesces what queued up (the last
-// write of a key wins) and commits it in one transaction, so a frame is on disk
-// entirely or not at all. With synchronous=NORMAL a commit only reaches the OS,
-// which survives a crash of the game; flush() also checkpoints with fsync,
-// which survives losing power. SQLite's own checkpoints are off because one of
-// them takes tens of milliseconds; the writer runs its own where nobody waits.
+// The main thread only touches memory: a key is interned once to a dense id
+// (a caller may keep the id as a Key), a set overwrites the value in place
+// and appends a 16-byte record to a ring of its own, and endFrame hands the
+// frame to the writer by storing one counter; no lock, no allocation. The
+// writer folds what the ring holds into its own copy (the last write of a
+// key wins) and commits the changed keys in one transaction; it only ever
+// sees whole frames, so a frame is on disk entirely or not at all. Frames
+// that find the ring full (the writer far behind) go to a buffer handed
+// over under the lock instead. It wakes at most every commitInterval. With
+// synchronous=NORMAL a commit only reaches the OS, which survives a crash of
+// the game; flush() also checkpoints with fsync, which survives losing power.
+// SQLite's own checkpoints are off because one of them takes tens of
+// milliseconds; the writer runs its own where nobody waits.
 #include "services/sqlite_prefs.h"
 
 #include <sqlite3.h>
@@ -15,10 +20,9 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
-#include <iterator>
+#include <cstring>
 #include <limits>
 #include <string_view>
-#include <unordered_set>
 
 namespace services_impl {
 
@@ -27,28 +31,28 @@ namespace {
 constexpr double kNever = std::numeric_limits<double>::infinity();
 // Frame times summed in floating point land a hair short of the interval.
 constexpr double kClockSlack = 1e-6;
-constexpr std::size_t kFrameCapacity = 64, kPendingCapacity = 2048;
+constexpr std::size_t kCell = 8;
 
-bool sameValue(const SqlitePrefs::Value& a, const SqlitePrefs::Value& b) {
-    if (a.index() != b.index()) return false;
-    // Bitwise for floats: -0.0 over 0.0 is a change, and NaN over NaN is not.
-    if (auto* f = std::get_if<float>(&a))
-        return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
-    return a == b;
-}
-
-// Keeps only the last write of each key.
-void coalesce(std::vector<std::pair<const std::string*, SqlitePrefs::Value>>& batch) {
-    std::unordered_set<const std::string*> seen;
-    std::vector<bool> keep(batch.size());
-    for (std::size_t i = batch.size(); i-- > 0;) keep[i] = seen.insert(batch[i].first).second;
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < batch.size(); ++i)
-        if (keep[i]) {
-            if (out != i) batch[out] = std::move(batch[i]);
-            ++out;
-        }
-    batch.resize(out);
+// Eight bytes at a time: the keys are short, and a lookup by name is the
+// whole cost of a set by name.
+std::uint64_t hashName(std::string_view s) {
+    std::uint64_t h = 0x9e3779b97f4a7c15ull ^ s.size();
+    const char* p = s.data();
+    std::size_t n = s.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    if (n > 0) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
+    }
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ull;
+    return h ^ (h >> 32);
 }
 
 int onWalCommit(void* pages, sqlite3*, const char*, int frames) {
@@ -76,17 +80,13 @@ SqlitePrefs::SqlitePrefs(DebugLog& log, Options options) : log_(log), options_(s
         };
     }
     lastCommit_ = -kNever;
-    // Sized for a burst of frames between two commits, so that handing a
-    // frame over does not reallocate on the main thread during play.
-    frame_.reserve(kFrameCapacity);
-    pending_.reserve(kPendingCapacity);
 }
 
 SqlitePrefs::~SqlitePrefs() {
     if (writer_.joinable()) {
+        publish();
         {
             std::lock_guard lock(mutex_);
-            handOver();
             stop_ = true;
         }
         wake_.notify_one();
@@ -101,83 +101,200 @@ SqlitePrefs::Stats SqlitePrefs::stats() const { return {commits_.load(), failedC
 
 bool SqlitePrefs::allSaved() const {
     if (!writer_.joinable()) return false;
+    if (head_ != published_.load() || spilling_) return false;  // a frame not ended yet
     std::lock_guard lock(mutex_);
-    return pending_.empty() && frame_.empty();
+    return queued_.empty() && tail_.load() == head_ && !absorbing_ && unsaved_ == 0;
 }
 
 double SqlitePrefs::now() const { return options_.clock(); }
 
-template <class T>
-T SqlitePrefs::get(std::string_view key, T defaultValue) const {
-    auto it = cache_.find(key);
-    if (it == cache_.end()) return defaultValue;
-    if (const T* v = std::get_if<T>(&it->second)) return *v;
-    return defaultValue;
+// ---- the main thread's table -------------------------------------------
+
+std::uint32_t SqlitePrefs::find(std::string_view name) const {
+    if (index_.empty()) return kMissing;
+    const std::uint64_t h = hashName(name), tag = h >> 32, mask = index_.size() - 1;
+    for (std::uint64_t i = h & mask;; i = (i + 1) & mask) {
+        const std::uint64_t e = index_[i];
+        if (e == 0) return kMissing;
+        const auto id = static_cast<std::uint32_t>(e) - 1;
+        if ((e >> 32) == tag && names_[id] == name) return id;
+    }
 }
 
-int SqlitePrefs::getInt(std::string_view key, int defaultValue) const { return get<int>(key, defaultValue); }
-float SqlitePrefs::getFloat(std::string_view key, float defaultValue) const { return get<float>(key, defaultValue); }
-std::string SqlitePrefs::getString(std::string_view key, std::string_view defaultValue) const {
-    auto it = cache_.find(key);
-    if (it == cache_.end()) return std::string(defaultValue);
-    if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
-    return std::string(defaultValue);
+void SqlitePrefs::growIndex() {
+    // At most half full, so a probe ends after a slot or two.
+    std::vector<std::uint64_t> bigger(std::max<std::size_t>(64, index_.size() * 2), 0);
+    const std::uint64_t mask = bigger.size() - 1;
+    for (std::uint32_t id = 0; id < names_.size(); ++id) {
+        const std::uint64_t h = hashName(names_[id]);
+        std::uint64_t i = h & mask;
+        while (bigger[i] != 0) i = (i + 1) & mask;
+        bigger[i] = (h >> 32) << 32 | (id + 1ull);
+    }
+    index_.swap(bigger);
 }
-bool SqlitePrefs::hasKey(std::string_view key) const { return cache_.find(key) != cache_.end(); }
+
+std::uint32_t SqlitePrefs::intern(std::string_view name) {
+    std::uint32_t id = find(name);
+    if (id != kMissing) return id;
+    id = static_cast<std::uint32_t>(names_.size());
+    names_.emplace_back(name);
+    slots_.emplace_back();
+    texts_.emplace_back();
+    shortTexts_.emplace_back();
+    shortData_ = shortTexts_.data();
+    slotData_ = slots_.data();
+    slotCount_ = static_cast<std::uint32_t>(slots_.size());
+    if (names_.size() * 2 > index_.size()) {
+        growIndex();
+    } else {
+        const std::uint64_t h = hashName(name), mask = index_.size() - 1;
+        std::uint64_t i = h & mask;
+        while (index_[i] != 0) i = (i + 1) & mask;
+        index_[i] = (h >> 32) << 32 | (id + 1ull);
+    }
+    if (recording_) record({id, Kind::NewKey, 0, static_cast<std::uint32_t>(name.size())}, name.data());
+    return id;
+}
+
+void SqlitePrefs::clearValues() {
+    names_.clear();
+    slots_.clear();
+    texts_.clear();
+    shortTexts_.clear();
+    slotData_ = nullptr;
+    shortData_ = nullptr;
+    slotCount_ = 0;
+    index_.clear();
+}
+
+int SqlitePrefs::valueCount() const {
+    return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](auto& s) { return s.kind != Kind::None; }));
+}
+
+std::uint32_t SqlitePrefs::loaded(std::string_view name) {
+    const std::uint32_t id = intern(name);
+    return slots_[id].kind == Kind::None ? id : kMissing;
+}
+
+std::string_view SqlitePrefs::heldText(std::uint32_t id) const {
+    const ShortText& t = shortTexts_[id];
+    return t.size == kLong ? std::string_view(texts_[id]) : std::string_view(t.bytes, t.size);
+}
+
+void SqlitePrefs::holdText(std::uint32_t id, std::string_view text) {
+    ShortText& t = shortTexts_[id];
+    if (text.size() <= kShort) {
+        t.size = static_cast<std::uint8_t>(text.size());
+        std::memcpy(t.bytes, text.data(), text.size());
+    } else {
+        t.size = kLong;
+        texts_[id].assign(text);
+    }
+}
+
+SqlitePrefs::Key SqlitePrefs::key(std::string_view name) { return Key{intern(name)}; }
+
+int SqlitePrefs::getInt(Key key, int defaultValue) const {
+    const Slot* s = slot(key.id);
+    return s && s->kind == Kind::Int ? static_cast<int>(s->bits) : defaultValue;
+}
+float SqlitePrefs::getFloat(Key key, float defaultValue) const {
+    const Slot* s = slot(key.id);
+    return s && s->kind == Kind::Float ? std::bit_cast<float>(s->bits) : defaultValue;
+}
+std::string SqlitePrefs::getString(Key key, std::string_view defaultValue) const {
+    const Slot* s = slot(key.id);
+    return std::string(s && s->kind == Kind::Text ? heldText(key.id) : defaultValue);
+}
+bool SqlitePrefs::hasKey(Key key) const {
+    const Slot* s = slot(key.id);
+    return s && s->kind != Kind::None;
+}
+
+int SqlitePrefs::getInt(std::string_view key, int defaultValue) const { return getInt(Key{find(key)}, defaultValue); }
+float SqlitePrefs::getFloat(std::string_view key, float defaultValue) const {
+    return getFloat(Key{find(key)}, defaultValue);
+}
+std::string SqlitePrefs::getString(std::string_view key, std::string_view defaultValue) const {
+    return getString(Key{find(key)}, defaultValue);
+}
+bool SqlitePrefs::hasKey(std::string_view key) const { return hasKey(Key{find(key)}); }
 
 std::vector<std::pair<std::string, SqlitePrefs::Value>> SqlitePrefs::snapshot() const {
-    std::vector<std::pair<std::string, Value>> all(cache_.begin(), cache_.end());
+    std::vector<std::pair<std::string, Value>> all;
+    for (std::uint32_t id = 0; id < slots_.size(); ++id) {
+        const Slot& s = slots_[id];
+        if (s.kind == Kind::Int) all.emplace_back(names_[id], static_cast<int>(s.bits));
+        if (s.kind == Kind::Float) all.emplace_back(names_[id], std::bit_cast<float>(s.bits));
+        if (s.kind == Kind::Text) all.emplace_back(names_[id], std::string(heldText(id)));
+    }
     std::sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.first < b.first; });
     return all;
 }
 
-void SqlitePrefs::setInt(std::string_view key, int value) { set(key, value); }
-void SqlitePrefs::setFloat(std::string_view key, float value) { set(key, value); }
-void SqlitePrefs::setString(std::string_view key, std::string_view value) { set(key, std::string(value)); }
+void SqlitePrefs::setInt(std::string_view key, int value) { setInt(Key{intern(key)}, value); }
+void SqlitePrefs::setFloat(std::string_view key, float value) { setFloat(Key{intern(key)}, value); }
+void SqlitePrefs::setString(std::string_view key, std::string_view value) { setString(Key{intern(key)}, value); }
 
-void SqlitePrefs::set(std::string_view key, Value value) {
-    auto it = cache_.find(key);
-    if (it == cache_.end()) {
-        it = cache_.emplace(std::string(key), std::move(value)).first;
-    } else {
-        // Writing what is already there changes nothing on disk either.
-        if (sameValue(it->second, value)) return;
-        it->second = std::move(value);
-    }
-    frame_.emplace_back(&it->first, it->second);
+// ---- handing frames over -------------------------------------------------
+
+bool SqlitePrefs::roomFor(std::size_t cells) {
+    if (spilling_) return false;  // the frame stays in order: once spilled, all of it
+    if (head_ + cells - tailSeen_ <= kRingCells) return true;
+    tailSeen_ = tail_.load(std::memory_order_acquire);
+    return head_ + cells - tailSeen_ <= kRingCells;
 }
 
-void SqlitePrefs::handOver() {
-    // Moved rather than swapped: the queue and the frame keep their own capacities.
-    pending_.insert(pending_.end(), std::make_move_iterator(frame_.begin()), std::make_move_iterator(frame_.end()));
-    frame_.clear();
-}
-
-void SqlitePrefs::endFrame() {
-    if (hasLines_.load(std::memory_order_relaxed)) emitWriterLines();
-    if (!writer_.joinable()) {
-        frame_.clear();  // memory only: the cache is all there is
+void SqlitePrefs::record(Record r, const char* bytes) {
+    static_assert(sizeof(Cell) == kCell);
+    const std::size_t size = bytes ? r.textSize : 0;
+    if (r.id < kRingIds && roomFor(cellsFor(size))) {
+        ring_[head_++ % kRingCells] = cell(r.id, r.kind, bytes ? r.textSize : r.bits);
+        for (std::size_t at = 0; at < size; at += kCell)
+            std::memcpy(&ring_[head_++ % kRingCells], bytes + at, std::min(kCell, size - at));
         return;
     }
+    if (!spilling_) {
+        spilling_ = true;
+        spillAt_ = head_;
+        overflow_ = std::make_unique<Frames>();
+    }
+    Frames& f = *overflow_;
+    if (r.kind == Kind::NewKey) {
+        f.newKeys.emplace_back(r.id, std::string(bytes, size));
+        return;
+    }
+    if (bytes) {
+        r.bits = static_cast<std::uint32_t>(f.text.size());
+        f.text.insert(f.text.end(), bytes, bytes + size);
+    }
+    f.records.push_back(r);
+}
+
+void SqlitePrefs::publishSpill() {
     bool wake = false;
     {
+        // The ring's cells of this frame and its overflow reach the writer together.
         std::lock_guard lock(mutex_);
-        handOver();
-        // The writer wakes itself when its commit is due, so a frame wakes it
-        // only after it found nothing to commit and went to sleep.
-        wake = writerIdle_ && !pending_.empty();
+        queued_.push_back({spillAt_, std::move(overflow_)});
+        published_.store(head_);
+        wake = writerIdle_.load();
     }
-    if (wake) wake_.notify_one();
+    spilling_ = false;
+    if (wake) wakeWriter();
+}
+
+void SqlitePrefs::wakeWriter() {
+    std::lock_guard lock(mutex_);
+    wake_.notify_one();
 }
 
 void SqlitePrefs::flush() {
-    if (!writer_.joinable()) {
-        frame_.clear();
-        return;
-    }
+    if (!writer_.joinable()) return;
+    publish();
     {
         std::unique_lock lock(mutex_);
-        handOver();
         const std::uint64_t ticket = ++flushWanted_;
         wake_.notify_one();
         flushed_.wait(lock, [&] { return flushDone_ >= ticket; });
@@ -202,7 +319,25 @@ void SqlitePrefs::writerLine(bool error, std::string line) {
     hasLines_.store(true, std::memory_order_relaxed);
 }
 
-void SqlitePrefs::startWriter() { writer_ = std::thread(&SqlitePrefs::run, this); }
+void SqlitePrefs::startWriter() {
+    // The writer starts from what was read; after trouble at launch it saves every value once it can.
+    writerNames_ = names_;
+    writerValues_.assign(slots_.size(), Unsaved{});
+    for (std::uint32_t id = 0; id < slots_.size(); ++id) {
+        Unsaved& u = writerValues_[id];
+        u.kind = slots_[id].kind;
+        u.bits = slots_[id].bits;
+        u.text = heldText(id);
+        if (retrying_ && u.kind != Kind::None) {
+            u.dirty = true;
+            writerDirty_.push_back(id);
+        }
+    }
+    unsaved_ = writerDirty_.size();
+    ring_ = std::make_unique<Cell[]>(kRingCells);  // zeroed: its pages are there before play
+    recording_ = true;
+    writer_ = std::thread(&SqlitePrefs::run, this);
+}
 
 bool SqlitePrefs::prepareStatements() {
     sqlite3_wal_hook(db_, &onWalCommit, &walPages_);
@@ -217,6 +352,61 @@ bool SqlitePrefs::prepareStatements() {
            sqlite3_prepare_v2(db_, "ROLLBACK", -1, &s.rollback, nullptr) == SQLITE_OK;
 }
 
+namespace {
+template <class Names, class Values>
+void learnName(Names& names, Values& values, std::uint32_t id, std::string name) {
+    if (id >= names.size()) {
+        names.resize(id + 1);
+        values.resize(id + 1);
+    }
+    names[id] = std::move(name);
+}
+}  // namespace
+
+void SqlitePrefs::absorb(Frames& frames) {
+    for (auto& [id, name] : frames.newKeys) learnName(writerNames_, writerValues_, id, std::move(name));
+    for (const Record& r : frames.records) {
+        Unsaved& u = writerValues_[r.id];
+        u.kind = r.kind;
+        if (r.kind == Kind::Text)
+            u.text.assign(frames.text.data() + r.bits, r.textSize);
+        else
+            u.bits = r.bits;
+        if (!u.dirty) {
+            u.dirty = true;
+            writerDirty_.push_back(r.id);
+        }
+    }
+}
+
+void SqlitePrefs::absorbRing(std::uint64_t from, std::uint64_t to) {
+    std::string bytes;
+    while (from < to) {
+        const Cell c = ring_[from++ % kRingCells];
+        const Record r{c.tag >> 8, static_cast<Kind>(c.tag & 0xff), c.bits, c.bits};
+        if (r.kind == Kind::Text || r.kind == Kind::NewKey) {
+            bytes.resize(r.textSize);
+            for (std::size_t at = 0; at < r.textSize; at += kCell)
+                std::memcpy(bytes.data() + at, &ring_[from++ % kRingCells],
+                            std::min<std::size_t>(kCell, r.textSize - at));
+        }
+        if (r.kind == Kind::NewKey) {
+            learnName(writerNames_, writerValues_, r.id, bytes);
+            continue;
+        }
+        Unsaved& u = writerValues_[r.id];
+        u.kind = r.kind;
+        if (r.kind == Kind::Text)
+            u.text = bytes;
+        else
+            u.bits = r.bits;
+        if (!u.dirty) {
+            u.dirty = true;
+            writerDirty_.push_back(r.id);
+        }
+    }
+}
+
 void SqlitePrefs::run() {
     // Without a connection (the file was in trouble at launch) commit() keeps reopening it.
     if (db_) {
@@ -224,8 +414,8 @@ void SqlitePrefs::run() {
         if (!prepareStatements())
             writerLine(true, "save store: cannot prepare writes to " + path_ + " (" + sqlite3_errmsg(db_) + ")");
     }
-    Batch batch;
-    batch.reserve(kPendingCapacity);
+    std::vector<Spill> taken;
+    std::uint64_t tail = 0;
     std::unique_lock lock(mutex_);
     for (;;) {
         const bool urgent = stop_ || flushWanted_ > flushDone_;
@@ -240,48 +430,56 @@ void SqlitePrefs::run() {
             wake_.wait_for(lock, std::chrono::duration<double>(std::min(at - now(), clockInjected_ ? 0.001 : 1.0)));
             continue;
         }
-        if (pending_.empty() && !urgent) {
-            writerIdle_ = true;  // the next frame with a change wakes it
-            wake_.wait(lock);
-            writerIdle_ = false;
+        if (queued_.empty() && writerDirty_.empty() && published_.load() == tail && !urgent) {
+            // The next frame with a change wakes it: it stores published_,
+            // then reads the flag; this sets the flag, then reads published_.
+            writerIdle_.store(true);
+            if (published_.load() == tail) wake_.wait(lock);
+            writerIdle_.store(false);
             continue;
         }
         const std::uint64_t ticket = flushWanted_;
         const bool stopping = stop_;
-        batch.swap(pending_);
-        if (!batch.empty()) lastCommit_ = now();
+        const std::uint64_t head = published_.load(std::memory_order_acquire);
+        taken.swap(queued_);
+        absorbing_ = true;
+        if (head != tail || !taken.empty() || !writerDirty_.empty()) lastCommit_ = now();
         lock.unlock();
 
-        const bool ok = batch.empty() || commit(batch);
-        if (ok) batch.clear();
+        // Oldest first, so that the last write of a key wins. What a failed
+        // commit leaves stays dirty and goes with the next attempt.
+        for (Spill& spill : taken) {
+            absorbRing(tail, spill.at);
+            tail = spill.at;
+            absorb(*spill.frames);
+        }
+        absorbRing(tail, head);
+        tail = head;
+        tail_.store(tail, std::memory_order_release);
+        if (!writerDirty_.empty()) commit();
         if (urgent)
             checkpoint(true);
         else if (walPages_ >= options_.checkpointPages)
             checkpoint(false);
 
+        taken.clear();
         lock.lock();
-        if (!ok) {
-            // Keep the frames for the next attempt, older before newer.
-            batch.insert(batch.end(), std::make_move_iterator(pending_.begin()),
-                         std::make_move_iterator(pending_.end()));
-            pending_.clear();
-            pending_.swap(batch);
-        }
+        absorbing_ = false;
+        unsaved_ = writerDirty_.size();
         if (urgent) {
             flushDone_ = ticket;
             flushed_.notify_all();
             if (stopping) break;
         }
     }
-    if (!pending_.empty()) {
-        lines_.emplace_back(true, "save store: " + std::to_string(pending_.size()) + " writes could not be saved to " +
-                                      path_ + " before closing");
+    if (!writerDirty_.empty()) {
+        lines_.emplace_back(true, "save store: " + std::to_string(writerDirty_.size()) +
+                                      " writes could not be saved to " + path_ + " before closing");
         hasLines_.store(true);
     }
 }
 
-bool SqlitePrefs::commit(Batch& batch) {
-    coalesce(batch);
+bool SqlitePrefs::commit() {
     if (!db_ && retrying_ && (db_ = reopen()) && !prepareStatements()) {
         statements_.reset();
         sqlite3_close_v2(db_);
@@ -298,22 +496,24 @@ bool SqlitePrefs::commit(Batch& batch) {
         return rc == SQLITE_DONE;
     };
     bool ok = step(s.begin);
-    for (std::size_t i = 0; ok && i < batch.size(); ++i) {
-        const auto& [key, value] = batch[i];
-        sqlite3_bind_text(s.upsert, 1, key->data(), static_cast<int>(key->size()), SQLITE_STATIC);
-        if (auto* v = std::get_if<int>(&value))
-            sqlite3_bind_int(s.upsert, 2, *v);
-        else if (auto* f = std::get_if<float>(&value))
-            sqlite3_bind_double(s.upsert, 2, static_cast<double>(*f));
-        else {
-            const std::string& t = std::get<std::string>(value);
-            sqlite3_bind_text(s.upsert, 2, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
-        }
+    for (std::size_t i = 0; ok && i < writerDirty_.size(); ++i) {
+        const std::uint32_t id = writerDirty_[i];
+        const std::string& key = writerNames_[id];
+        const Unsaved& u = writerValues_[id];
+        sqlite3_bind_text(s.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (u.kind == Kind::Int)
+            sqlite3_bind_int(s.upsert, 2, static_cast<int>(u.bits));
+        else if (u.kind == Kind::Float)
+            sqlite3_bind_double(s.upsert, 2, static_cast<double>(std::bit_cast<float>(u.bits)));
+        else
+            sqlite3_bind_text(s.upsert, 2, u.text.data(), static_cast<int>(u.text.size()), SQLITE_STATIC);
         ok = step(s.upsert);
     }
     sqlite3_clear_bindings(s.upsert);
     if (ok) ok = step(s.commit);
     if (ok) {
+        for (std::uint32_t id : writerDirty_) writerValues_[id].dirty = false;
+        writerDirty_.clear();
         commits_.fetch_add(1);
         if (failing_) writerLine(false, "save store: saving to " + path_ + " works again");
         failing_ = false;

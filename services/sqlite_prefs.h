@@ -24,8 +24,10 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -33,7 +35,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -78,6 +79,21 @@ public:
     SqlitePrefs(const SqlitePrefs&) = delete;
     SqlitePrefs& operator=(const SqlitePrefs&) = delete;
 
+    // A key looked up once, for a caller that reads or writes it often: a set
+    // through it touches no string. Valid for the store's life (keys are
+    // never deleted); the name need not be stored yet. Main thread.
+    struct Key {
+        std::uint32_t id = 0;
+    };
+    Key key(std::string_view name);
+    int getInt(Key key, int defaultValue = 0) const;
+    float getFloat(Key key, float defaultValue = 0.0f) const;
+    std::string getString(Key key, std::string_view defaultValue = {}) const;
+    void setInt(Key key, int value);
+    void setFloat(Key key, float value);
+    void setString(Key key, std::string_view value);
+    bool hasKey(Key key) const;
+
     // All of these are for the main thread only.
     int getInt(std::string_view key, int defaultValue = 0) const override;
     float getFloat(std::string_view key, float defaultValue = 0.0f) const override;
@@ -104,14 +120,66 @@ public:
     std::vector<std::pair<std::string, Value>> snapshot() const;
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    // NewKey: a name the writer has not seen, in the cells after the record.
+    enum class Kind : std::uint8_t { None, Int, Float, Text, NewKey };
+    static constexpr std::uint32_t kMissing = std::numeric_limits<std::uint32_t>::max();
+    // A value as the main thread holds it: ints and floats by their bits, a
+    // text in shortTexts_ or texts_. Eight bytes, so the keys of a frame
+    // share cache lines.
+    struct Slot {
+        Kind kind = Kind::None;
+        std::uint32_t bits = 0;
     };
-    using Cache = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
-    // Keys point into the cache, whose entries are never removed once the
-    // writer runs, and whose key strings never change: a set copies no key.
-    using Batch = std::vector<std::pair<const std::string*, Value>>;
+    // One set, as the frame hands it to the writer. A text's (or a new
+    // name's) textSize bytes follow it: in the ring, in the next cells; in
+    // an overflow buffer, in its text at offset bits.
+    struct Record {
+        std::uint32_t id;
+        Kind kind;
+        std::uint32_t bits;
+        std::uint32_t textSize;
+    };
+    // A text as the main thread holds it: inline up to kShort bytes, a
+    // line of its own and no allocation; longer, in texts_.
+    static constexpr std::uint8_t kShort = 31, kLong = 255;
+    struct alignas(32) ShortText {
+        std::uint8_t size = 0;
+        char bytes[kShort];
+    };
+    std::string_view heldText(std::uint32_t id) const;
+    void holdText(std::uint32_t id, std::string_view text);
+    // A cell of the ring: a set (the id and kind in tag, the value or the
+    // size of a text or name in bits), or eight bytes of the text after one.
+    struct Cell {
+        std::uint32_t tag;
+        std::uint32_t bits;
+    };
+    static constexpr std::uint32_t kRingIds = 1u << 24;  // ids the tag holds; any others take the slow way
+    static Cell cell(std::uint32_t id, Kind kind, std::uint32_t bits) {
+        return {id << 8 | static_cast<std::uint32_t>(kind), bits};
+    }
+    static constexpr std::uint64_t cellsFor(std::uint64_t textSize) {
+        return 1 + (textSize + sizeof(Cell) - 1) / sizeof(Cell);
+    }
+    // The sets of frames that did not fit in the ring, on their way to the writer.
+    struct Frames {
+        std::vector<Record> records;
+        std::vector<char> text;
+        std::vector<std::pair<std::uint32_t, std::string>> newKeys;  // names the writer has not seen
+        bool empty() const { return records.empty() && newKeys.empty(); }
+    };
+    // Overflow frames go after the ring's cells before at.
+    struct Spill {
+        std::uint64_t at;
+        std::unique_ptr<Frames> frames;
+    };
+    // The writer's copy of a value not yet committed, or committed.
+    struct Unsaved {
+        Kind kind = Kind::None;
+        bool dirty = false;
+        std::uint32_t bits = 0;
+        std::string text;
+    };
 
     SqlitePrefs(DebugLog& log, Options options);
     enum class LoadResult { Ok, Busy, Damaged, Trouble, TroubleAfterReading };
@@ -127,17 +195,32 @@ private:
     // Writer thread: path_ opened for writes after trouble, or null.
     sqlite3* reopen() const;
     void startWriter();
-    void set(std::string_view key, Value value);
-    template <class T>
-    T get(std::string_view key, T defaultValue) const;
-    void handOver();  // caller holds mutex_
+    std::uint32_t find(std::string_view name) const;
+    std::uint32_t intern(std::string_view name);
+    void growIndex();
+    void clearValues();
+    int valueCount() const;
+    // The id of a key read from the file, or kMissing when the file held it twice.
+    std::uint32_t loaded(std::string_view name);
+    void put(std::uint32_t id, Kind kind, std::uint32_t bits);
+    void putText(std::uint32_t id, std::string_view text);
+    const Slot* slot(std::uint32_t id) const { return id < slotCount_ ? &slotData_[id] : nullptr; }
+    // Main thread: appends a set for the writer (bytes: its text or name).
+    void record(Record r, const char* bytes);
+    bool roomFor(std::size_t cells);
+    // Main thread: hands every whole frame recorded so far to the writer.
+    void publish();
+    void publishSpill();
+    void wakeWriter();
     void emitWriterLines();
     double now() const;
 
     // Writer thread.
     void run();
     bool prepareStatements();
-    bool commit(Batch& batch);
+    void absorb(Frames& frames);
+    void absorbRing(std::uint64_t from, std::uint64_t to);
+    bool commit();
     void checkpoint(bool truncate);
     void takeBackup();
     void writerLine(bool error, std::string line);
@@ -151,16 +234,44 @@ private:
     bool retrying_ = false;        // db_ is opened by the writer once the trouble passes
     int launchRows_ = 0;
 
-    Cache cache_;
-    Batch frame_;  // this frame's writes, main thread only
+    // Main thread: every key by id, with an open-addressing index of their names.
+    std::vector<std::string> names_;
+    std::vector<std::string> texts_;
+    std::vector<ShortText> shortTexts_;
+    std::vector<std::uint64_t> index_;  // (name hash >> 32) << 32 | (id + 1); 0 is free
+    // The sets of frames, main thread to writer: a ring of cells the main
+    // thread fills and the writer empties, told apart by two counters.
+    // What a frame touches shares one cache line: a frame that finds the
+    // caches cold (the game did much else since the last) pays per line.
+    static constexpr std::uint64_t kRingCells = 1 << 17;
+    alignas(64) Slot* slotData_ = nullptr;  // slots_, as of the last key added
+    ShortText* shortData_ = nullptr;        // shortTexts_, likewise
+    std::uint32_t slotCount_ = 0;
+    bool recording_ = false;  // a writer runs
+    bool spilling_ = false;   // main: the rest of this frame goes to overflow_
+    std::atomic<bool> writerIdle_{false};
+    std::atomic<bool> hasLines_{false};
+    std::unique_ptr<Cell[]> ring_;
+    std::uint64_t head_ = 0;                          // main: the next cell to fill
+    std::uint64_t tailSeen_ = 0;                      // main: tail_ when last read
+    std::atomic<std::uint64_t> published_{0};         // cells before this are whole frames
+    alignas(64) std::atomic<std::uint64_t> tail_{0};  // cells before this the writer has read
+    alignas(64) std::vector<Slot> slots_;
+    std::uint64_t spillAt_ = 0;         // main: head_ when it began
+    std::unique_ptr<Frames> overflow_;  // main
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable flushed_;
-    Batch pending_;  // whole frames waiting for the writer
+    std::vector<Spill> queued_;  // overflow frames waiting for the writer, oldest first
+    bool absorbing_ = false;     // the writer holds frames it took
+    std::size_t unsaved_ = 0;    // values the writer holds but has not committed
+
+    // Writer thread: the latest value of every key, and the ids changed since the last commit.
+    std::vector<std::string> writerNames_;
+    std::vector<Unsaved> writerValues_;
+    std::vector<std::uint32_t> writerDirty_;
     std::vector<std::pair<bool, std::string>> lines_;
-    std::atomic<bool> hasLines_{false};
-    bool writerIdle_ = false;
     bool stop_ = false;
     std::uint64_t flushWanted_ = 0;
     std::uint64_t flushDone_ = 0;
@@ -176,5 +287,71 @@ private:
 
     std::thread writer_;
 };
+
+// The paths of every frame, inline: a frame that finds the caches cold pays
+// for each line of code it runs as well.
+
+inline void SqlitePrefs::put(std::uint32_t id, Kind kind, std::uint32_t bits) {
+    if (id >= slotCount_) return;  // not a key of this store
+    Slot& s = slotData_[id];
+    // Writing what is already there changes nothing on disk either. Floats
+    // compare by their bits: -0.0 over 0.0 is a change, NaN over NaN is not.
+    if (s.kind == kind && s.bits == bits) return;
+    s.kind = kind;
+    s.bits = bits;
+    if (!recording_) return;
+    if (!spilling_ && id < kRingIds && head_ + 1 - tailSeen_ <= kRingCells) {
+        ring_[head_++ % kRingCells] = cell(id, kind, bits);
+        return;
+    }
+    record({id, kind, bits, 0}, nullptr);
+}
+
+inline void SqlitePrefs::putText(std::uint32_t id, std::string_view text) {
+    if (id >= slotCount_) return;
+    Slot& s = slotData_[id];
+    ShortText& held = shortData_[id];
+    if (text.size() <= kShort) {
+        if (s.kind == Kind::Text && held.size == text.size() && std::memcmp(held.bytes, text.data(), text.size()) == 0)
+            return;
+        held.size = static_cast<std::uint8_t>(text.size());
+        std::memcpy(held.bytes, text.data(), text.size());
+    } else {
+        if (s.kind == Kind::Text && heldText(id) == text) return;
+        holdText(id, text);
+    }
+    s.kind = Kind::Text;
+    if (!recording_) return;
+    const auto size = static_cast<std::uint32_t>(text.size());
+    const std::uint64_t cells = cellsFor(size), at = head_ % kRingCells;
+    if (!spilling_ && id < kRingIds && head_ + cells - tailSeen_ <= kRingCells && at + cells <= kRingCells) {
+        ring_[at] = cell(id, Kind::Text, size);
+        std::memcpy(&ring_[at + 1], text.data(), size);
+        head_ += cells;
+        return;
+    }
+    record({id, Kind::Text, 0, size}, text.data());  // the ring wraps, or is full
+}
+
+inline void SqlitePrefs::setString(Key key, std::string_view value) { putText(key.id, value); }
+inline void SqlitePrefs::setInt(Key key, int value) { put(key.id, Kind::Int, static_cast<std::uint32_t>(value)); }
+inline void SqlitePrefs::setFloat(Key key, float value) {
+    put(key.id, Kind::Float, std::bit_cast<std::uint32_t>(value));
+}
+
+inline void SqlitePrefs::publish() {
+    if (spilling_) return publishSpill();
+    if (head_ == published_.load(std::memory_order_relaxed)) return;
+    published_.store(head_);
+    // The writer wakes itself when its commit is due, so a frame wakes it
+    // only after it found nothing to commit and went to sleep. It sets the
+    // flag, then reads published_; this stores published_, then reads the flag.
+    if (writerIdle_.load()) wakeWriter();
+}
+
+inline void SqlitePrefs::endFrame() {
+    if (hasLines_.load(std::memory_order_relaxed)) emitWriterLines();
+    if (recording_) publish();
+}
 
 }  // namespace services_impl

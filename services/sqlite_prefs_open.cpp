@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -173,8 +174,10 @@ BackupRows countBackup(const std::string& backup) {
     return out;
 }
 
-// The settings every connection that writes the store uses; false with rc set.
-bool configureForWrites(sqlite3* db, const std::string& path, int& rc, std::string& problem) {
+// The settings every connection that writes the store uses; false with rc
+// set, and refused set when the file itself forbids writing.
+bool configureForWrites(sqlite3* db, const std::string& path, int& rc, std::string& problem, bool& refused) {
+    refused = false;
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 1000);
     // Closing would otherwise checkpoint the log into the file, even into one
@@ -187,16 +190,25 @@ bool configureForWrites(sqlite3* db, const std::string& path, int& rc, std::stri
         problem = describe(db, rc);
         return false;
     }
-    if (!queryText(db, "PRAGMA journal_mode=WAL", text, rc)) {
-        problem = describe(db, rc);
-        return false;
+    const bool walOn = queryText(db, "PRAGMA journal_mode=WAL", text, rc);
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        if (::access(path.c_str(), W_OK) != 0) {
+            // SQLite opens a file it may not write read-only, without a word.
+            problem = std::string("cannot be written: ") + std::strerror(errno);
+            rc = SQLITE_READONLY;
+            return false;
+        }
+        if (!walOn) {
+            // A file that may be written yet opened read-only asks for a later
+            // format, and turning its log on was its first write. Already in
+            // write-ahead mode, it gets as far as the write probe instead.
+            problem = "cannot be written: " + describe(db, rc);
+            refused = true;
+            return false;
+        }
     }
-    if (sqlite3_db_readonly(db, "main") == 1 && ::access(path.c_str(), W_OK) != 0) {
-        // SQLite opens a file it may not write read-only, without a word. (One
-        // that may be written yet opened read-only asks for a later format:
-        // the write probe finds that out.)
-        problem = std::string("cannot be written: ") + std::strerror(errno);
-        rc = SQLITE_READONLY;
+    if (!walOn) {
+        problem = describe(db, rc);
         return false;
     }
     if (text != "wal") {
@@ -218,30 +230,32 @@ bool SqlitePrefs::readRows(sqlite3* db, int& rc) {
     sqlite3_stmt* st = nullptr;
     if ((rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr)) != SQLITE_OK) return false;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                        static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
-        switch (sqlite3_column_type(st, 1)) {
-            case SQLITE_INTEGER: {
-                // Only this store writes the file, so values fit; clamp whatever else got in.
-                sqlite3_int64 v = sqlite3_column_int64(st, 1);
-                v = std::clamp<sqlite3_int64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-                cache_.emplace(std::move(key), static_cast<int>(v));
-                break;
-            }
-            case SQLITE_FLOAT:
-                cache_.emplace(std::move(key), static_cast<float>(sqlite3_column_double(st, 1)));
-                break;
-            case SQLITE_TEXT:
-                cache_.emplace(std::move(key), std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                                                           static_cast<std::size_t>(sqlite3_column_bytes(st, 1))));
-                break;
-            default:
-                break;  // no value of a kind the store writes
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const std::string_view key(name ? name : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+        const int type = sqlite3_column_type(st, 1);
+        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT && type != SQLITE_TEXT)
+            continue;  // not a kind the store writes
+        const std::uint32_t id = loaded(key);
+        if (id == kMissing) continue;  // the first row of a key wins
+        Slot* slot = &slots_[id];
+        if (type == SQLITE_INTEGER) {
+            // Only this store writes the file, so values fit; clamp whatever else got in.
+            sqlite3_int64 v = sqlite3_column_int64(st, 1);
+            v = std::clamp<sqlite3_int64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+            slot->kind = Kind::Int;
+            slot->bits = static_cast<std::uint32_t>(static_cast<int>(v));
+        } else if (type == SQLITE_FLOAT) {
+            slot->kind = Kind::Float;
+            slot->bits = std::bit_cast<std::uint32_t>(static_cast<float>(sqlite3_column_double(st, 1)));
+        } else {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            slot->kind = Kind::Text;
+            holdText(id, std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 1))));
         }
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) {
-        cache_.clear();
+        clearValues();
         return false;
     }
     rc = SQLITE_OK;
@@ -257,20 +271,21 @@ SqlitePrefs::LoadResult SqlitePrefs::load(const std::string& path, std::string& 
     }
     // A file with content must already hold the table; only a new one gets it.
     const bool hadContent = fs::exists(status) && sizeOf(path) > 0;
-    cache_.clear();
+    clearValues();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     bool read = false;
     auto fail = [&](std::string why, bool damaged = false) {
         problem = std::move(why);
         sqlite3_close_v2(db);
-        if (!read) cache_.clear();
+        if (!read) clearValues();
         if (isBusy(rc)) return LoadResult::Busy;
         if (damaged || isDamage(rc)) return LoadResult::Damaged;
         return read ? LoadResult::TroubleAfterReading : LoadResult::Trouble;
     };
     if (rc != SQLITE_OK) return fail(describe(db, rc));
-    if (!configureForWrites(db, path, rc, problem)) return fail(problem);
+    bool refused = false;
+    if (!configureForWrites(db, path, rc, problem, refused)) return fail(problem, refused);
     std::string text;
     if (!queryText(db, "PRAGMA quick_check", text, rc)) return fail(describe(db, rc));
     if (text != "ok") {
@@ -300,12 +315,12 @@ SqlitePrefs::LoadResult SqlitePrefs::load(const std::string& path, std::string& 
     }
     db_ = db;
     path_ = path;
-    launchRows_ = static_cast<int>(cache_.size());
+    launchRows_ = valueCount();
     return LoadResult::Ok;
 }
 
 bool SqlitePrefs::readOnly(const std::string& path) {
-    cache_.clear();
+    clearValues();
     // Without its log a file may miss recent commits: immutable only when the log is empty.
     const bool immutable = sizeOf(path + "-wal") == 0;
     sqlite3* db = nullptr;
@@ -321,7 +336,9 @@ sqlite3* SqlitePrefs::reopen() const {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::string problem;
-    if (rc != SQLITE_OK || !configureForWrites(db, path_, rc, problem) || sqlite3_db_readonly(db, "main") == 1 ||
+    bool refused = false;
+    if (rc != SQLITE_OK || !configureForWrites(db, path_, rc, problem, refused) ||
+        sqlite3_db_readonly(db, "main") == 1 ||
         (rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) {
         sqlite3_close_v2(db);
         return nullptr;
@@ -333,10 +350,8 @@ void SqlitePrefs::keepTrying(const std::string& path) {
     // The first commit after the file opens again writes every value the
     // session knows, so even a file that had to be made anew ends up whole.
     path_ = path;
-    retrying_ = true;
+    retrying_ = true;  // startWriter marks every value unsaved
     failing_ = true;
-    pending_.clear();
-    for (const auto& [key, value] : cache_) pending_.emplace_back(&key, value);
 }
 
 std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, DebugLog& log) {

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -245,6 +246,93 @@ TEST_F(SqlitePrefsTest, KeysAddedWhileTheWriterCommitsAllReachTheFile) {
         ASSERT_EQ(again->getInt("a key long enough to live on the heap " + std::to_string(i), -1), i / perFrame) << i;
     EXPECT_EQ(again->getString("LastClaimed"), "frame " + std::to_string(frames - 1));
     EXPECT_TRUE(errors().empty());
+}
+
+// A caller may hold a key's handle instead of its name: both reach the same value.
+TEST_F(SqlitePrefsTest, AKeyHandleAndTheKeyNameReachTheSameValue) {
+    {
+        auto s = open();
+        const SqlitePrefs::Key coins = s->key("coins"), label = s->key("label");
+        EXPECT_FALSE(s->hasKey(coins)) << "a handle does not store its key";
+        EXPECT_FALSE(s->hasKey("coins"));
+        EXPECT_EQ(s->getInt(coins, 7), 7);
+        s->setInt(coins, 10);
+        EXPECT_EQ(s->getInt("coins"), 10);
+        s->setInt("coins", 11);
+        EXPECT_EQ(s->getInt(coins), 11);
+        EXPECT_EQ(s->getFloat(coins, -1.0f), -1.0f) << "another kind reads the default";
+        // Thousands of keys later the table has grown; the handles still hold.
+        for (int k = 0; k < 5000; ++k) s->setInt("colorPurchased" + std::to_string(k), k);
+        s->setString(label, "Purchased");
+        EXPECT_EQ(s->key("coins").id, coins.id);
+        EXPECT_EQ(s->getString("label"), "Purchased");
+        s->setFloat(s->key("FuelRes"), 0.5f);
+        EXPECT_EQ(s->snapshot().size(), 5003u) << "a handle taken but never written is no key";
+    }
+    auto s = open();
+    EXPECT_EQ(s->getInt(s->key("coins")), 11);
+    EXPECT_EQ(s->getString("label"), "Purchased");
+    EXPECT_EQ(s->getFloat("FuelRes"), 0.5f);
+    EXPECT_EQ(s->getInt("colorPurchased4999"), 4999);
+}
+
+// Frames pass to the writer through a ring of fixed size; what does not fit
+// (a huge frame, a huge text, a writer far behind) goes another way and must
+// still reach the file whole, with the last write of every key winning.
+TEST_F(SqlitePrefsTest, FramesTooBigForTheWayToTheWriterStillReachTheFileWholeAndInOrder) {
+    struct Case {
+        const char* name;
+        int frames, keysPerFrame, textSize;
+        bool writerHeldUp;  // its clock stands still until the end: the ring fills and stays full
+    };
+    const std::vector<Case> cases = {
+        {"one frame of 70 000 new keys", 1, 70'000, 10, false},
+        {"a text of 2 MB", 3, 5, 2'000'000, false},
+        {"frames piling up behind a writer held up", 60, 3000, 40, true},
+        {"texts that wrap round the ring", 400, 300, 700, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::atomic<double> t{1.0};
+        SqlitePrefs::Options o;
+        if (c.writerHeldUp) o.clock = [&] { return t.load(); };
+        std::map<std::string, SqlitePrefs::Value> want;
+        {
+            auto s = open(o);
+            s->setInt("coins", 1);
+            s->flush();
+            for (int f = 0; f < c.frames; ++f) {
+                for (int k = 0; k < c.keysPerFrame; ++k) {
+                    // Keys come back in later frames with new values and new kinds.
+                    const std::string key = "k" + std::to_string((f * 7 + k) % (c.keysPerFrame + f + 1));
+                    if (k % 3 == 0) {
+                        std::string text(static_cast<std::size_t>(c.textSize), static_cast<char>('a' + (f + k) % 26));
+                        s->setString(key, text);
+                        want[key] = text;
+                    } else {
+                        s->setInt(key, f * 100'000 + k);
+                        want[key] = f * 100'000 + k;
+                    }
+                }
+                s->setInt("coins", f + 2);
+                s->endFrame();
+            }
+            want["coins"] = c.frames + 1;
+            t = 100.0;
+            s->flush();
+            EXPECT_TRUE(s->allSaved());
+            EXPECT_EQ(s->stats().failedCommits, 0u);
+        }
+        auto s = open();
+        auto all = s->snapshot();
+        ASSERT_EQ(all.size(), want.size());
+        for (auto& [key, value] : all) {
+            ASSERT_TRUE(want[key] == value) << key;
+        }
+        EXPECT_TRUE(errors().empty());
+    }
 }
 
 TEST_F(SqlitePrefsTest, AnotherReaderOfTheFileNeverSeesHalfAFrame) {
@@ -514,6 +602,17 @@ TEST_F(SqlitePrefsTest, ADamagedFileIsKeptAsideAndTheLastGoodBackupTakesItsPlace
              bytes[18] = 3;  // the format version a writer needs: the file passes its checks, yet takes no write
              writeFile(f, bytes);
          }},
+        {"a header that forbids writing, on a file not in write-ahead mode",
+         [](const std::string& f) {
+             // Switching such a file to a write-ahead log is its first write, and it fails.
+             sqlite3* db = nullptr;
+             sqlite3_open(f.c_str(), &db);
+             sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             std::string bytes = readFile(f);
+             bytes[18] = 3;
+             writeFile(f, bytes);
+         }},
         {"a folder where the file should be (unreadable)",
          [](const std::string& f) {
              fs::remove(f);
@@ -593,6 +692,36 @@ TEST_F(SqlitePrefsTest, WithNoGoodBackupADamagedFileMakesWayForAnEmptyStore) {
         s.reset();
         EXPECT_EQ(open()->getInt("coins"), 1);
     }
+}
+
+// A file the save-file fuzzer found: it asks for a later format to be written
+// (header byte 18 is 18) while still in rollback-journal mode, and its rows
+// hold no keys. SQLite refuses the switch to a write-ahead log with
+// SQLITE_READONLY although the file itself may be written: the cause is the
+// file, which no retry mends, so it is damage. Left in place, every save of
+// the session and of every later one failed.
+TEST_F(SqlitePrefsTest, AFileThatRefusesItsFirstWriteIsSetAsideAndSavingWorks) {
+    const std::string found = readFile(THROTTLE_SOURCE_DIR "/fuzz/corpus/save_store/unsaveable-468131bd");
+    ASSERT_FALSE(found.empty());
+    writeFile(file(), found);
+
+    auto s = open();
+    EXPECT_EQ(s->path(), file());
+    ASSERT_EQ(keptAside().size(), 1u);
+    EXPECT_TRUE(readFile(keptAside().front()) == found) << "the damaged file must be kept as it was";
+    auto errs = errors();
+    ASSERT_EQ(errs.size(), 1u);
+    EXPECT_NE(errs[0].find("cannot be written"), std::string::npos) << errs[0];
+    EXPECT_NE(errs[0].find("empty store"), std::string::npos) << errs[0];
+
+    s->setInt("coins", 1);
+    s->flush();
+    EXPECT_TRUE(s->allSaved());
+    EXPECT_EQ(s->stats().failedCommits, 0u);
+    s.reset();
+    log.clear();
+    EXPECT_EQ(open()->getInt("coins"), 1);
+    EXPECT_TRUE(errors().empty());
 }
 
 // The check that a file takes writes must not mistake a file another
