@@ -301,11 +301,7 @@ void appendTransformed(const GpuPart& part, const Mat4& at, const float tint[4],
 
 }  // namespace
 
-const MergedModel& ModelMeshes::merged(const engine::Model& m, int node) {
-    of(m);
-    GpuModel& g = models_.find(&m)->second;
-    auto found = g.merged.find(node);
-    if (found != g.merged.end()) return found->second;
+MergedModel mergeByLook(const engine::Model& m, const GpuModel& g, int node) {
     struct Group {
         std::vector<engine::ModelVertex> vertices;
         std::vector<std::uint32_t> indices;
@@ -349,13 +345,22 @@ const MergedModel& ModelMeshes::merged(const engine::Model& m, int node) {
     }
     for (const Group& grp : groups)
         out.parts.push_back(appendPart(grp.vertices, grp.indices, out.vertices, out.indices));
+    for (std::size_t k = 0; k < out.parts.size(); ++k) out.parts[k].material = static_cast<int>(k);
+    return out;
+}
+
+const MergedModel& ModelMeshes::merged(const engine::Model& m, int node) {
+    of(m);
+    GpuModel& g = models_.find(&m)->second;
+    auto found = g.merged.find(node);
+    if (found != g.merged.end()) return found->second;
+    MergedModel out = mergeByLook(m, g, node);
     if (!out.vertices.empty()) out.vao = makeBuffers(out.vertices, out.indices, out.vbo, out.ibo);
     MergedModel& kept = g.merged.emplace(node, std::move(out)).first->second;
-    for (std::size_t k = 0; k < kept.parts.size(); ++k) {
-        kept.parts[k].vao = kept.vao;
-        kept.parts[k].material = static_cast<int>(k);
-        kept.parts[k].vertices = kept.vertices.data();
-        kept.parts[k].indices = kept.indices.data() + kept.parts[k].firstIndex;
+    for (GpuPart& part : kept.parts) {
+        part.vao = kept.vao;
+        part.vertices = kept.vertices.data();
+        part.indices = kept.indices.data() + part.firstIndex;
     }
     return kept;
 }

@@ -89,6 +89,11 @@ private:
     float anisotropy_ = 1;
 };
 
+// The merging behind ModelMeshes::merged, without the upload: parts' vao
+// is 0 and their CPU pointers unset. `g` is the model's uploaded form (its
+// parts' CPU pointers set).
+MergedModel mergeByLook(const engine::Model& model, const GpuModel& g, int node);
+
 // A content colour (sRGB, as screen data writes it) in linear light.
 Color linearColor(Color srgb);
 
