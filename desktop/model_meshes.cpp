@@ -92,6 +92,19 @@ void boundsOf(const engine::ModelVertex* v, std::size_t n, GpuPart& part) {
     part.flat = hi.y - lo.y < 0.02f * std::max(hi.x - lo.x, hi.z - lo.z);
 }
 
+// Appends a mesh's vertices and indices to a shared buffer's; the part that draws them.
+GpuPart appendPart(const std::vector<engine::ModelVertex>& v, const std::vector<std::uint32_t>& idx,
+                   std::vector<engine::ModelVertex>& allV, std::vector<std::uint32_t>& allI) {
+    GpuPart part;
+    part.firstIndex = static_cast<unsigned>(allI.size());
+    part.count = static_cast<int>(idx.size());
+    boundsOf(v.data(), v.size(), part);
+    const auto base = static_cast<std::uint32_t>(allV.size());
+    allV.insert(allV.end(), v.begin(), v.end());
+    for (std::uint32_t k : idx) allI.push_back(base + k);
+    return part;
+}
+
 unsigned makeBuffers(const std::vector<engine::ModelVertex>& v, const std::vector<std::uint32_t>& idx, unsigned& vbo,
                      unsigned& ibo) {
     unsigned vao = 0;
@@ -134,15 +147,9 @@ void ModelMeshes::init(float anisotropy) {
     anisotropy_ = anisotropy;
     ShapeBuilder all;
     auto add = [&](Shape s, auto&& build) {
-        GpuPart& p = shapes_[static_cast<int>(s)];
         ShapeBuilder one;
         build(one);
-        p.firstIndex = static_cast<unsigned>(all.i.size());
-        p.count = static_cast<int>(one.i.size());
-        boundsOf(one.v.data(), one.v.size(), p);
-        const auto base = static_cast<std::uint32_t>(all.v.size());
-        all.v.insert(all.v.end(), one.v.begin(), one.v.end());
-        for (std::uint32_t k : one.i) all.i.push_back(base + k);
+        shapes_[static_cast<int>(s)] = appendPart(one.v, one.i, all.v, all.i);
     };
     add(Shape::Box, box);
     add(Shape::Cylinder, [](ShapeBuilder& b) { cylinder(b, false); });
@@ -152,7 +159,13 @@ void ModelMeshes::init(float anisotropy) {
     add(Shape::Capsule, sphere);
     add(Shape::Disc, disc);
     shapeVao_ = makeBuffers(all.v, all.i, shapeVbo_, shapeIbo_);
-    for (GpuPart& p : shapes_) p.vao = shapeVao_;
+    shapeVertices_ = std::move(all.v);
+    shapeIndices_ = std::move(all.i);
+    for (GpuPart& p : shapes_) {
+        p.vao = shapeVao_;
+        p.vertices = shapeVertices_.data();
+        p.indices = shapeIndices_.data() + p.firstIndex;
+    }
 }
 
 void ModelMeshes::shutdown() {
@@ -162,6 +175,11 @@ void ModelMeshes::shutdown() {
         glDeleteVertexArrays(1, &g.vao);
         for (unsigned t : g.textures)
             if (t) glDeleteTextures(1, &t);
+        for (auto& [node, mm] : g.merged) {
+            glDeleteBuffers(1, &mm.vbo);
+            glDeleteBuffers(1, &mm.ibo);
+            glDeleteVertexArrays(1, &mm.vao);
+        }
     }
     models_.clear();
     glDeleteBuffers(1, &shapeVbo_);
@@ -205,14 +223,8 @@ const GpuModel& ModelMeshes::of(const engine::Model& m) {
     g.meshes.resize(m.meshes.size());
     for (std::size_t mi = 0; mi < m.meshes.size(); ++mi)
         for (const engine::ModelPrimitive& p : m.meshes[mi].primitives) {
-            GpuPart part;
-            part.firstIndex = static_cast<unsigned>(indices.size());
-            part.count = static_cast<int>(p.indices.size());
+            GpuPart part = appendPart(p.vertices, p.indices, vertices, indices);
             part.material = p.material;
-            boundsOf(p.vertices.data(), p.vertices.size(), part);
-            const auto base = static_cast<std::uint32_t>(vertices.size());
-            vertices.insert(vertices.end(), p.vertices.begin(), p.vertices.end());
-            for (std::uint32_t k : p.indices) indices.push_back(base + k);
             g.meshes[mi].push_back(part);
         }
     g.vao = makeBuffers(vertices, indices, g.vbo, g.ibo);
@@ -245,7 +257,112 @@ const GpuModel& ModelMeshes::of(const engine::Model& m) {
         }
         g.materials.push_back(mat);
     }
-    return models_.emplace(&m, std::move(g)).first->second;
+    g.vertices = std::move(vertices);
+    g.indices = std::move(indices);
+    GpuModel& kept = models_.emplace(&m, std::move(g)).first->second;
+    for (auto& mesh : kept.meshes)
+        for (GpuPart& p : mesh) {
+            p.vertices = kept.vertices.data();
+            p.indices = kept.indices.data() + p.firstIndex;
+        }
+    return kept;
+}
+
+namespace {
+
+// What must be equal for two materials to share a draw.
+bool sameLook(const GpuMaterial& a, const GpuMaterial& b) {
+    return a.texture == b.texture && a.cull == b.cull && a.blend == b.blend && a.body == b.body &&
+           a.brakeLight == b.brakeLight && a.roughness == b.roughness && a.metallic == b.metallic &&
+           std::equal(a.emissive, a.emissive + 3, b.emissive) && (!a.body || std::equal(a.base, a.base + 4, b.base));
+}
+
+// Appends a part's vertices moved by `at` (normals by its inverse
+// transpose) and tinted by `tint`, and its indices to match.
+void appendTransformed(const GpuPart& part, const Mat4& at, const float tint[4],
+                       std::vector<engine::ModelVertex>& vertices, std::vector<std::uint32_t>& indices) {
+    if (part.count <= 0 || !part.vertices || !part.indices) return;
+    float nm[9];
+    at.normalMatrix(nm);
+    // A part's indices cover one contiguous run of its buffer's vertices.
+    const auto [lo, hi] = std::minmax_element(part.indices, part.indices + part.count);
+    const auto base = static_cast<std::uint32_t>(vertices.size());
+    for (std::uint32_t i = *lo; i <= *hi; ++i) {
+        engine::ModelVertex v = part.vertices[i];
+        const Vector3 p = at.transformPoint({v.position[0], v.position[1], v.position[2]});
+        const float nx = v.normal[0], ny = v.normal[1], nz = v.normal[2];
+        v.position[0] = p.x, v.position[1] = p.y, v.position[2] = p.z;
+        for (int r = 0; r < 3; ++r) v.normal[r] = nm[r] * nx + nm[3 + r] * ny + nm[6 + r] * nz;
+        for (int c = 0; c < 4; ++c) v.color[c] *= tint[c];
+        vertices.push_back(v);
+    }
+    for (int i = 0; i < part.count; ++i) indices.push_back(base + part.indices[i] - *lo);
+}
+
+}  // namespace
+
+MergedModel mergeByLook(const engine::Model& m, const GpuModel& g, int node) {
+    struct Group {
+        std::vector<engine::ModelVertex> vertices;
+        std::vector<std::uint32_t> indices;
+    };
+    MergedModel out;
+    std::vector<Group> groups;
+    GpuMaterial plain;  // a primitive without a material
+    plain.roughness = 0.6f;
+    plain.cull = false;
+    auto visit = [&](auto&& self, int n, const Mat4& at) -> void {
+        const engine::ModelNode& nd = m.nodes[static_cast<std::size_t>(n)];
+        if (nd.mesh >= 0)
+            for (const GpuPart& part : g.meshes[static_cast<std::size_t>(nd.mesh)]) {
+                if (part.count <= 0) continue;
+                GpuMaterial look = part.material >= 0 ? g.materials[static_cast<std::size_t>(part.material)] : plain;
+                const float white[4] = {1, 1, 1, 1};
+                const float tint[4] = {look.base[0], look.base[1], look.base[2], look.base[3]};
+                if (!look.body) std::copy_n(white, 4, look.base);
+                std::size_t k = 0;
+                while (k < out.looks.size() && !sameLook(out.looks[k], look)) ++k;
+                if (k == out.looks.size()) {
+                    out.looks.push_back(look);
+                    groups.emplace_back();
+                }
+                appendTransformed(part, at, look.body ? white : tint, groups[k].vertices, groups[k].indices);
+            }
+        for (int child : nd.children) {
+            Mat4 local;
+            std::copy_n(m.nodes[static_cast<std::size_t>(child)].local, 16, local.m);
+            self(self, child, at * local);
+        }
+    };
+    if (node >= 0 && static_cast<std::size_t>(node) < m.nodes.size()) {
+        visit(visit, node, Mat4::identity());
+    } else {
+        for (int root : m.roots) {
+            Mat4 local;
+            std::copy_n(m.nodes[static_cast<std::size_t>(root)].local, 16, local.m);
+            visit(visit, root, local);
+        }
+    }
+    for (const Group& grp : groups)
+        out.parts.push_back(appendPart(grp.vertices, grp.indices, out.vertices, out.indices));
+    for (std::size_t k = 0; k < out.parts.size(); ++k) out.parts[k].material = static_cast<int>(k);
+    return out;
+}
+
+const MergedModel& ModelMeshes::merged(const engine::Model& m, int node) {
+    of(m);
+    GpuModel& g = models_.find(&m)->second;
+    auto found = g.merged.find(node);
+    if (found != g.merged.end()) return found->second;
+    MergedModel out = mergeByLook(m, g, node);
+    if (!out.vertices.empty()) out.vao = makeBuffers(out.vertices, out.indices, out.vbo, out.ibo);
+    MergedModel& kept = g.merged.emplace(node, std::move(out)).first->second;
+    for (GpuPart& part : kept.parts) {
+        part.vao = kept.vao;
+        part.vertices = kept.vertices.data();
+        part.indices = kept.indices.data() + part.firstIndex;
+    }
+    return kept;
 }
 
 // The content's sRGB colour as a linear one.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "desktop/mat4.h"
 #include "engine/model.h"
 
 namespace desktop {
@@ -23,6 +24,10 @@ struct GpuPart {
     // Thin as a sheet (a ground, a road surface, a decal): it has nothing
     // below it to shade, so it is left out of the shadow map.
     bool flat = false;
+    // The same geometry on the CPU, for merging into bigger batches:
+    // `indices` (count of them) index into `vertices`.
+    const engine::ModelVertex* vertices = nullptr;
+    const std::uint32_t* indices = nullptr;
 };
 
 struct GpuMaterial {
@@ -36,12 +41,27 @@ struct GpuMaterial {
     bool brakeLight = false;  // "Light_Brake": brighter while its vehicle brakes
 };
 
+// A model (or one node of it and what hangs below) with its parts merged
+// by look: one draw per material instead of one per primitive. Colours
+// other than the paint are baked into the vertex colours, so each part's
+// look draws with a white base, the paint with its own.
+struct MergedModel {
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    std::vector<engine::ModelVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::vector<GpuPart> parts;
+    std::vector<GpuMaterial> looks;  // looks[i] draws parts[i]
+};
+
 struct GpuModel {
     unsigned vao = 0, vbo = 0, ibo = 0;
     std::vector<std::vector<GpuPart>> meshes;  // per model mesh, its primitives
     std::vector<GpuMaterial> materials;
     std::vector<unsigned> textures;
     bool hasBrakeLight = false;
+    std::vector<engine::ModelVertex> vertices;  // what the buffers hold, kept for merging
+    std::vector<std::uint32_t> indices;
+    std::map<int, MergedModel> merged;  // by node, -1 the whole scene
 };
 
 enum class Shape { Box, Cylinder, Sphere, Plane, Wheel, Capsule, Disc, Count };
@@ -55,14 +75,24 @@ public:
     // model's address: the model cache keeps every model for the whole run.
     const GpuModel& of(const engine::Model& model);
     const GpuPart& shape(Shape s) const { return shapes_[static_cast<int>(s)]; }
+    // The model from `node` down (-1: every root) merged by look, in the
+    // node's frame (its own transform left to the caller), built on first use.
+    const MergedModel& merged(const engine::Model& model, int node);
 
 private:
     unsigned uploadTexture(const engine::ModelImage& image, bool repeat, const std::string& modelName);
     std::map<const engine::Model*, GpuModel> models_;
     GpuPart shapes_[static_cast<int>(Shape::Count)];
+    std::vector<engine::ModelVertex> shapeVertices_;
+    std::vector<std::uint32_t> shapeIndices_;
     unsigned shapeVao_ = 0, shapeVbo_ = 0, shapeIbo_ = 0;
     float anisotropy_ = 1;
 };
+
+// The merging behind ModelMeshes::merged, without the upload: parts' vao
+// is 0 and their CPU pointers unset. `g` is the model's uploaded form (its
+// parts' CPU pointers set).
+MergedModel mergeByLook(const engine::Model& model, const GpuModel& g, int node);
 
 // A content colour (sRGB, as screen data writes it) in linear light.
 Color linearColor(Color srgb);

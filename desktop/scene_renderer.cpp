@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -63,6 +64,10 @@ struct Frustum {
     }
 };
 
+// How far away a thing of this radius is still drawn: a few pixels across
+// at the far end, where the fog has all but hidden it.
+float detailReach(float radius) { return std::max(60.0f, 60.0f * radius); }
+
 Vector3 toVec(Color c) { return {c.r, c.g, c.b}; }
 
 // The vehicle an object belongs to is braking: the brake held while moving forward.
@@ -91,7 +96,8 @@ bool SceneRenderer::build(Program& p, const char* vs, const char* fs, bool withS
     std::string fragment = fs, vertex = vs;
     if (withSky) fragment = std::string(shaders::kSky) + fs;
     if (fragment.rfind("#version", 0) != 0) fragment = std::string("#version 330 core\n") + defines + fragment;
-    if (vertex.rfind("#version", 0) != 0) vertex = std::string("#version 330 core\n") + shaders::kSky + vertex;
+    if (vertex.rfind("#version", 0) != 0)
+        vertex = std::string("#version 330 core\n") + defines + shaders::kSky + vertex;
     p.id = glCreateProgram();
     unsigned v = compile(GL_VERTEX_SHADER, vertex), f = compile(GL_FRAGMENT_SHADER, fragment);
     glAttachShader(p.id, v);
@@ -113,9 +119,8 @@ bool SceneRenderer::build(Program& p, const char* vs, const char* fs, bool withS
     p.hasTexture = at("uHasTexture"), p.texture = at("uTexture"), p.skyAmbient = at("uSkyAmbient");
     p.groundAmbient = at("uGroundAmbient"), p.eye = at("uEye"), p.fogDensity = at("uFogDensity");
     p.fogStart = at("uFogStart");
-    p.shadows = at("uShadows"), p.shadowMap = at("uShadowMap0"), p.shadowMap1 = at("uShadowMap1"),
-    p.shadowMat = at("uShadowMat");
-    p.cascades = at("uCascades"), p.cascadeSplit = at("uCascadeSplit");
+    p.shadowMap = at("uShadowMap0"), p.shadowMap1 = at("uShadowMap1"), p.shadowMat = at("uShadowMat");
+    p.cascadeSplit = at("uCascadeSplit");
     p.shadowTexel = at("uShadowTexel"), p.shadowBias = at("uShadowBias"), p.fadeStart = at("uShadowFadeStart");
     p.fadeEnd = at("uShadowFadeEnd"), p.zenith = at("uZenith"), p.horizon = at("uHorizon"),
     p.groundSky = at("uGroundSky");
@@ -126,11 +131,22 @@ bool SceneRenderer::build(Program& p, const char* vs, const char* fs, bool withS
 }
 
 bool SceneRenderer::init() {
-    bool ok = build(lit_, shaders::kLitVertex, shaders::kLitFragment, true) &&
-              build(sky_, shaders::kSkyVertex, shaders::kSkyFragment, true) &&
-              build(depth_, shaders::kDepthVertex, shaders::kDepthFragment, false) &&
-              build(tone_, shaders::kToneVertex, shaders::kToneFragment, false) &&
-              build(toneMs_, shaders::kToneVertex, shaders::kToneFragment, false, "#define MULTISAMPLED\n");
+    bool ok = true;
+    for (int taps = 0; taps <= 2; ++taps)
+        for (int cascades = 1; cascades <= 2; ++cascades) {
+            const std::string defines =
+                "#define SHADOW_TAPS " + std::to_string(taps) + "\n#define CASCADES " + std::to_string(cascades) + "\n";
+            Program& p = lit_[taps][cascades - 1];
+            ok = ok && build(p, shaders::kLitVertex, shaders::kLitFragment, true, defines.c_str());
+            glUseProgram(p.id);
+            glUniform1i(p.texture, 0);
+            glUniform1i(p.shadowMap, 1);
+            glUniform1i(p.shadowMap1, 2);
+        }
+    ok = ok && build(sky_, shaders::kSkyVertex, shaders::kSkyFragment, true) &&
+         build(depth_, shaders::kDepthVertex, shaders::kDepthFragment, false) &&
+         build(tone_, shaders::kToneVertex, shaders::kToneFragment, false) &&
+         build(toneMs_, shaders::kToneVertex, shaders::kToneFragment, false, "#define MULTISAMPLED\n");
     if (!ok) return false;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy_);
     if (glGetError() != GL_NO_ERROR || anisotropy_ < 1) anisotropy_ = 1;
@@ -143,10 +159,6 @@ bool SceneRenderer::init() {
     meshes_.init(std::min(anisotropy_, 8.0f));
     glGenVertexArrays(1, &emptyVao_);
     buildDome();
-    glUseProgram(lit_.id);
-    glUniform1i(lit_.texture, 0);
-    glUniform1i(lit_.shadowMap, 1);
-    glUniform1i(lit_.shadowMap1, 2);
     for (Program* p : {&tone_, &toneMs_}) {
         glUseProgram(p->id);
         glUniform1i(p->hdr, 0);
@@ -216,7 +228,9 @@ void SceneRenderer::shutdown() {
     glDeleteBuffers(1, &domeVbo_);
     glDeleteBuffers(1, &domeIbo_);
     meshes_.shutdown();
-    for (Program* p : {&lit_, &sky_, &depth_, &tone_, &toneMs_}) glDeleteProgram(p->id);
+    for (auto& byTaps : lit_)
+        for (Program& p : byTaps) glDeleteProgram(p.id);
+    for (Program* p : {&sky_, &depth_, &tone_, &toneMs_}) glDeleteProgram(p->id);
 }
 
 void SceneRenderer::ensureTargets(int width, int height, int samples) {
@@ -302,6 +316,7 @@ void SceneRenderer::pushItem(const Mat4& model, const GpuPart& part) {
     it.part = &part;
     it.centre = model.transformPoint(part.centre);
     it.radius = part.radius * model.maxScale();
+    it.size = it.radius;
 }
 
 void SceneRenderer::addModel(const Component& c, const Mat4& world) {
@@ -321,43 +336,30 @@ void SceneRenderer::addModel(const Component& c, const Mat4& world) {
     const bool painted = mr.paint(paint);
     const Color paintLinear = painted ? linearColor(paint) : Color{};
     const float brake = gpu.hasBrakeLight && braking(c.gameObject()) ? 4.0f : 1.0f;
-    auto visit = [&](auto&& self, int n, const Mat4& m) -> void {
-        const engine::ModelNode& node = model->nodes[static_cast<std::size_t>(n)];
-        if (node.mesh >= 0)
-            for (const GpuPart& part : gpu.meshes[static_cast<std::size_t>(node.mesh)]) {
-                if (part.count <= 0) continue;
-                pushItem(m, part);
-                Item& it = items_.back();
-                it.castShadow = mr.castShadows;
-                if (part.material < 0) continue;
-                const GpuMaterial& mat = gpu.materials[static_cast<std::size_t>(part.material)];
-                std::copy_n(mat.base, 4, it.base);
-                if (mat.body && painted)
-                    it.base[0] = paintLinear.r, it.base[1] = paintLinear.g, it.base[2] = paintLinear.b;
-                const float glow = mat.brakeLight ? brake : 1.0f;
-                for (int k = 0; k < 3; ++k) it.emissive[k] = mat.emissive[k] * glow;
-                it.roughness = mat.roughness;
-                it.metallic = mat.metallic;
-                it.texture = mat.texture;
-                it.cull = mat.cull;
-                it.blend = mat.blend;
-            }
-        for (int child : node.children) {
-            Mat4 local;
-            std::copy_n(model->nodes[static_cast<std::size_t>(child)].local, 16, local.m);
-            self(self, child, m * local);
-        }
-    };
-    if (const int node = mr.nodeIndex(); node >= 0) {
-        // The object's pose replaces the node's own transform.
-        visit(visit, node, world);
-    } else {
-        for (int root : model->roots) {
-            Mat4 local;
-            std::copy_n(model->nodes[static_cast<std::size_t>(root)].local, 16, local.m);
-            visit(visit, root, world * local);
-        }
+    // Drawn merged by material: a vehicle is a handful of draws instead of dozens.
+    // The object's pose replaces its node's own transform.
+    const MergedModel& merged = meshes_.merged(*model, mr.nodeIndex());
+    const std::size_t first = items_.size();
+    for (std::size_t k = 0; k < merged.parts.size(); ++k) {
+        const GpuPart& part = merged.parts[k];
+        if (part.count <= 0) continue;
+        pushItem(world, part);
+        Item& it = items_.back();
+        it.castShadow = mr.castShadows;
+        const GpuMaterial& mat = merged.looks[k];
+        std::copy_n(mat.base, 4, it.base);
+        if (mat.body && painted) it.base[0] = paintLinear.r, it.base[1] = paintLinear.g, it.base[2] = paintLinear.b;
+        const float glow = mat.brakeLight ? brake : 1.0f;
+        for (int i = 0; i < 3; ++i) it.emissive[i] = mat.emissive[i] * glow;
+        it.roughness = mat.roughness;
+        it.metallic = mat.metallic;
+        it.texture = mat.texture;
+        it.cull = mat.cull;
+        it.blend = mat.blend;
     }
+    float size = 0;
+    for (std::size_t k = first; k < items_.size(); ++k) size = std::max(size, items_[k].radius);
+    for (std::size_t k = first; k < items_.size(); ++k) items_[k].size = size;
 }
 
 void SceneRenderer::gather(const Scene& scene) {
@@ -500,7 +502,8 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height, int qualityL
     transparent_.clear();
     for (Item& it : items_) {
         it.depth = (it.centre - eye_).length();
-        if (it.depth - it.radius > quality_.drawDistance || !frustum.sees(it.centre, it.radius)) continue;
+        const float reach = std::min(quality_.drawDistance, detailReach(it.size));
+        if (it.depth - it.radius > reach || !frustum.sees(it.centre, it.radius)) continue;
         (it.blend ? transparent_ : opaque_).push_back(&it);
     }
     // Near to far, by the nearest point of each bound: on a software
@@ -528,6 +531,26 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height, int qualityL
     const float spread = std::sqrt(tanX * tanX + tanY * tanY);
     const Vector3 travel = sunTravel.normalized();
     const Mat4 lightRot = Mat4::lookAlong(travel, std::fabs(travel.y) > 0.99f ? Vector3{0, 0, 1} : Vector3{0, 1, 0});
+    const Mat4 bias = Mat4::translate({0.5f, 0.5f, 0.5f}) * Mat4::scale({0.5f, 0.5f, 0.5f});
+    auto drawCasters = [&](unsigned fbo, const Mat4& lightViewProj) {
+        std::sort(casters_.begin(), casters_.end(),
+                  [](const Item* a, const Item* b) { return a->part->vao < b->part->vao; });
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, shadowSize_, shadowSize_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(depth_.id);
+        glUniformMatrix4fv(depth_.viewProj, 1, GL_FALSE, lightViewProj.m);
+        const int before = drawn_;
+        drawItems(casters_, depth_, true);
+        drawn_ = before;  // the count is of what the camera sees
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    };
     for (int k = 0; k < cascades; ++k) {
         const float nearD = splits[k], farD = splits[k + 1];
         const float rn = nearD * spread, rf = farD * spread;
@@ -544,30 +567,12 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height, int qualityL
             Mat4::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -(c.z + radius + 200), -(c.z - radius));
         const Mat4 lightViewProj = lightProj * lightRot;
         const Frustum lightFrustum(lightViewProj);
+        shadowMats[k] = bias * lightViewProj;
         casters_.clear();
         for (Item& it : items_)
             if (it.castShadow && !it.blend && !it.part->flat && lightFrustum.sees(it.centre, it.radius))
                 casters_.push_back(&it);
-        std::sort(casters_.begin(), casters_.end(),
-                  [](const Item* a, const Item* b) { return a->part->vao < b->part->vao; });
-        const Mat4 bias = Mat4::translate({0.5f, 0.5f, 0.5f}) * Mat4::scale({0.5f, 0.5f, 0.5f});
-        shadowMats[k] = bias * lightViewProj;
-
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_[k]);
-        glViewport(0, 0, shadowSize_, shadowSize_);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.0f);
-        glUseProgram(depth_.id);
-        glUniformMatrix4fv(depth_.viewProj, 1, GL_FALSE, lightViewProj.m);
-        const int before = drawn_;
-        drawItems(casters_, depth_, true);
-        drawn_ = before;  // the count is of what the camera sees
-        glDisable(GL_POLYGON_OFFSET_FILL);
+        drawCasters(shadowFbo_[k], lightViewProj);
     }
 
     // The world, in linear light.
@@ -587,30 +592,29 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height, int qualityL
     // left-handed frame, which the flip into GL's eye space makes clockwise.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    glUseProgram(lit_.id);
-    setSky(lit_, sky);
-    glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, viewProj_.m);
-    glUniform3f(lit_.skyAmbient, skyAmbient.x, skyAmbient.y, skyAmbient.z);
-    glUniform3f(lit_.groundAmbient, groundAmbient.x, groundAmbient.y, groundAmbient.z);
-    glUniform3f(lit_.eye, eye_.x, eye_.y, eye_.z);
-    glUniform1f(lit_.fogDensity, fogDensity);
-    glUniform1f(lit_.fogStart, fogStart);
-    glUniform1i(lit_.shadows, shadows ? quality_.shadowTaps : 0);
-    glUniform1i(lit_.cascades, cascades);
+    const Program& lit = lit_[shadows ? std::clamp(quality_.shadowTaps, 1, 2) : 0][std::clamp(cascades, 1, 2) - 1];
+    glUseProgram(lit.id);
+    setSky(lit, sky);
+    glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, viewProj_.m);
+    glUniform3f(lit.skyAmbient, skyAmbient.x, skyAmbient.y, skyAmbient.z);
+    glUniform3f(lit.groundAmbient, groundAmbient.x, groundAmbient.y, groundAmbient.z);
+    glUniform3f(lit.eye, eye_.x, eye_.y, eye_.z);
+    glUniform1f(lit.fogDensity, fogDensity);
+    glUniform1f(lit.fogStart, fogStart);
     for (int k = 0; k < 2; ++k) {
         glActiveTexture(GL_TEXTURE1 + k);
         glBindTexture(GL_TEXTURE_2D, k < cascades ? shadowTex_[k] : 0);
     }
     if (shadows) {
-        glUniformMatrix4fv(lit_.shadowMat, cascades, GL_FALSE, shadowMats[0].m);
-        glUniform1f(lit_.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
+        glUniformMatrix4fv(lit.shadowMat, cascades, GL_FALSE, shadowMats[0].m);
+        glUniform1f(lit.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
         const float biasWorld[2] = {texelWorld[0] * 1.5f, texelWorld[1] * 1.5f};
-        glUniform1fv(lit_.shadowBias, 2, biasWorld);
-        glUniform1f(lit_.cascadeSplit, splits[1]);
-        glUniform1f(lit_.fadeStart, shadowFar * 0.8f);
-        glUniform1f(lit_.fadeEnd, shadowFar);
+        glUniform1fv(lit.shadowBias, 2, biasWorld);
+        glUniform1f(lit.cascadeSplit, splits[1]);
+        glUniform1f(lit.fadeStart, shadowFar * 0.8f);
+        glUniform1f(lit.fadeEnd, shadowFar);
     }
-    drawItems(opaque_, lit_, false);
+    drawItems(opaque_, lit, false);
 
     // The sky last of the opaque world, at the far plane: only where nothing else was drawn.
     glDisable(GL_CULL_FACE);
@@ -624,7 +628,7 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height, int qualityL
     glDrawElements(GL_TRIANGLES, domeCount_, GL_UNSIGNED_INT, nullptr);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
-    glUseProgram(lit_.id);
+    glUseProgram(lit.id);
 
     // Without a shadow map, a soft blob keeps each car on the ground: a little
     // wider than a car, turned with its heading, fainter the higher it flies.
@@ -644,7 +648,7 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height, int qualityL
             blob.model =
                 Mat4::translate({p.x, 0.03f, p.z}) * Mat4::rotate(blobTurns_[i]) * Mat4::scale({2.4f, 1, 4.8f});
             single_[0] = &blob;
-            drawItems(single_, lit_, false);
+            drawItems(single_, lit, false);
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -655,14 +659,14 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height, int qualityL
         overlay_(info);
         glBindFramebuffer(GL_FRAMEBUFFER, worldFbo);
         glViewport(0, 0, width, height);
-        glUseProgram(lit_.id);
+        glUseProgram(lit.id);
     }
 
     if (!transparent_.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawItems(transparent_, lit_, false);
+        drawItems(transparent_, lit, false);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

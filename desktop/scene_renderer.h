@@ -72,10 +72,9 @@ private:
         unsigned id = 0;
         int viewProj = -1, model = -1, normalMat = -1, base = -1, emissive = -1, roughness = -1, metallic = -1,
             hasTexture = -1, texture = -1, skyAmbient = -1, groundAmbient = -1, eye = -1, fogDensity = -1,
-            fogStart = -1, shadows = -1, shadowMap = -1, shadowMap1 = -1, cascades = -1, cascadeSplit = -1,
-            shadowMat = -1, shadowTexel = -1, shadowBias = -1, fadeStart = -1, fadeEnd = -1, zenith = -1, horizon = -1,
-            groundSky = -1, sunDir = -1, sunColor = -1, outdoor = -1, invViewProj = -1, hdr = -1, exposure = -1,
-            samples = -1;
+            fogStart = -1, shadowMap = -1, shadowMap1 = -1, cascadeSplit = -1, shadowMat = -1, shadowTexel = -1,
+            shadowBias = -1, fadeStart = -1, fadeEnd = -1, zenith = -1, horizon = -1, groundSky = -1, sunDir = -1,
+            sunColor = -1, outdoor = -1, invViewProj = -1, hdr = -1, exposure = -1, samples = -1;
     };
     struct Item {
         Mat4 model;
@@ -87,6 +86,7 @@ private:
         bool cull = false, blend = false, castShadow = true;
         Vector3 centre;  // world bounding sphere
         float radius = 0;
+        float size = 0;   // radius of the whole object it is part of: an object stops being drawn all at once
         float depth = 0;  // distance from the eye, for transparent order
     };
     struct Targets {
@@ -110,7 +110,8 @@ private:
     void setSky(const Program& p, const Sky& sky) const;
     void drawItems(const std::vector<const Item*>& list, const Program& p, bool depthOnly);
 
-    Program lit_, sky_, depth_, tone_, toneMs_;
+    Program lit_[3][2];  // by filtered shadow taps (0: no shadows) and cascades - 1
+    Program sky_, depth_, tone_, toneMs_;
     ModelMeshes meshes_;
     Targets targets_;
     unsigned shadowFbo_[2] = {0, 0}, shadowTex_[2] = {0, 0};

@@ -54,7 +54,11 @@ void main() {
     frag = vec4(c, 1.0);
 })";
 
-inline constexpr const char* kLitVertex = R"(#version 330 core
+// The lit pass is built once per shadow set-up (SHADOW_TAPS 0: none, 1 or
+// 2 filtered taps per side; CASCADES 1 or 2): a software rasteriser runs
+// every branch of a shader for every pixel, so what a quality level does
+// not use must not be in its shader at all.
+inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -66,12 +70,32 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+#if SHADOW_TAPS > 0
+// Where the point lies in each shadow map: the maps are orthographic, so
+// this is linear over a triangle and needs no work per pixel. Moved off the
+// surface by a texel or two towards the sun, so that faces turned to it
+// have no acne (back faces are never lit, so their side does not matter).
+uniform mat4 uShadowMat[2];
+uniform float uShadowBias[2];  // metres along the normal, per map
+out vec3 vShadow0;
+#if CASCADES > 1
+out vec3 vShadow1;
+#endif
+#endif
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
     vUv = aUv;
     vColor = aColor;
+#if SHADOW_TAPS > 0
+    vec3 n = normalize(vNormal);
+    vec3 lift = n * (dot(n, uSunDir) < 0.0 ? -1.0 : 1.0);
+    vShadow0 = (uShadowMat[0] * vec4(w.xyz + lift * uShadowBias[0], 1.0)).xyz;
+#if CASCADES > 1
+    vShadow1 = (uShadowMat[1] * vec4(w.xyz + lift * uShadowBias[1], 1.0)).xyz;
+#endif
+#endif
     gl_Position = uViewProj * w;
 })";
 
@@ -91,39 +115,43 @@ uniform vec3 uGroundAmbient;
 uniform vec3 uEye;
 uniform float uFogDensity;
 uniform float uFogStart;     // metres of clear air before the fog begins
-uniform int uShadows;         // 0 off, else the filtered taps per side (1 or 2)
-uniform int uCascades;        // shadow maps: the near one up to uCascadeSplit metres, then the far one
+#if SHADOW_TAPS > 0
+in vec3 vShadow0;
 uniform sampler2DShadow uShadowMap0;
+#if CASCADES > 1
+in vec3 vShadow1;
 uniform sampler2DShadow uShadowMap1;
-uniform mat4 uShadowMat[2];
+uniform float uCascadeSplit;  // the near map covers the view up to here, the far one beyond
+#endif
 uniform float uShadowTexel;   // one texel, in shadow map coordinates
-uniform float uShadowBias[2]; // metres along the normal, per map
-uniform float uCascadeSplit;
 uniform float uShadowFadeStart;
 uniform float uShadowFadeEnd;
+#endif
 out vec4 frag;
 
-float filtered(sampler2DShadow map, mat4 m, vec3 at) {
-    vec4 p = m * vec4(at, 1.0);
-    vec3 s = p.xyz / p.w;
+#if SHADOW_TAPS > 0
+// Each tap is a hardware 2x2 comparison; two per side make a 3x3 texel footprint.
+float filtered(sampler2DShadow map, vec3 s) {
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-    float sum = 0.0;
-    float mid = float(uShadows - 1) * 0.5;
-    for (int y = 0; y < uShadows; ++y)
-        for (int x = 0; x < uShadows; ++x)
-            sum += texture(map, vec3(s.xy + (vec2(x, y) - mid) * uShadowTexel, s.z));
-    return sum / float(uShadows * uShadows);
+#if SHADOW_TAPS == 1
+    return texture(map, s);
+#else
+    float t = 0.5 * uShadowTexel;
+    return 0.25 * (texture(map, vec3(s.x - t, s.y - t, s.z)) + texture(map, vec3(s.x + t, s.y - t, s.z)) +
+                   texture(map, vec3(s.x - t, s.y + t, s.z)) + texture(map, vec3(s.x + t, s.y + t, s.z)));
+#endif
 }
 
-float sunShadow(vec3 n, float dist) {
-    if (uShadows == 0) return 1.0;
-    // Along the normal by a texel or two: no acne on faces turned from the light.
-    if (uCascades > 1 && dist < uCascadeSplit) return filtered(uShadowMap0, uShadowMat[0], vWorld + n * uShadowBias[0]);
-    int far = uCascades > 1 ? 1 : 0;
-    float lit = far == 1 ? filtered(uShadowMap1, uShadowMat[1], vWorld + n * uShadowBias[1])
-                         : filtered(uShadowMap0, uShadowMat[0], vWorld + n * uShadowBias[0]);
+float sunShadow(float dist) {
+#if CASCADES > 1
+    if (dist < uCascadeSplit) return filtered(uShadowMap0, vShadow0);
+    float lit = filtered(uShadowMap1, vShadow1);
+#else
+    float lit = filtered(uShadowMap0, vShadow0);
+#endif
     return mix(lit, 1.0, smoothstep(uShadowFadeStart, uShadowFadeEnd, dist));
 }
+#endif
 
 void main() {
     vec4 base = uBase * vColor;
@@ -135,7 +163,11 @@ void main() {
     vec3 v = toEye / max(dist, 1e-4);
     vec3 l = uSunDir;
     float ndl = max(dot(n, l), 0.0);
-    float shadow = ndl > 0.0 ? sunShadow(n, dist) : 0.0;
+#if SHADOW_TAPS > 0
+    float shadow = ndl > 0.0 ? sunShadow(dist) : 0.0;
+#else
+    float shadow = 1.0;
+#endif
 
     float rough = clamp(uRoughness, 0.05, 1.0);
     float a2 = rough * rough * rough * rough;
