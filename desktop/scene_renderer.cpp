@@ -448,38 +448,77 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height, int qualityL
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return false;
     }
+    const View view = setUpView(*cam, width, height);
+    const Lighting light = lightingFor(scene, *cam);
+    gather(scene);
+    cull();
+    const Shadows shadows = drawShadowMaps(view, light.sunTravel);
 
-    // The camera and what it sees. The world is left-handed with +z forward;
-    // GL's eye space looks down -z.
-    const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    const float farZ = std::max(cam->near + 1.0f, std::min(cam->far, quality_.drawDistance));
+    ensureTargets(width, height, quality_.msaaSamples);
+    const unsigned worldFbo = targets_.msFbo ? targets_.msFbo : targets_.fbo;
+    const Program& lit = drawWorld(worldFbo, width, height, light, shadows);
+    drawSky(lit, light.sky, view);
+    if (shadows.cascades == 0) drawBlobs(lit);
+    if (overlay_) {
+        ViewInfo info{viewProj_, view.view, view.proj, eye_, width, height, quality_};
+        overlay_(info);
+        glBindFramebuffer(GL_FRAMEBUFFER, worldFbo);
+        glViewport(0, 0, width, height);
+        glUseProgram(lit.id);
+    }
+    if (!transparent_.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        drawItems(transparent_, lit, false);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glBindVertexArray(0);
+    toneMap(width, height);
+    return true;
+}
+
+SceneRenderer::View SceneRenderer::setUpView(const engine::Camera& cam, int width, int height) {
+    // The world is left-handed with +z forward; GL's eye space looks down -z.
+    View v;
+    v.aspect = static_cast<float>(width) / static_cast<float>(height);
+    v.fieldOfView = cam.fieldOfView;
+    v.near = cam.near;
+    v.farZ = std::max(cam.near + 1.0f, std::min(cam.far, quality_.drawDistance));
     eye_ = camera_->position();
-    const Quaternion camRot = camera_->rotation();
-    const Mat4 view = Mat4::scale({1, 1, -1}) * Mat4::rotate(camRot.inverse()) * Mat4::translate(-eye_);
-    const Mat4 proj = Mat4::perspective(cam->fieldOfView, aspect, cam->near, farZ);
-    viewProj_ = proj * view;
+    v.rotation = camera_->rotation();
+    v.view = Mat4::scale({1, 1, -1}) * Mat4::rotate(v.rotation.inverse()) * Mat4::translate(-eye_);
+    v.proj = Mat4::perspective(cam.fieldOfView, v.aspect, cam.near, v.farZ);
+    viewProj_ = v.proj * v.view;
+    return v;
+}
 
+SceneRenderer::Lighting SceneRenderer::lightingFor(const Scene& scene, const engine::Camera& cam) const {
     // The sun: the first enabled light; a default one keeps a screen without a light readable.
-    Vector3 sunTravel{0.4f, -1.0f, 0.3f};
+    Lighting out;
+    out.sunTravel = {0.4f, -1.0f, 0.3f};
     Color sunColor = Color::white(), ambient{0.35f, 0.38f, 0.45f, 1};
     float intensity = 1;
     for (engine::Light* light : scene.findObjectsOfType<engine::Light>())
         if (light->enabled()) {
-            sunTravel = light->gameObject().forward();
+            out.sunTravel = light->gameObject().forward();
             sunColor = light->color;
             intensity = light->intensity;
             ambient = light->ambient;
             break;
         }
-    Sky sky;
-    sky.sunDir = (-sunTravel).normalized();
+    Sky& sky = out.sky;
+    sky.sunDir = (-out.sunTravel).normalized();
     sky.sunColor = toVec(linearColor(sunColor)) * (intensity * kSunScale);
-    const bool outdoor = cam->fogDistance > 0;
-    const Vector3 clear = toVec(linearColor(cam->clearColor));
+    const bool outdoor = cam.fogDistance > 0;
+    const Vector3 clear = toVec(linearColor(cam.clearColor));
     sky.outdoor = outdoor ? 1.0f : 0.0f;
     if (outdoor) {
         sky.zenith = clear * 0.6f;
-        sky.horizon = toVec(linearColor(cam->fogColor)) * 1.05f;
+        sky.horizon = toVec(linearColor(cam.fogColor)) * 1.05f;
         sky.ground = sky.horizon * 0.7f;
     } else {
         // Indoors (a showroom, a menu backdrop): a soft gradient of the clear colour.
@@ -487,16 +526,17 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height, int qualityL
         sky.horizon = clear * 1.5f + Vector3{0.004f, 0.004f, 0.006f};
         sky.ground = clear * 0.45f;
     }
-    const Vector3 skyAmbient = toVec(linearColor(ambient)) * kAmbientScale;
-    const Vector3 groundAmbient{skyAmbient.x * 0.62f, skyAmbient.y * 0.55f, skyAmbient.z * 0.42f};
-    const float fogEnd = std::min(cam->fogDistance, quality_.drawDistance);
+    out.skyAmbient = toVec(linearColor(ambient)) * kAmbientScale;
+    out.groundAmbient = {out.skyAmbient.x * 0.62f, out.skyAmbient.y * 0.55f, out.skyAmbient.z * 0.42f};
+    const float fogEnd = std::min(cam.fogDistance, quality_.drawDistance);
     // Clear air near the camera, then thickening so that little shows through at the far end.
-    const float fogDensity = outdoor ? 1.3f / std::max(fogEnd, 1.0f) : 0.0f;
-    const float fogStart = 0.15f * fogEnd;
+    out.fogDensity = outdoor ? 1.3f / std::max(fogEnd, 1.0f) : 0.0f;
+    out.fogStart = 0.15f * fogEnd;
+    return out;
+}
 
-    gather(scene);
-
-    // Culling against the view and the draw distance.
+void SceneRenderer::cull() {
+    // Against the view and the draw distance.
     const Frustum frustum(viewProj_);
     opaque_.clear();
     transparent_.clear();
@@ -514,166 +554,153 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height, int qualityL
     std::sort(opaque_.begin(), opaque_.end(), [](const Item* a, const Item* b) { return a->depth < b->depth; });
     std::sort(transparent_.begin(), transparent_.end(),
               [](const Item* a, const Item* b) { return a->depth > b->depth; });
+}
 
-    // The shadow maps: each a sphere round a stretch of the view, so it keeps
-    // its size as the camera turns, moved in whole texels so that edges do
-    // not crawl as the camera moves. A near one keeps the car's own shadow
-    // sharp; a far one covers the rest of the shadowed distance.
-    const bool shadows = quality_.shadowMapSize > 0;
-    const int cascades = shadows ? quality_.cascades : 0;
-    ensureShadowMaps(quality_.shadowMapSize, cascades);
-    const float shadowFar = std::min(quality_.shadowDistance, farZ);
-    const float splits[3] = {cam->near, cascades > 1 ? std::min(quality_.cascadeSplit, shadowFar * 0.5f) : shadowFar,
-                             shadowFar};
-    Mat4 shadowMats[2];
-    float texelWorld[2] = {0, 0};
-    const float tanY = std::tan(cam->fieldOfView * mathf::degToRad * 0.5f), tanX = tanY * aspect;
+SceneRenderer::Shadows SceneRenderer::drawShadowMaps(const View& view, const Vector3& sunTravel) {
+    // Each map a sphere round a stretch of the view, so it keeps its size as
+    // the camera turns, moved in whole texels so that edges do not crawl as
+    // the camera moves. A near one keeps the car's own shadow sharp; a far
+    // one covers the rest of the shadowed distance.
+    Shadows out;
+    out.cascades = quality_.shadowMapSize > 0 ? quality_.cascades : 0;
+    ensureShadowMaps(quality_.shadowMapSize, out.cascades);
+    out.far = std::min(quality_.shadowDistance, view.farZ);
+    out.splits[0] = view.near;
+    out.splits[1] = out.cascades > 1 ? std::min(quality_.cascadeSplit, out.far * 0.5f) : out.far;
+    out.splits[2] = out.far;
+    const float tanY = std::tan(view.fieldOfView * mathf::degToRad * 0.5f), tanX = tanY * view.aspect;
     const float spread = std::sqrt(tanX * tanX + tanY * tanY);
     const Vector3 travel = sunTravel.normalized();
     const Mat4 lightRot = Mat4::lookAlong(travel, std::fabs(travel.y) > 0.99f ? Vector3{0, 0, 1} : Vector3{0, 1, 0});
     const Mat4 bias = Mat4::translate({0.5f, 0.5f, 0.5f}) * Mat4::scale({0.5f, 0.5f, 0.5f});
-    auto drawCasters = [&](unsigned fbo, const Mat4& lightViewProj) {
-        std::sort(casters_.begin(), casters_.end(),
-                  [](const Item* a, const Item* b) { return a->part->vao < b->part->vao; });
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glViewport(0, 0, shadowSize_, shadowSize_);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.0f);
-        glUseProgram(depth_.id);
-        glUniformMatrix4fv(depth_.viewProj, 1, GL_FALSE, lightViewProj.m);
-        const int before = drawn_;
-        drawItems(casters_, depth_, true);
-        drawn_ = before;  // the count is of what the camera sees
-        glDisable(GL_POLYGON_OFFSET_FILL);
-    };
-    for (int k = 0; k < cascades; ++k) {
-        const float nearD = splits[k], farD = splits[k + 1];
+    for (int k = 0; k < out.cascades; ++k) {
+        const float nearD = out.splits[k], farD = out.splits[k + 1];
         const float rn = nearD * spread, rf = farD * spread;
         const float t =
             std::clamp((farD * farD - nearD * nearD + rf * rf - rn * rn) / (2 * (farD - nearD)), nearD, farD);
         const float radius = std::ceil(std::sqrt((farD - t) * (farD - t) + rf * rf) * 2) / 2;
-        const Vector3 centre = eye_ + (camRot * Vector3::forward()) * t;
+        const Vector3 centre = eye_ + (view.rotation * Vector3::forward()) * t;
         Vector3 c = lightRot.transformPoint(centre);
-        texelWorld[k] = 2 * radius / static_cast<float>(shadowSize_);
-        c.x = std::floor(c.x / texelWorld[k]) * texelWorld[k];
-        c.y = std::floor(c.y / texelWorld[k]) * texelWorld[k];
+        out.texelWorld[k] = 2 * radius / static_cast<float>(shadowSize_);
+        c.x = std::floor(c.x / out.texelWorld[k]) * out.texelWorld[k];
+        c.y = std::floor(c.y / out.texelWorld[k]) * out.texelWorld[k];
         // Casters up to 200 m towards the sun still shade the view.
         const Mat4 lightProj =
             Mat4::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -(c.z + radius + 200), -(c.z - radius));
         const Mat4 lightViewProj = lightProj * lightRot;
         const Frustum lightFrustum(lightViewProj);
-        shadowMats[k] = bias * lightViewProj;
+        out.mats[k] = bias * lightViewProj;
         casters_.clear();
         for (Item& it : items_)
             if (it.castShadow && !it.blend && !it.part->flat && lightFrustum.sees(it.centre, it.radius))
                 casters_.push_back(&it);
         drawCasters(shadowFbo_[k], lightViewProj);
     }
+    return out;
+}
 
-    // The world, in linear light.
-    const int samples = quality_.msaaSamples;
-    ensureTargets(width, height, samples);
-    const unsigned worldFbo = targets_.msFbo ? targets_.msFbo : targets_.fbo;
-    glBindFramebuffer(GL_FRAMEBUFFER, worldFbo);
+void SceneRenderer::drawCasters(unsigned fbo, const Mat4& lightViewProj) {
+    std::sort(casters_.begin(), casters_.end(),
+              [](const Item* a, const Item* b) { return a->part->vao < b->part->vao; });
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(depth_.id);
+    glUniformMatrix4fv(depth_.viewProj, 1, GL_FALSE, lightViewProj.m);
+    const int before = drawn_;
+    drawItems(casters_, depth_, true);
+    drawn_ = before;  // the count is of what the camera sees
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+const SceneRenderer::Program& SceneRenderer::drawWorld(unsigned fbo, int width, int height, const Lighting& light,
+                                                       const Shadows& shadows) {
+    // The opaque world, in linear light.
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_BLEND);
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
     // Fronts wind counter-clockwise by the right-hand rule in the engine's
     // left-handed frame, which the flip into GL's eye space makes clockwise.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    const Program& lit = lit_[shadows ? std::clamp(quality_.shadowTaps, 1, 2) : 0][std::clamp(cascades, 1, 2) - 1];
+    const int cascades = shadows.cascades;
+    const Program& lit = lit_[cascades > 0 ? std::clamp(quality_.shadowTaps, 1, 2) : 0][std::clamp(cascades, 1, 2) - 1];
     glUseProgram(lit.id);
-    setSky(lit, sky);
+    setSky(lit, light.sky);
     glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, viewProj_.m);
-    glUniform3f(lit.skyAmbient, skyAmbient.x, skyAmbient.y, skyAmbient.z);
-    glUniform3f(lit.groundAmbient, groundAmbient.x, groundAmbient.y, groundAmbient.z);
+    glUniform3f(lit.skyAmbient, light.skyAmbient.x, light.skyAmbient.y, light.skyAmbient.z);
+    glUniform3f(lit.groundAmbient, light.groundAmbient.x, light.groundAmbient.y, light.groundAmbient.z);
     glUniform3f(lit.eye, eye_.x, eye_.y, eye_.z);
-    glUniform1f(lit.fogDensity, fogDensity);
-    glUniform1f(lit.fogStart, fogStart);
+    glUniform1f(lit.fogDensity, light.fogDensity);
+    glUniform1f(lit.fogStart, light.fogStart);
     for (int k = 0; k < 2; ++k) {
         glActiveTexture(GL_TEXTURE1 + k);
         glBindTexture(GL_TEXTURE_2D, k < cascades ? shadowTex_[k] : 0);
     }
-    if (shadows) {
-        glUniformMatrix4fv(lit.shadowMat, cascades, GL_FALSE, shadowMats[0].m);
+    if (cascades > 0) {
+        glUniformMatrix4fv(lit.shadowMat, cascades, GL_FALSE, shadows.mats[0].m);
         glUniform1f(lit.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
-        const float biasWorld[2] = {texelWorld[0] * 1.5f, texelWorld[1] * 1.5f};
+        const float biasWorld[2] = {shadows.texelWorld[0] * 1.5f, shadows.texelWorld[1] * 1.5f};
         glUniform1fv(lit.shadowBias, 2, biasWorld);
-        glUniform1f(lit.cascadeSplit, splits[1]);
-        glUniform1f(lit.fadeStart, shadowFar * 0.8f);
-        glUniform1f(lit.fadeEnd, shadowFar);
+        glUniform1f(lit.cascadeSplit, shadows.splits[1]);
+        glUniform1f(lit.fadeStart, shadows.far * 0.8f);
+        glUniform1f(lit.fadeEnd, shadows.far);
     }
     drawItems(opaque_, lit, false);
+    return lit;
+}
 
-    // The sky last of the opaque world, at the far plane: only where nothing else was drawn.
+void SceneRenderer::drawSky(const Program& lit, const Sky& sky, const View& view) {
+    // Last of the opaque world, at the far plane: only where nothing else was drawn.
     glDisable(GL_CULL_FACE);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glUseProgram(sky_.id);
     setSky(sky_, sky);
-    const Mat4 skyViewProj = proj * Mat4::scale({1, 1, -1}) * Mat4::rotate(camRot.inverse());
+    const Mat4 skyViewProj = view.proj * Mat4::scale({1, 1, -1}) * Mat4::rotate(view.rotation.inverse());
     glUniformMatrix4fv(sky_.viewProj, 1, GL_FALSE, skyViewProj.m);
     glBindVertexArray(domeVao_);
     glDrawElements(GL_TRIANGLES, domeCount_, GL_UNSIGNED_INT, nullptr);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     glUseProgram(lit.id);
+}
 
+void SceneRenderer::drawBlobs(const Program& lit) {
     // Without a shadow map, a soft blob keeps each car on the ground: a little
     // wider than a car, turned with its heading, fainter the higher it flies.
     glDisable(GL_CULL_FACE);
-    if (!shadows && !blobs_.empty()) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        single_.resize(1);
-        Item blob;
-        blob.part = &meshes_.shape(Shape::Disc);
-        blob.base[0] = blob.base[1] = blob.base[2] = 0;
-        blob.roughness = 1;
-        for (std::size_t i = 0; i < blobs_.size(); ++i) {
-            const Vector3 p = blobs_[i];
-            blob.base[3] = 0.45f * std::clamp(1.0f - p.y / 8.0f, 0.0f, 1.0f);
-            blob.model =
-                Mat4::translate({p.x, 0.03f, p.z}) * Mat4::rotate(blobTurns_[i]) * Mat4::scale({2.4f, 1, 4.8f});
-            single_[0] = &blob;
-            drawItems(single_, lit, false);
-        }
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
+    if (blobs_.empty()) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    single_.resize(1);
+    Item blob;
+    blob.part = &meshes_.shape(Shape::Disc);
+    blob.base[0] = blob.base[1] = blob.base[2] = 0;
+    blob.roughness = 1;
+    for (std::size_t i = 0; i < blobs_.size(); ++i) {
+        const Vector3 p = blobs_[i];
+        blob.base[3] = 0.45f * std::clamp(1.0f - p.y / 8.0f, 0.0f, 1.0f);
+        blob.model = Mat4::translate({p.x, 0.03f, p.z}) * Mat4::rotate(blobTurns_[i]) * Mat4::scale({2.4f, 1, 4.8f});
+        single_[0] = &blob;
+        drawItems(single_, lit, false);
     }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
 
-    if (overlay_) {
-        ViewInfo info{viewProj_, view, proj, eye_, width, height, quality_};
-        overlay_(info);
-        glBindFramebuffer(GL_FRAMEBUFFER, worldFbo);
-        glViewport(0, 0, width, height);
-        glUseProgram(lit.id);
-    }
-
-    if (!transparent_.empty()) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        drawItems(transparent_, lit, false);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-    }
-    glDisable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glBindVertexArray(0);
-
+void SceneRenderer::toneMap(int width, int height) {
     // Resolve, tone map and encode into the window's framebuffer.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
@@ -698,7 +725,6 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height, int qualityL
     glActiveTexture(GL_TEXTURE0);
     glUseProgram(0);
     glDepthMask(GL_TRUE);
-    return true;
 }
 
 }  // namespace desktop

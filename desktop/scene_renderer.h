@@ -17,6 +17,9 @@
 class Scene;
 class SceneObject;
 class Component;
+namespace engine {
+class Camera;
+}
 
 namespace desktop {
 
@@ -99,7 +102,38 @@ private:
         float outdoor = 0;
     };
 
+    // What a frame's camera sees.
+    struct View {
+        Mat4 view, proj;
+        Quaternion rotation;
+        float aspect = 1, fieldOfView = 60, near = 0.1f, farZ = 100;
+    };
+    // How a frame's world is lit: the sun, the sky, the ambient and the fog.
+    struct Lighting {
+        Sky sky;
+        Vector3 sunTravel, skyAmbient, groundAmbient;
+        float fogDensity = 0, fogStart = 0;
+    };
+    // The shadow maps a frame drew (cascades 0: none).
+    struct Shadows {
+        int cascades = 0;
+        Mat4 mats[2];
+        float texelWorld[2] = {0, 0};
+        float splits[3] = {0, 0, 0};
+        float far = 0;
+    };
+
     bool build(Program& p, const char* vs, const char* fs, bool withSky, const char* defines = "");
+    // The phases of a frame, in the order draw() runs them.
+    View setUpView(const engine::Camera& cam, int width, int height);
+    Lighting lightingFor(const Scene& scene, const engine::Camera& cam) const;
+    void cull();
+    Shadows drawShadowMaps(const View& view, const Vector3& sunTravel);
+    void drawCasters(unsigned fbo, const Mat4& lightViewProj);
+    const Program& drawWorld(unsigned fbo, int width, int height, const Lighting& light, const Shadows& shadows);
+    void drawSky(const Program& lit, const Sky& sky, const View& view);
+    void drawBlobs(const Program& lit);
+    void toneMap(int width, int height);
     void ensureTargets(int width, int height, int samples);
     void releaseTargets();
     void buildDome();
