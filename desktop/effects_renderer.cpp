@@ -109,6 +109,23 @@ void EffectsSim::update(const Scene& scene, int qualityLevel, float dt, float un
     clock_ += dt;
     const bool low = qualityLevel <= kLowQuality;
     const float share = low ? kLowShare : 1.0f;
+    ageParticles(dt, unscaledDt);
+    all_.clear();
+    vehicles_.clear();
+    scene.allComponents(all_, false);
+    for (Component* c : all_) {
+        if (auto* pe = dynamic_cast<engine::ParticleEffect*>(c))
+            follow(emitters_[pe], pe, share, dt, unscaledDt);
+        else if (auto* v = dynamic_cast<const VehicleController*>(c); v && v->isActiveAndEnabled())
+            vehicles_.push_back(v);
+    }
+    // An emitter gone from the screen is forgotten once its last particle has died.
+    for (auto it = emitters_.begin(); it != emitters_.end();)
+        it = !it->second.seen && it->second.particles.empty() ? emitters_.erase(it) : std::next(it);
+    laySkids(qualityLevel);
+}
+
+void EffectsSim::ageParticles(float dt, float unscaledDt) {
     // The particles out move first: the ones born below are already as old as their place in the frame.
     for (auto& [pe, e] : emitters_) {
         e.seenBefore = e.seen;
@@ -127,76 +144,61 @@ void EffectsSim::update(const Scene& scene, int qualityLevel, float dt, float un
                               e.particles.end());
         }
     }
+}
 
-    all_.clear();
-    vehicles_.clear();
-    scene.allComponents(all_, false);
-    for (Component* c : all_) {
-        auto* pe = dynamic_cast<engine::ParticleEffect*>(c);
-        if (!pe) {
-            if (auto* v = dynamic_cast<const VehicleController*>(c); v && v->isActiveAndEnabled())
-                vehicles_.push_back(v);
-            continue;
-        }
-        Emitter& e = emitters_[pe];
-        // Missing last frame: shown again, or a new emitter where a destroyed one
-        // lived (a replayed effect). Its particles stay; it starts afresh.
-        if (e.placed && !e.seenBefore) {
-            e.placed = false;
-            e.plays = 0;
-            e.carry = 0;
-        }
-        e.seen = true;
-        e.look = {pe->color,        pe->endColor,  std::max(0.0f, pe->sizeGrowth), pe->gravity,
-                  pe->drag,         pe->stretch,   static_cast<int>(pe->sprite),   pe->additive,
-                  pe->unscaledTime, pe->localSpace};
-        const float step = pe->unscaledTime ? unscaledDt : dt;
-        const SceneObject& o = pe->gameObject();
-        const Vector3 at = o.position();
-        const Quaternion q = o.rotation();
-        if (!e.placed) {
-            // Same emitter, same particles: the seed comes from where it sits in the screen.
-            e.seed = mix(std::hash<std::string>{}(o.path()));
-            e.lastPosition = at;
-            e.placed = true;
-        }
-        const Vector3 from = e.lastPosition;
-        e.lastPosition = at;
-        e.position = at;
-        e.rotation = q;
-        // A teleport is not a path: nothing is laid along a jump of many metres.
-        const bool jumped = (at - from).sqrLength() > kJump * kJump;
-        if (jumped)
-            e.velocity = {};
-        else if (step > 0)
-            e.velocity = e.velocity + ((at - from) * (1.0f / step) - e.velocity) * (1.0f - std::exp(-step / 0.15f));
-        if (!pe->isPlaying()) {
-            e.carry = 0;
-            e.plays = pe->playCount();
-            continue;
-        }
-        if (pe->playCount() != e.plays) {
-            e.plays = pe->playCount();
-            if (pe->burst > 0)
-                emit(e, *pe, at, at, q, std::max(1, static_cast<int>(static_cast<float>(pe->burst) * share + 0.5f)),
-                     false, 0, {});
-        }
-        e.carry += pe->rate * pe->rateScale() * share * step;
-        const int owed = static_cast<int>(e.carry);
-        e.carry -= static_cast<float>(owed);
-        const Vector3 carried = jumped || step <= 0 ? Vector3{} : (at - from) * (pe->inheritVelocity / step);
-        if (owed > 0) emit(e, *pe, jumped ? at : from, at, q, owed, true, step, carried);
-        const auto cap =
-            static_cast<std::size_t>(std::max(1, static_cast<int>(static_cast<float>(pe->maxParticles) * share)));
-        if (e.particles.size() > cap)
-            e.particles.erase(e.particles.begin(),
-                              e.particles.begin() + static_cast<std::ptrdiff_t>(e.particles.size() - cap));
+void EffectsSim::follow(Emitter& e, engine::ParticleEffect* pe, float share, float dt, float unscaledDt) {
+    // Missing last frame: shown again, or a new emitter where a destroyed one
+    // lived (a replayed effect). Its particles stay; it starts afresh.
+    if (e.placed && !e.seenBefore) {
+        e.placed = false;
+        e.plays = 0;
+        e.carry = 0;
     }
-
-    // An emitter gone from the screen is forgotten once its last particle has died.
-    for (auto it = emitters_.begin(); it != emitters_.end();)
-        it = !it->second.seen && it->second.particles.empty() ? emitters_.erase(it) : std::next(it);
-    laySkids(qualityLevel);
+    e.seen = true;
+    e.look = {pe->color,        pe->endColor,  std::max(0.0f, pe->sizeGrowth), pe->gravity,
+              pe->drag,         pe->stretch,   static_cast<int>(pe->sprite),   pe->additive,
+              pe->unscaledTime, pe->localSpace};
+    const float step = pe->unscaledTime ? unscaledDt : dt;
+    const SceneObject& o = pe->gameObject();
+    const Vector3 at = o.position();
+    const Quaternion q = o.rotation();
+    if (!e.placed) {
+        // Same emitter, same particles: the seed comes from where it sits in the screen.
+        e.seed = mix(std::hash<std::string>{}(o.path()));
+        e.lastPosition = at;
+        e.placed = true;
+    }
+    const Vector3 from = e.lastPosition;
+    e.lastPosition = at;
+    e.position = at;
+    e.rotation = q;
+    // A teleport is not a path: nothing is laid along a jump of many metres.
+    const bool jumped = (at - from).sqrLength() > kJump * kJump;
+    if (jumped)
+        e.velocity = {};
+    else if (step > 0)
+        e.velocity = e.velocity + ((at - from) * (1.0f / step) - e.velocity) * (1.0f - std::exp(-step / 0.15f));
+    if (!pe->isPlaying()) {
+        e.carry = 0;
+        e.plays = pe->playCount();
+        return;
+    }
+    if (pe->playCount() != e.plays) {
+        e.plays = pe->playCount();
+        if (pe->burst > 0)
+            emit(e, *pe, at, at, q, std::max(1, static_cast<int>(static_cast<float>(pe->burst) * share + 0.5f)), false,
+                 0, {});
+    }
+    e.carry += pe->rate * pe->rateScale() * share * step;
+    const int owed = static_cast<int>(e.carry);
+    e.carry -= static_cast<float>(owed);
+    const Vector3 carried = jumped || step <= 0 ? Vector3{} : (at - from) * (pe->inheritVelocity / step);
+    if (owed > 0) emit(e, *pe, jumped ? at : from, at, q, owed, true, step, carried);
+    const auto cap =
+        static_cast<std::size_t>(std::max(1, static_cast<int>(static_cast<float>(pe->maxParticles) * share)));
+    if (e.particles.size() > cap)
+        e.particles.erase(e.particles.begin(),
+                          e.particles.begin() + static_cast<std::ptrdiff_t>(e.particles.size() - cap));
 }
 
 void EffectsSim::laySkids(int qualityLevel) {

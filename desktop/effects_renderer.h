@@ -81,6 +81,10 @@ private:
     void emit(Emitter& e, const engine::ParticleEffect& pe, Vector3 from, Vector3 to, Quaternion q, int count,
               bool spreadAlongPath, float dt, Vector3 carried);
     void laySkids(int qualityLevel);
+    // Moves the particles already out and drops the dead.
+    void ageParticles(float dt, float unscaledDt);
+    // Follows one emitter of the screen this frame: its look, its place and what it owes.
+    void follow(Emitter& e, engine::ParticleEffect* pe, float share, float dt, float unscaledDt);
 
     struct Track {
         bool marking = false;
