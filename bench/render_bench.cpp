@@ -79,7 +79,7 @@ Report playOnce(const std::string& mode, const fs::path& dataDir) {
 }  // namespace
 
 THROTTLE_GOAL(render_frame) {
-    const std::string name = "render frame";
+    const std::string name = "render_frame";
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
         reportGoal(name, "not measured: xvfb-run is not installed", "High <= 8x bare and <= 16.7 ms; Low <= 0.6 High",
                    false);

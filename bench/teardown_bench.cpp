@@ -100,7 +100,7 @@ THROTTLE_GOAL(teardown_scaling) {
     const BuildAndTeardown small = buildAndTeardown(kSmall), large = buildAndTeardown(kLarge);
     const double teardown = large.teardown / small.teardown, build = large.build / small.build;
     const double checkSmall = checkSeconds(kSmall), checkLarge = checkSeconds(kLarge);
-    reportGoal("screen teardown scaling",
+    reportGoal("teardown_scaling",
                fmt(teardown) + "x the time for 8x the objects, building them " + fmt(build) + "x (" +
                    std::to_string(kSmall) + " roots torn down in " + fmt(small.teardown * 1e3) + " ms, " +
                    std::to_string(kLarge) + " in " + fmt(large.teardown * 1e3) + " ms; check-content of them " +
