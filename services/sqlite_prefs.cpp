@@ -2,7 +2,7 @@
 //
 // The main thread only touches memory: a key is interned once to a dense id
 // (a caller may keep the id as a Key), a set overwrites the value in place
-// and appends a 16-byte record to a ring of its own, and endFrame hands the
+// and appends an eight-byte cell to a ring of its own, and endFrame hands the
 // frame to the writer by storing one counter; no lock, no allocation. The
 // writer folds what the ring holds into its own copy (the last write of a
 // key wins) and commits the changed keys in one transaction; it only ever
