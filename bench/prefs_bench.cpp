@@ -8,7 +8,8 @@
 //
 // Ours sets through key handles, taken once, as a caller that writes a key
 // every frame does (the goal); the same frames through key names, as the
-// PrefsStore interface sets, are timed beside it and reported.
+// PrefsStore interface sets, are timed beside it and reported, and so is
+// the frame loop's own cost: the same frames into a store that keeps nothing.
 //
 // Frames run at the real pace of play as far as the store can tell: its
 // clock is simulated and advances 1/60 s a frame, while the real gap
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -151,6 +153,18 @@ struct Workload {
     }
 };
 
+// A store that keeps nothing: the frame loop's own cost (the workload's
+// reads of its keys and texts, the clock) after the same sleep.
+struct NullStore {
+    std::uint64_t sum = 0;
+    void setInt(SqlitePrefs::Key key, int v) { sum += key.id + static_cast<std::uint64_t>(v); }
+    void setFloat(SqlitePrefs::Key key, float v) { sum += key.id + std::bit_cast<std::uint32_t>(v); }
+    void setString(SqlitePrefs::Key key, const std::string& v) {
+        sum += key.id + v.size() + static_cast<unsigned char>(v.empty() ? 0 : v[0]);
+    }
+    void endFrame() { bench::keep(sum); }
+};
+
 // Checks a frame's values against what a store reads back: a Workload store.
 struct ReadBack {
     const SqlitePrefs& store;
@@ -190,6 +204,7 @@ struct Comparison {
     int keys = 0;
     double ours = 0, wal = 0;  // mean seconds a frame on the main thread, ours through key handles
     double byName = 0;         // ours through key names, as the PrefsStore interface sets
+    double loop = 0;           // the same frames into a NullStore
     double slowest = 0;        // ours, the best round's slowest frame
     double writerCpu = 0;      // ours, the writer's CPU seconds a frame
     int frames = 0, rounds = 0;
@@ -209,7 +224,7 @@ Comparison compare(int keys, int frames, int walFrames) {
     options.clock = [&] { return simulated.load(); };
     const std::string walFile = dir.path + "/wal.db";
     std::string oursFile;
-    double oursTotal = 0, walTotal = 0, byNameTotal = 0, slowest = 1e9, writerCpu = 0;
+    double oursTotal = 0, walTotal = 0, byNameTotal = 0, loopTotal = 0, slowest = 1e9, writerCpu = 0;
     int oursFrames = 0, walDone = 0, byNameDone = 0;
     const int byNameFrames = frames / 4;
     bool walOk = true;
@@ -252,6 +267,14 @@ Comparison compare(int keys, int frames, int walFrames) {
             }
             byNameDone += byNameFrames;
             store->flush();
+            NullStore none;
+            for (int i = 0; i < byNameFrames; ++i) {
+                auto t0 = Clock::now();
+                work.frame(none, handles, frame + i);
+                none.endFrame();
+                loopTotal += seconds(Clock::now() - t0);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
             for (int i = 0; i < walFrames; ++i) {
                 auto t0 = Clock::now();
                 wal.beginFrame();
@@ -275,6 +298,7 @@ Comparison compare(int keys, int frames, int walFrames) {
     r.ours = oursTotal / oursFrames;
     r.wal = walTotal / walDone;
     r.byName = byNameTotal / byNameDone;
+    r.loop = loopTotal / byNameDone;
     r.slowest = slowest;
     r.writerCpu = writerCpu / oursFrames;
     if (!walOk) r.fault += "; the baseline failed a write";
@@ -308,7 +332,9 @@ std::string costs(const Comparison& c) {
 THROTTLE_GOAL(store_vs_wal) {
     Comparison c = compare(5, 10'000, 1000);
     const double ratio = c.wal / c.ours;
-    reportGoal("store_vs_wal", "the main thread's cost " + costs(c) + c.fault,
+    reportGoal("store_vs_wal",
+               "the main thread's cost " + costs(c) + "; the frame loop itself, into a store that keeps nothing, " +
+                   fmt(c.loop * 1e6) + " us" + c.fault,
                ">= 100x at 5 keys a frame, same rows stored", c.fault.empty() && ratio >= 100);
 }
 

@@ -2,7 +2,7 @@
 //
 // The main thread only touches memory: a key is interned once to a dense id
 // (a caller may keep the id as a Key), a set overwrites the value in place
-// and appends a 16-byte record to a ring of its own, and endFrame hands the
+// and appends an eight-byte cell to a ring of its own, and endFrame hands the
 // frame to the writer by storing one counter; no lock, no allocation. The
 // writer folds what the ring holds into its own copy (the last write of a
 // key wins) and commits the changed keys in one transaction; it only ever
@@ -15,7 +15,10 @@
 // milliseconds; the writer runs its own where nobody waits.
 #include "services/sqlite_prefs.h"
 
+#include <linux/membarrier.h>
 #include <sqlite3.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -53,6 +56,17 @@ std::uint64_t hashName(std::string_view s) {
     h ^= h >> 29;
     h *= 0xbf58476d1ce4e5b9ull;
     return h ^ (h >> 32);
+}
+
+// Whether this process may force a barrier on its running threads (Linux
+// 4.14 on, not always allowed in a sandbox); asked once, before any writer runs.
+bool forcedBarriers() {
+    static const bool ok = [] {
+        const long cmds = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+        return cmds > 0 && (cmds & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 &&
+               syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    }();
+    return ok;
 }
 
 int onWalCommit(void* pages, sqlite3*, const char*, int frames) {
@@ -101,7 +115,7 @@ SqlitePrefs::Stats SqlitePrefs::stats() const { return {commits_.load(), failedC
 
 bool SqlitePrefs::allSaved() const {
     if (!writer_.joinable()) return false;
-    if (head_ != published_.load() || spilling_) return false;  // a frame not ended yet
+    if (head_ != handedOver_ || spilling_) return false;  // a frame not ended yet
     std::lock_guard lock(mutex_);
     return queued_.empty() && tail_.load() == head_ && !absorbing_ && unsaved_ == 0;
 }
@@ -279,10 +293,19 @@ void SqlitePrefs::publishSpill() {
         std::lock_guard lock(mutex_);
         queued_.push_back({spillAt_, std::move(overflow_)});
         published_.store(head_);
+        handedOver_ = head_;
         wake = writerIdle_.load();
     }
     spilling_ = false;
     if (wake) wakeWriter();
+}
+
+bool SqlitePrefs::sleepBarrier() const {
+    // The process's threads each pass a full barrier before this returns,
+    // the main thread included: its store of published_ before it is seen
+    // here, or this store of writerIdle_ is seen by its next read.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    return fenceFrames_ || syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
 }
 
 void SqlitePrefs::wakeWriter() {
@@ -335,6 +358,7 @@ void SqlitePrefs::startWriter() {
     }
     unsaved_ = writerDirty_.size();
     ring_ = std::make_unique<Cell[]>(kRingCells);  // zeroed: its pages are there before play
+    fenceFrames_ = !forcedBarriers();
     recording_ = true;
     writer_ = std::thread(&SqlitePrefs::run, this);
 }
@@ -433,9 +457,15 @@ void SqlitePrefs::run() {
         if (queued_.empty() && writerDirty_.empty() && published_.load() == tail && !urgent) {
             // The next frame with a change wakes it: it stores published_,
             // then reads the flag; this sets the flag, then reads published_.
-            writerIdle_.store(true);
-            if (published_.load() == tail) wake_.wait(lock);
-            writerIdle_.store(false);
+            writerIdle_.store(true, std::memory_order_relaxed);
+            if (!sleepBarrier()) {
+                // A frame may not see the flag: it looks again an interval on.
+                if (published_.load(std::memory_order_acquire) == tail)
+                    wake_.wait_for(lock, std::chrono::duration<double>(options_.commitInterval));
+            } else if (published_.load(std::memory_order_acquire) == tail) {
+                wake_.wait(lock);
+            }
+            writerIdle_.store(false, std::memory_order_relaxed);
             continue;
         }
         const std::uint64_t ticket = flushWanted_;

@@ -212,6 +212,9 @@ private:
     void publish();
     void publishSpill();
     void wakeWriter();
+    // Writer thread: between setting writerIdle_ and reading published_;
+    // false when a frame may have missed the flag (the barrier failed).
+    bool sleepBarrier() const;
     void emitWriterLines();
     double now() const;
 
@@ -244,18 +247,25 @@ private:
     // What a frame touches shares one cache line: a frame that finds the
     // caches cold (the game did much else since the last) pays per line.
     static constexpr std::uint64_t kRingCells = 1 << 17;
+    // The fields every frame reads, one line of their own: main thread only,
+    // but for the two flags the writer seldom sets (when it has a line to log,
+    // when it goes to sleep with nothing to do).
     alignas(64) Slot* slotData_ = nullptr;  // slots_, as of the last key added
     ShortText* shortData_ = nullptr;        // shortTexts_, likewise
-    std::uint32_t slotCount_ = 0;
-    bool recording_ = false;  // a writer runs
-    bool spilling_ = false;   // main: the rest of this frame goes to overflow_
-    std::atomic<bool> writerIdle_{false};
-    std::atomic<bool> hasLines_{false};
     std::unique_ptr<Cell[]> ring_;
-    std::uint64_t head_ = 0;                          // main: the next cell to fill
-    std::uint64_t tailSeen_ = 0;                      // main: tail_ when last read
-    std::atomic<std::uint64_t> published_{0};         // cells before this are whole frames
-    alignas(64) std::atomic<std::uint64_t> tail_{0};  // cells before this the writer has read
+    std::uint64_t head_ = 0;      // the next cell to fill
+    std::uint64_t tailSeen_ = 0;  // tail_ when last read
+    std::uint32_t slotCount_ = 0;
+    bool recording_ = false;   // a writer runs
+    bool spilling_ = false;    // the rest of this frame goes to overflow_
+    bool fenceFrames_ = true;  // the writer cannot force a barrier on this thread
+    std::atomic<bool> hasLines_{false};
+    std::atomic<bool> writerIdle_{false};  // set as the writer goes to sleep with nothing to do
+    std::uint64_t handedOver_ = 0;         // published_ as this thread last stored it
+    // Stored by the main thread each frame, read by the writer: a line the
+    // main thread only ever writes to.
+    alignas(64) std::atomic<std::uint64_t> published_{0};  // cells before this are whole frames
+    alignas(64) std::atomic<std::uint64_t> tail_{0};       // cells before this the writer has read
     alignas(64) std::vector<Slot> slots_;
     std::uint64_t spillAt_ = 0;         // main: head_ when it began
     std::unique_ptr<Frames> overflow_;  // main
@@ -341,12 +351,21 @@ inline void SqlitePrefs::setFloat(Key key, float value) {
 
 inline void SqlitePrefs::publish() {
     if (spilling_) return publishSpill();
-    if (head_ == published_.load(std::memory_order_relaxed)) return;
-    published_.store(head_);
+    if (head_ == handedOver_) return;
+    handedOver_ = head_;
+    published_.store(head_, std::memory_order_release);
     // The writer wakes itself when its commit is due, so a frame wakes it
     // only after it found nothing to commit and went to sleep. It sets the
-    // flag, then reads published_; this stores published_, then reads the flag.
-    if (writerIdle_.load()) wakeWriter();
+    // flag, then reads published_; this stores published_, then reads the
+    // flag, and one of the two must see the other's store. The writer's side
+    // of that is a barrier it forces on this thread too (sleepBarrier), so
+    // here only the compiler is kept from swapping them; without that
+    // barrier both sides fence.
+    if (fenceFrames_)
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+    else
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (writerIdle_.load(std::memory_order_relaxed)) wakeWriter();
 }
 
 inline void SqlitePrefs::endFrame() {

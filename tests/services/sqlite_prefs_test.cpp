@@ -226,6 +226,28 @@ TEST_F(SqlitePrefsTest, CommitsAtMostEveryIntervalAndOnlyWhenSomethingChanged) {
     EXPECT_EQ(open()->getInt("coins"), 5);
 }
 
+// A frame wakes the writer only when it went to sleep with nothing to do;
+// the frame's hand-over and the writer's going to sleep race, and a lost
+// wake-up would leave the change unsaved until some later frame. The rounds
+// end their frames at every moment of the writer's way to sleep.
+TEST_F(SqlitePrefsTest, AFrameAfterTheWriterFellAsleepIsSavedWithoutAnotherFrame) {
+    SqlitePrefs::Options o;
+    o.commitInterval = 0.0005;
+    auto s = open(o);
+    const SqlitePrefs::Key coins = s->key("coins");
+    std::uint64_t commits = s->stats().commits;
+    for (int round = 0; round < 400; ++round) {
+        std::this_thread::sleep_for(std::chrono::microseconds(round % 40 * 25));
+        s->setInt(coins, round + 1);
+        s->endFrame();
+        ASSERT_TRUE(waitFor([&] { return s->stats().commits > commits; }, 2.0)) << "round " << round;
+        commits = s->stats().commits;
+    }
+    EXPECT_EQ(s->stats().failedCommits, 0u);
+    s.reset();
+    EXPECT_EQ(open()->getInt("coins"), 400);
+}
+
 TEST_F(SqlitePrefsTest, KeysAddedWhileTheWriterCommitsAllReachTheFile) {
     // Frames hand the writer their keys by reference into the cache: new keys
     // by the thousand make the cache grow and rehash while earlier frames are
