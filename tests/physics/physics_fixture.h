@@ -68,6 +68,17 @@ protected:
         add<physics_impl::RaycastCar>(c);
         return c;
     }
+    // Open ground with a 20 m wall 30 m ahead of a car settled at the origin; the car.
+    engine::Object* carBeforeAWall() {
+        ground();
+        auto* wall = object("Wall");
+        wall->setPosition({0, 1, 30});
+        add<physics_impl::BoxCollider>(wall)->size = {20, 2, 1};
+        engine::Object* c = car("Car", {0, 0.7f, 0});
+        start();
+        steps(50);
+        return c;
+    }
     static physics_impl::RaycastCar& carOf(engine::Object* o) { return *o->getComponent<physics_impl::RaycastCar>(); }
     static physics_impl::Body& bodyOf(engine::Object* o) { return *o->getComponent<physics_impl::Body>(); }
     template <class T>

@@ -22,13 +22,7 @@ protected:
     // Drives at `speed` m/s into a wall 30 m ahead; the largest impulse read while it hits.
     float hitWallAt(float speed) {
         restart();
-        ground();
-        auto* wall = object("Wall");
-        wall->setPosition({0, 1, 30});
-        add<physics_impl::BoxCollider>(wall)->size = {20, 2, 1};
-        player = car("Car", {0, 0.7f, 0});
-        start();
-        steps(50);
+        player = carBeforeAWall();
         float largest = 0, before = 0;
         for (int i = 0; i < 400; ++i) {
             // Held at the speed until the nose is a metre from the wall, then free.

@@ -91,13 +91,7 @@ TEST_F(VehicleFeelTest, WheelsReportTheirContactAndTheGroundsFriction) {
 }
 
 TEST_F(VehicleFeelTest, HittingAWallCountsOneHitWithItsStrengthAndPlace) {
-    ground();
-    auto* wall = object("Wall");
-    wall->setPosition({0, 1, 30});
-    add<physics_impl::BoxCollider>(wall)->size = {20, 2, 1};
-    player = car("Car", {0, 0.7f, 0});
-    start();
-    steps(50);
+    player = carBeforeAWall();
     vc().setInputs(1, 0, 0);
     int hitAt = -1;
     for (int i = 0; i < 250 && hitAt < 0; ++i) {
