@@ -632,14 +632,18 @@ bool WindowHost::frame() {
     s.last = now;
     // Tilt on a desktop: the steering keys or stick lean the "device".
     if (!s.opt.botDriven) s.controls.apply(input, m.horizontal, std::min(dt, 0.1f));
+    // A frame longer than a tenth of a second plays as one: the game slows rather than jumps.
+    const float played = std::min(dt, 0.1f);
     if (step_)
-        step_(std::min(dt, 0.1f));
+        step_(played);
     else
-        rt_.frame(std::min(dt, 0.1f));
+        rt_.frame(played);
     // The test and measurement clock starts with its screen, whatever the load took.
-    // Under the bot the clock is its frames' game time, so that runs which
-    // draw at different speeds measure the same stretch of the game.
-    if (s.opt.fromScreen.empty() || s.clockStarted) s.played += s.opt.botDriven ? 1.0 / 60.0 : dt;
+    // It counts the play the game saw, so that a click or a picture timed
+    // for a moment of the game lands on it on a slow machine too; under the
+    // bot it is its frames' game time, so that runs which draw at different
+    // speeds measure the same stretch of the game.
+    if (s.opt.fromScreen.empty() || s.clockStarted) s.played += s.opt.botDriven ? 1.0 / 60.0 : played;
     s.ads.update(s.real += dt);
     if (services().app && services().app->quitRequested()) s.running = false;
     openLinks();
