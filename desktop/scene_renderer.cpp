@@ -80,10 +80,15 @@ bool braking(const SceneObject& o) {
 }  // namespace
 
 RenderQuality qualityFor(int level) {
-    // tier, samples, shadow map, maps, near map's reach, taps, shadow distance, draw distance, particles
+    // tier, samples, shadow map, maps, near map's reach, taps, shadow distance, draw distance, particles.
+    // High keeps one map of 2048 (4 cm texels over its 70 m) with one
+    // hardware 2x2 comparison: a second, nearer map and 2x2 taps of each
+    // cost a software rasteriser a sixth of its frame (every branch of a
+    // shader runs for every pixel, so both maps were read everywhere) for a
+    // car shadow that looks the same from the chase camera.
     static const RenderQuality kTiers[3] = {{RenderQuality::Low, 0, 0, 0, 0, 0, 0, 150, 0.35f},
                                             {RenderQuality::Medium, 2, 1024, 1, 0, 1, 50, 300, 0.7f},
-                                            {RenderQuality::High, 4, 2048, 2, 16, 2, 70, 350, 1}};
+                                            {RenderQuality::High, 4, 2048, 1, 0, 1, 70, 350, 1}};
     return kTiers[level <= 1 ? 0 : level <= 3 ? 1 : 2];
 }
 
@@ -590,9 +595,13 @@ SceneRenderer::Shadows SceneRenderer::drawShadowMaps(const View& view, const Vec
         const Mat4 lightViewProj = lightProj * lightRot;
         const Frustum lightFrustum(lightViewProj);
         out.mats[k] = bias * lightViewProj;
+        // A small thing's shadow stops showing at half the distance the thing
+        // itself does: a prop's shadow past 30 m is a texel or two under fog.
         casters_.clear();
         for (Item& it : items_)
-            if (it.castShadow && !it.blend && !it.part->flat && lightFrustum.sees(it.centre, it.radius))
+            if (it.castShadow && !it.blend && !it.part->flat &&
+                (it.centre - eye_).length() - it.radius <= 0.5f * detailReach(it.size) &&
+                lightFrustum.sees(it.centre, it.radius))
                 casters_.push_back(&it);
         drawCasters(shadowFbo_[k], lightViewProj);
     }

@@ -30,9 +30,9 @@ struct RenderQuality {
     enum Tier { Low, Medium, High } tier = High;
     int msaaSamples = 4;        // 0: no multisampling
     int shadowMapSize = 2048;   // 0: no shadow map (the blob shadows instead)
-    int cascades = 2;           // shadow maps: 2 splits the view at cascadeSplit
+    int cascades = 1;           // shadow maps: 2 splits the view at cascadeSplit
     float cascadeSplit = 16;    // metres of view the near map covers
-    int shadowTaps = 2;         // filtered shadow taps per side (each one a hardware 2x2 comparison)
+    int shadowTaps = 1;         // filtered shadow taps per side (each one a hardware 2x2 comparison)
     float shadowDistance = 70;  // metres of the view that the shadow maps cover
     float drawDistance = 600;   // nothing farther is drawn (the camera's far may be nearer)
     float particleScale = 1;    // share of the particles an effect should emit

@@ -27,6 +27,17 @@ vec3 skyColor(vec3 d, float disc) {
     c += disc * uOutdoor * uSunColor * 12.0 * smoothstep(0.99935, 0.99965, s);
     return c;
 }
+// The sky's colour at the horizon towards d, as the fog takes it: the
+// horizon band and the haze round the sun. A far thing is near the
+// horizon, so the zenith's share and the sun's disc are left out; the full
+// sky colour here was a sixth of a software rasteriser's frame.
+vec3 fogColor(vec3 d) {
+    float s = max(dot(d, uSunDir), 0.0);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s64 = s8 * s8;
+    s64 *= s64;
+    s64 *= s64;
+    return uHorizon + uOutdoor * uSunColor * (0.10 * s4 * s2 + 0.25 * s64);
+}
 )";
 
 // The sky is a dome round the eye whose colours are worked out at its
@@ -201,9 +212,7 @@ void main() {
         return;
     }
     float fog = 1.0 - exp(-max(dist - uFogStart, 0.0) * uFogDensity);
-    vec3 look = -v;
-    vec3 fogColor = skyColor(normalize(vec3(look.x, max(look.y, 0.0) * 0.25, look.z) + vec3(0.0, 1e-4, 0.0)), 0.0);
-    frag = vec4(mix(c, fogColor, fog), base.a);
+    frag = vec4(mix(c, fogColor(-v), fog), base.a);
 })";
 
 inline constexpr const char* kDepthVertex = R"(#version 330 core

@@ -44,6 +44,9 @@ def wheel(radius, width, rim="spoke5", rim_mat=None, tyre_mat=None, segments=14)
                 spoke = box(0.03, face_r * 0.95, 0.03, rim_mat)
                 spoke.translate(0, face_r * 0.47, 0).rotate("x", 36.0 * k + (12 if k % 2 else -12))
                 m.extend(spoke.translate(x + out * 0.5, 0, 0))
+        elif rim == "hubcap":
+            # traffic: a plain cover and its hub, seldom seen closer than a car's length
+            pass
         else:
             # a disc with five dark holes, so its turning still reads
             for k in range(5):
@@ -117,7 +120,7 @@ def _check_arches_fit(top, wheels_z, arch_r, wheel_y, margin):
 class Car:
     """Collects a vehicle's parts; nodes() returns the contract's root nodes."""
 
-    def __init__(self, paint_rgb, wheel_r, wheel_w, track, axles, rim="spoke5", plate_text=None):
+    def __init__(self, paint_rgb, wheel_r, wheel_w, track, axles, rim="spoke5", plate_text=None, wheel_segments=14):
         self.paint = mt.paint(paint_rgb)
         self.plate = mt.plate()
         self.body = Mesh()
@@ -125,6 +128,7 @@ class Car:
         self.brake = Mesh()
         self.wheel_r, self.wheel_w, self.track, self.axles = wheel_r, wheel_w, track, axles
         self.rim = rim
+        self.wheel_segments = wheel_segments
         # mount points (x, y, z); a y of None is found on the body's top line at that z
         self.spoiler = (0.0, None, -1.8)
         self.decal = (0.0, None, 1.0)
@@ -243,7 +247,7 @@ class Car:
         return (x, y, z)
 
     def nodes(self):
-        wheel_mesh = wheel(self.wheel_r, self.wheel_w, self.rim)
+        wheel_mesh = wheel(self.wheel_r, self.wheel_w, self.rim, segments=self.wheel_segments)
         zf, zr = max(self.axles), min(self.axles)
         tx = self.track / 2
         sx, sy, sz = self._on_top(self.spoiler)
@@ -515,9 +519,15 @@ GARAGE = {"hatchback": hatchback, "pickup": pickup, "suv": suv, "muscle": muscle
 
 # ---------------------------------------------------------------- traffic
 
+# A street holds a dozen of these at once and the sun's shadow draws each
+# again: plain hubcaps and ten facets keep a car under half the triangles
+# of a garage car, which no one sees from a traffic car's distance.
+TRAFFIC_WHEELS = {"rim": "hubcap", "wheel_segments": 10}
+
 def _traffic_car(kind):
     colours = {"sedan": (0.55, 0.58, 0.62), "hatch": (0.3, 0.5, 0.8)}
-    c = Car(colours[kind], 0.34, 0.24, 1.52, (1.35, -1.35) if kind == "sedan" else (1.2, -1.15), rim="disc")
+    c = Car(colours[kind], 0.34, 0.24, 1.52, (1.35, -1.35) if kind == "sedan" else (1.2, -1.15),
+            **TRAFFIC_WHEELS)
     if kind == "sedan":
         c.hull(SALOON_TOP, 1.78, bottom_y=0.22)
         c.cabin(SALOON_CABIN, 1.58, 0.9, pillar_z=-0.35)
@@ -549,7 +559,7 @@ def hatch():
 
 
 def van():
-    c = Car((0.92, 0.92, 0.9), 0.36, 0.26, 1.66, (1.55, -1.5), rim="disc")
+    c = Car((0.92, 0.92, 0.9), 0.36, 0.26, 1.66, (1.55, -1.5), **TRAFFIC_WHEELS)
     top = [(2.45, 0.3), (2.5, 0.42), (2.48, 0.8), (2.3, 0.94), (1.8, 1.06), (1.5, 1.1), (-2.4, 1.1),
            (-2.45, 0.42), (-2.4, 0.3)]
     c.hull(top, 1.9, bottom_y=0.3, chamfer=0.08)
@@ -570,7 +580,7 @@ def van():
 
 
 def bus():
-    c = Car((0.95, 0.74, 0.14), 0.5, 0.34, 2.3, (3.1, -2.6), rim="disc")
+    c = Car((0.95, 0.74, 0.14), 0.5, 0.34, 2.3, (3.1, -2.6), **TRAFFIC_WHEELS)
     top = [(5.0, 0.4), (5.05, 0.55), (5.0, 3.05), (4.8, 3.18), (-4.85, 3.18), (-5.0, 3.05), (-5.05, 0.55),
            (-5.0, 0.4)]
     c.hull(top, 2.5, bottom_y=0.38, chamfer=0.1, arch_gap=0.06)
