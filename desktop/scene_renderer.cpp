@@ -81,14 +81,14 @@ bool braking(const SceneObject& o) {
 
 RenderQuality qualityFor(int level) {
     // tier, samples, shadow map, maps, near map's reach, taps, shadow distance, draw distance, particles.
-    // High keeps one map of 2048 (4 cm texels over its 70 m) with one
-    // hardware 2x2 comparison: a second, nearer map and 2x2 taps of each
-    // cost a software rasteriser a sixth of its frame (every branch of a
-    // shader runs for every pixel, so both maps were read everywhere) for a
-    // car shadow that looks the same from the chase camera.
+    // High keeps one map of 2048 (4 cm texels over its 70 m), its edges
+    // softened by 2x2 filtered taps: a second, nearer map cost a software
+    // rasteriser a sixth of its frame with its taps (every branch of a
+    // shader runs for every pixel, so both maps were read everywhere) for
+    // a car shadow that looks much the same from the chase camera.
     static const RenderQuality kTiers[3] = {{RenderQuality::Low, 0, 0, 0, 0, 0, 0, 150, 0.35f},
                                             {RenderQuality::Medium, 2, 1024, 1, 0, 1, 50, 300, 0.7f},
-                                            {RenderQuality::High, 4, 2048, 1, 0, 1, 70, 350, 1}};
+                                            {RenderQuality::High, 4, 2048, 1, 0, 2, 70, 350, 1}};
     return kTiers[level <= 1 ? 0 : level <= 3 ? 1 : 2];
 }
 

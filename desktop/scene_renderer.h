@@ -32,7 +32,7 @@ struct RenderQuality {
     int shadowMapSize = 2048;   // 0: no shadow map (the blob shadows instead)
     int cascades = 1;           // shadow maps: 2 splits the view at cascadeSplit
     float cascadeSplit = 16;    // metres of view the near map covers
-    int shadowTaps = 1;         // filtered shadow taps per side (each one a hardware 2x2 comparison)
+    int shadowTaps = 2;         // filtered shadow taps per side (each one a hardware 2x2 comparison)
     float shadowDistance = 70;  // metres of the view that the shadow maps cover
     float drawDistance = 600;   // nothing farther is drawn (the camera's far may be nearer)
     float particleScale = 1;    // share of the particles an effect should emit

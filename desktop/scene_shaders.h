@@ -29,8 +29,8 @@ vec3 skyColor(vec3 d, float disc) {
 }
 // The sky's colour at the horizon towards d, as the fog takes it: the
 // horizon band and the haze round the sun. A far thing is near the
-// horizon, so the zenith's share and the sun's disc are left out; the full
-// sky colour here was a sixth of a software rasteriser's frame.
+// horizon, so the zenith's share and the sun's disc are left out: a
+// software rasteriser pays for every square root of every pixel.
 vec3 fogColor(vec3 d) {
     float s = max(dot(d, uSunDir), 0.0);
     float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s64 = s8 * s8;

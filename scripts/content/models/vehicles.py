@@ -520,8 +520,8 @@ GARAGE = {"hatchback": hatchback, "pickup": pickup, "suv": suv, "muscle": muscle
 # ---------------------------------------------------------------- traffic
 
 # A street holds a dozen of these at once and the sun's shadow draws each
-# again: plain hubcaps and ten facets keep a car under half the triangles
-# of a garage car, which no one sees from a traffic car's distance.
+# again: plain hubcaps and ten facets take a car from about 2 600 triangles
+# drawn to 1 500, a difference no one sees from a traffic car's distance.
 TRAFFIC_WHEELS = {"rim": "hubcap", "wheel_segments": 10}
 
 def _traffic_car(kind):
