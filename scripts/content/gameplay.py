@@ -579,8 +579,10 @@ def hud():
                color=GOOD, label_color=WHITE, font=22, active=False),
         button("Pause", "II", [call(GC, "gamePause")], anchor=(1, 1), pos=(-60, -50), size=(80, 80),
                color=PANEL_LIGHT, label_color=WHITE, font=36),
-        button("Respawn", "RESPAWN", [call(GC, "Respawn")], anchor=(0, 0), pos=(130, 60), size=(200, 64),
-               color=PANEL_LIGHT, label_color=WHITE, font=24),
+        # In the bottom-left corner, narrow enough to stay left of the window's brake pedal, which
+        # a phone held upright (720 units across) puts 160 units from the left edge.
+        button("Respawn", "RESPAWN", [call(GC, "Respawn")], anchor=(0, 0), pos=(82, 58), size=(136, 60),
+               color=PANEL_LIGHT, label_color=WHITE, font=22),
         # The speed in figures, big, under the health gauge: the bottom of the screen is the driving controls'.
         image("Speedo", PANEL, anchor=(0, 1), size=(300, 84), pos=(170, -110), raycast=False, children=[
             text("Value", "0 km/h", size=(300, 84), font=50, color=WHITE,
