@@ -137,17 +137,18 @@ bool SceneRenderer::build(Program& p, const char* vs, const char* fs, bool withS
 
 bool SceneRenderer::init() {
     bool ok = true;
-    for (int taps = 0; taps <= 2; ++taps)
-        for (int cascades = 1; cascades <= 2; ++cascades) {
-            const std::string defines =
-                "#define SHADOW_TAPS " + std::to_string(taps) + "\n#define CASCADES " + std::to_string(cascades) + "\n";
-            Program& p = lit_[taps][cascades - 1];
-            ok = ok && build(p, shaders::kLitVertex, shaders::kLitFragment, true, defines.c_str());
-            glUseProgram(p.id);
-            glUniform1i(p.texture, 0);
-            glUniform1i(p.shadowMap, 1);
-            glUniform1i(p.shadowMap1, 2);
-        }
+    for (int rough = 0; rough <= 1; ++rough)
+        for (int taps = 0; taps <= 2; ++taps)
+            for (int cascades = 1; cascades <= 2; ++cascades) {
+                const std::string defines = "#define SHADOW_TAPS " + std::to_string(taps) + "\n#define CASCADES " +
+                                            std::to_string(cascades) + "\n" + (rough ? "#define ROUGH\n" : "");
+                Program& p = lit_[rough][taps][cascades - 1];
+                ok = ok && build(p, shaders::kLitVertex, shaders::kLitFragment, true, defines.c_str());
+                glUseProgram(p.id);
+                glUniform1i(p.texture, 0);
+                glUniform1i(p.shadowMap, 1);
+                glUniform1i(p.shadowMap1, 2);
+            }
     ok = ok && build(sky_, shaders::kSkyVertex, shaders::kSkyFragment, true) &&
          build(depth_, shaders::kDepthVertex, shaders::kDepthFragment, false) &&
          build(tone_, shaders::kToneVertex, shaders::kToneFragment, false) &&
@@ -233,8 +234,9 @@ void SceneRenderer::shutdown() {
     glDeleteBuffers(1, &domeVbo_);
     glDeleteBuffers(1, &domeIbo_);
     meshes_.shutdown();
-    for (auto& byTaps : lit_)
-        for (Program& p : byTaps) glDeleteProgram(p.id);
+    for (auto& byFinish : lit_)
+        for (auto& byTaps : byFinish)
+            for (Program& p : byTaps) glDeleteProgram(p.id);
     for (Program* p : {&sky_, &depth_, &tone_, &toneMs_}) glDeleteProgram(p->id);
 }
 
@@ -358,6 +360,9 @@ void SceneRenderer::addModel(const Component& c, const Mat4& world) {
         for (int i = 0; i < 3; ++i) it.emissive[i] = mat.emissive[i] * glow;
         it.roughness = mat.roughness;
         it.metallic = mat.metallic;
+        // Asphalt, grass, concrete, bark: their highlight is a few per cent of
+        // their diffuse light at its brightest, and they mirror no sky.
+        it.rough = mat.roughness >= 0.7f && mat.metallic < 0.2f;
         it.texture = mat.texture;
         it.cull = mat.cull;
         it.blend = mat.blend;
@@ -401,7 +406,7 @@ void SceneRenderer::setSky(const Program& p, const Sky& s) const {
     glUniform1f(p.outdoor, s.outdoor);
 }
 
-void SceneRenderer::drawItems(const std::vector<const Item*>& list, const Program& p, bool depthOnly) {
+void SceneRenderer::drawItems(std::span<const Item* const> list, const Program& p, bool depthOnly) {
     unsigned vao = 0, texture = ~0u;
     int cull = -1;
     const Item* last = nullptr;
@@ -555,8 +560,11 @@ void SceneRenderer::cull() {
     // rasteriser shading is the cost, and what is hidden behind a nearer
     // surface fails the depth test before it is shaded. State changes are
     // cheap next to that.
+    // Glossy things first (the car in front of the camera among them), then
+    // the rough world with its cheaper shader: one change of program a frame.
     for (const Item* it : opaque_) const_cast<Item*>(it)->depth = std::max(it->depth - it->radius, 0.0f);
-    std::sort(opaque_.begin(), opaque_.end(), [](const Item* a, const Item* b) { return a->depth < b->depth; });
+    std::sort(opaque_.begin(), opaque_.end(),
+              [](const Item* a, const Item* b) { return a->rough != b->rough ? b->rough : a->depth < b->depth; });
     std::sort(transparent_.begin(), transparent_.end(),
               [](const Item* a, const Item* b) { return a->depth > b->depth; });
 }
@@ -643,30 +651,46 @@ const SceneRenderer::Program& SceneRenderer::drawWorld(unsigned fbo, int width, 
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     const int cascades = shadows.cascades;
-    const Program& lit = lit_[cascades > 0 ? std::clamp(quality_.shadowTaps, 1, 2) : 0][std::clamp(cascades, 1, 2) - 1];
-    glUseProgram(lit.id);
-    setSky(lit, light.sky);
-    glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, viewProj_.m);
-    glUniform3f(lit.skyAmbient, light.skyAmbient.x, light.skyAmbient.y, light.skyAmbient.z);
-    glUniform3f(lit.groundAmbient, light.groundAmbient.x, light.groundAmbient.y, light.groundAmbient.z);
-    glUniform3f(lit.eye, eye_.x, eye_.y, eye_.z);
-    glUniform1f(lit.fogDensity, light.fogDensity);
-    glUniform1f(lit.fogStart, light.fogStart);
     for (int k = 0; k < 2; ++k) {
         glActiveTexture(GL_TEXTURE1 + k);
         glBindTexture(GL_TEXTURE_2D, k < cascades ? shadowTex_[k] : 0);
     }
-    if (cascades > 0) {
-        glUniformMatrix4fv(lit.shadowMat, cascades, GL_FALSE, shadows.mats[0].m);
-        glUniform1f(lit.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
-        const float biasWorld[2] = {shadows.texelWorld[0] * 1.5f, shadows.texelWorld[1] * 1.5f};
-        glUniform1fv(lit.shadowBias, 2, biasWorld);
-        glUniform1f(lit.cascadeSplit, shadows.splits[1]);
-        glUniform1f(lit.fadeStart, shadows.far * 0.8f);
-        glUniform1f(lit.fadeEnd, shadows.far);
+    for (const bool rough : {true, false}) {
+        const Program& lit = litFor(rough, cascades);
+        glUseProgram(lit.id);
+        setSky(lit, light.sky);
+        glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, viewProj_.m);
+        glUniform3f(lit.skyAmbient, light.skyAmbient.x, light.skyAmbient.y, light.skyAmbient.z);
+        glUniform3f(lit.groundAmbient, light.groundAmbient.x, light.groundAmbient.y, light.groundAmbient.z);
+        glUniform3f(lit.eye, eye_.x, eye_.y, eye_.z);
+        glUniform1f(lit.fogDensity, light.fogDensity);
+        glUniform1f(lit.fogStart, light.fogStart);
+        if (cascades > 0) {
+            glUniformMatrix4fv(lit.shadowMat, cascades, GL_FALSE, shadows.mats[0].m);
+            glUniform1f(lit.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
+            const float biasWorld[2] = {shadows.texelWorld[0] * 1.5f, shadows.texelWorld[1] * 1.5f};
+            glUniform1fv(lit.shadowBias, 2, biasWorld);
+            glUniform1f(lit.cascadeSplit, shadows.splits[1]);
+            glUniform1f(lit.fadeStart, shadows.far * 0.8f);
+            glUniform1f(lit.fadeEnd, shadows.far);
+        }
     }
-    drawItems(opaque_, lit, false);
+    const std::span<const Item* const> all(opaque_);
+    const auto glossy = static_cast<std::size_t>(
+        std::find_if(opaque_.begin(), opaque_.end(), [](const Item* it) { return it->rough; }) - opaque_.begin());
+    const Program &lit = litFor(false, cascades), &rough = litFor(true, cascades);
+    glUseProgram(lit.id);
+    drawItems(all.first(glossy), lit, false);
+    glUseProgram(rough.id);
+    drawItems(all.subspan(glossy), rough, false);
+    // The sky, the overlay and the transparent pass go on with the glossy program.
+    glUseProgram(lit.id);
     return lit;
+}
+
+const SceneRenderer::Program& SceneRenderer::litFor(bool rough, int cascades) const {
+    return lit_[rough ? 1 : 0][cascades > 0 ? std::clamp(quality_.shadowTaps, 1, 2) : 0]
+               [std::clamp(cascades, 1, 2) - 1];
 }
 
 void SceneRenderer::drawSky(const Program& lit, const Sky& sky, const View& view) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "desktop/mat4.h"
@@ -87,7 +88,8 @@ private:
         float roughness = 0.6f, metallic = 0;
         unsigned texture = 0;
         bool cull = false, blend = false, castShadow = true;
-        Vector3 centre;  // world bounding sphere
+        bool rough = false;  // drawn without a highlight or the mirrored sky
+        Vector3 centre;      // world bounding sphere
         float radius = 0;
         float size = 0;   // radius of the whole object it is part of: an object stops being drawn all at once
         float depth = 0;  // distance from the eye, for transparent order
@@ -142,9 +144,11 @@ private:
     void addModel(const Component& renderer, const Mat4& world);
     void pushItem(const Mat4& model, const GpuPart& part);
     void setSky(const Program& p, const Sky& sky) const;
-    void drawItems(const std::vector<const Item*>& list, const Program& p, bool depthOnly);
+    void drawItems(std::span<const Item* const> list, const Program& p, bool depthOnly);
 
-    Program lit_[3][2];  // by filtered shadow taps (0: no shadows) and cascades - 1
+    // By finish (0: glossy, 1: rough), filtered shadow taps (0: no shadows) and cascades - 1.
+    Program lit_[2][3][2];
+    const Program& litFor(bool rough, int cascades) const;
     Program sky_, depth_, tone_, toneMs_;
     ModelMeshes meshes_;
     Targets targets_;

@@ -66,7 +66,8 @@ void main() {
 })";
 
 // The lit pass is built once per shadow set-up (SHADOW_TAPS 0: none, 1 or
-// 2 filtered taps per side; CASCADES 1 or 2): a software rasteriser runs
+// 2 filtered taps per side; CASCADES 1 or 2) and finish (ROUGH: no
+// highlight, no mirrored sky): a software rasteriser runs
 // every branch of a shader for every pixel, so what a quality level does
 // not use must not be in its shader at all.
 inline constexpr const char* kLitVertex = R"(
@@ -180,6 +181,12 @@ void main() {
     float shadow = 1.0;
 #endif
 
+#ifdef ROUGH
+    // Diffuse light only: a software rasteriser runs every branch for every
+    // pixel, so what a rough finish does not show is not in its shader.
+    vec3 c = base.rgb * (1.0 - uMetallic) *
+             (mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * ndl * shadow);
+#else
     float rough = clamp(uRoughness, 0.05, 1.0);
     float a2 = rough * rough * rough * rough;
     vec3 h = normalize(l + v);
@@ -205,6 +212,7 @@ void main() {
         vec3 env = skyColor(normalize(vec3(r.x, abs(r.y) * sign(r.y + 0.2), r.z)), 0.0) * (1.0 - rough * 0.85);
         c += env * Fr * 0.6;
     }
+#endif
     c += uEmissive;
 
     if (uFogDensity <= 0.0) {
