@@ -106,6 +106,13 @@ std::shared_ptr<WebRequest> CurlWebFetch::start(std::string_view url, bool image
     r->image = image;
     r->url = std::string(url);
     r->cap = image ? limits_.imageBytes : limits_.textBytes;
+    if (url.empty()) {
+        // An entry whose address the content leaves unset has nothing to
+        // fetch: it stays empty, as after a network error, without an error
+        // line at every launch.
+        r->fail("no address");
+        return r;
+    }
     if (!webScheme(url)) {
         fail(*r, "only http and https addresses are fetched");
         return r;

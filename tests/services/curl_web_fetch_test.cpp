@@ -169,13 +169,22 @@ TEST_F(WebFetchTest, AnImageIsDecodedToRgbaRowsFromTheTop) {
 }
 
 TEST_F(WebFetchTest, OnlyHttpAndHttpsAddressesAreFetched) {
-    services_impl::CurlWebFetch web;
-    for (const char* u : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "127.0.0.1/text", ""}) {
+    services_impl::Log log;
+    services_impl::CurlWebFetch web({}, &log);
+    for (const char* u : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "127.0.0.1/text"}) {
         auto r = web.getText(u);
         EXPECT_TRUE(r->isDone()) << u;
         EXPECT_TRUE(r->networkError()) << u;
         EXPECT_NE(r->error().find("only http and https"), std::string::npos) << u;
     }
+    EXPECT_EQ(log.lines().size(), 4u);  // each refusal names its address once
+    log.clear();
+    // An address the content leaves empty is not a fault: nothing is fetched and nothing is logged.
+    for (auto r : {web.getText(""), web.getImage("")}) {
+        EXPECT_TRUE(r->isDone());
+        EXPECT_TRUE(r->networkError());
+    }
+    EXPECT_TRUE(log.lines().empty());
     EXPECT_EQ(web.pending(), 0u);
 }
 
