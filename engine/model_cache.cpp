@@ -20,6 +20,22 @@ void ModelCache::addContentDir(const std::string& dir) {
     dirs_.push_back(dir);
 }
 
+std::string ModelCache::locate(const std::string& path) const {
+    if (!fs::path(path).is_relative()) return path;
+    std::error_code ec;
+    for (const std::string& d : dirs_)
+        if (fs::exists(fs::path(d) / path, ec)) return (fs::path(d) / path).lexically_normal().string();
+    return {};
+}
+
+ModelCache::Stamp ModelCache::stampOf(const std::string& file) {
+    std::error_code ec;
+    Stamp s{fs::last_write_time(file, ec), 0};
+    if (ec) return {};
+    s.size = fs::file_size(file, ec);
+    return ec ? Stamp{} : s;
+}
+
 std::shared_ptr<const Model> ModelCache::get(const std::string& path, std::string& error) {
     if (path.empty()) {
         error = "no model file named";
@@ -28,30 +44,40 @@ std::shared_ptr<const Model> ModelCache::get(const std::string& path, std::strin
     auto it = entries_.find(path);
     if (it == entries_.end()) {
         Entry e;
-        std::string file = path;
-        std::error_code ec;
-        if (fs::path(path).is_relative()) {
-            file.clear();
-            for (const std::string& d : dirs_)
-                if (fs::exists(fs::path(d) / path, ec)) {
-                    file = (fs::path(d) / path).lexically_normal().string();
-                    break;
-                }
-        }
-        if (file.empty())
+        e.file = locate(path);
+        if (e.file.empty()) {
             e.error =
                 "no such file in the content folder" + (dirs_.size() == 1 ? " " + dirs_.front() : std::string("s"));
-        else
-            e.model = readModel(file, e.error);
+        } else {
+            e.stamp = stampOf(e.file);
+            e.model = readModel(e.file, e.error);
+        }
         it = entries_.emplace(path, std::move(e)).first;
     }
     error = it->second.error;
     return it->second.model;
 }
 
+std::vector<std::string> ModelCache::refresh() {
+    std::vector<std::string> changed;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        const Entry& e = it->second;
+        const std::string file = locate(it->first);
+        if (file == e.file && (file.empty() || stampOf(file) == e.stamp)) {
+            ++it;
+            continue;
+        }
+        changed.push_back(it->first);
+        if (e.model) retired_.push_back(e.model);
+        it = entries_.erase(it);
+    }
+    return changed;
+}
+
 void ModelCache::clear() {
     dirs_.clear();
     entries_.clear();
+    retired_.clear();
 }
 
 void checkModels(const std::vector<Object*>& roots, const std::string& screenFile, std::vector<std::string>& errors) {

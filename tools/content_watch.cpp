@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "engine/model_cache.h"
 #include "tools/headless_host.h"
 
 namespace tools {
@@ -73,6 +74,9 @@ bool ContentWatch::check() {
         if (before != seen_.end() && screen == shown && !shown.empty()) changed = file;
     }
     seen_ = std::move(now);
+    // A model file read again shows in the screen only once its objects are made anew.
+    const std::vector<std::string> models = engine::ModelCache::instance().refresh();
+    if (changed.empty() && !models.empty() && !shown.empty()) changed = models.front();
     return !changed.empty() && reload(shown, changed);
 }
 

@@ -1,7 +1,8 @@
 // `throttle play --watch`: an edited screen file is shown without a restart.
 // The watch looks at the modification times of the content folders' screen
-// files and prefabs; when the file of the screen shown (or a prefab) changes,
-// that screen is loaded again from the file, over the same save store. An
+// files and prefabs and of the models read so far; when the file of the
+// screen shown (or a prefab, or a model) changes, that screen is loaded
+// again from the file, over the same save store. An
 // edit that does not read leaves the screen shown standing and logs why.
 #pragma once
 

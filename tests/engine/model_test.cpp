@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -339,6 +340,43 @@ TEST_F(ModelTest, TheCacheReadsEachFileOnceAndARendererSaysWhatIsMissing) {
         EXPECT_EQ(r.problem().substr(0, std::strlen(c.problem)), c.problem);
         EXPECT_EQ(r.loaded() != nullptr, !*c.problem);
     }
+}
+
+// What the live reload of models rests on: only files that changed are read again,
+// and a model replaced while something still draws it stays alive.
+TEST_F(ModelTest, ARefreshForgetsOnlyTheModelsWhoseFilesChanged) {
+    write("models/car.glb", carFixture().glb());
+    write("models/same.glb", carFixture().glb());
+    engine::ModelCache& cache = engine::ModelCache::instance();
+    cache.addContentDir(dir.string());
+    std::string error;
+    std::shared_ptr<const engine::Model> car = cache.get("models/car.glb", error);
+    const auto same = cache.get("models/same.glb", error);
+    ASSERT_TRUE(car && same) << error;
+    EXPECT_FALSE(cache.get("models/late.glb", error));
+    EXPECT_TRUE(cache.refresh().empty()) << "nothing changed yet";
+
+    GltfBuilder edited = carFixture();
+    edited.doc["nodes"][0]["name"] = "Renamed";
+    const std::string file = write("models/car.glb", edited.glb());
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+    write("models/late.glb", carFixture().glb());
+    const std::weak_ptr<const engine::Model> old = car;
+    car.reset();
+
+    EXPECT_EQ(cache.refresh(), (std::vector<std::string>{"models/car.glb", "models/late.glb"}));
+    EXPECT_FALSE(old.expired()) << "a replaced model stays for whatever still draws it";
+    const auto again = cache.get("models/car.glb", error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_NE(again.get(), old.lock().get());
+    EXPECT_GE(again->findNode("Renamed"), 0);
+    EXPECT_EQ(cache.get("models/same.glb", error), same);
+    EXPECT_TRUE(cache.get("models/late.glb", error)) << error;
+
+    fs::remove(dir / "models/same.glb");
+    EXPECT_EQ(cache.refresh(), std::vector<std::string>{"models/same.glb"});
+    EXPECT_FALSE(cache.get("models/same.glb", error));
+    EXPECT_NE(error.find("no such file"), std::string::npos) << error;
 }
 
 // The screen with a model that is not there: check-content reports it, the game still loads the screen.

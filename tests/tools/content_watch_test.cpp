@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/model_cache.h"
 #include "platform/prefs_store.h"
 #include "platform/scene_object.h"
 #include "tools/headless_host.h"
@@ -91,6 +92,30 @@ TEST_F(ContentWatchTest, APrefabEditReloadsTheShownScreenAnotherScreensEditWaits
 
     ASSERT_TRUE(host->load("Garage"));
     EXPECT_TRUE(find("Ramp"));
+}
+
+// An author re-exports a model from a 3D tool: the screen shown is made anew with it.
+TEST_F(ContentWatchTest, AModelWrittenAgainReloadsTheShownScreenWithTheNewModel) {
+    auto gltf = [](const std::string& node) {
+        return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"name": ")" + node +
+               R"("}]})";
+    };
+    content.write("models/crate.gltf", gltf("Crate"));
+    engine::ModelCache& cache = engine::ModelCache::instance();
+    tools::ContentWatch watch(*host, {content.path()});
+    std::string error;
+    ASSERT_TRUE(cache.get("models/crate.gltf", error)) << error;  // as the window reads it to draw it
+    EXPECT_FALSE(watch.check());
+
+    edit("models/crate.gltf", gltf("Barrel"));
+    EXPECT_TRUE(watch.check());
+    EXPECT_TRUE(host->log().contains("models/crate.gltf changed: the screen Menu loaded again"));
+    const auto model = cache.get("models/crate.gltf", error);
+    ASSERT_TRUE(model) << error;
+    EXPECT_GE(model->findNode("Barrel"), 0);
+    EXPECT_EQ(host->prefs().getInt("coins"), 5);
+    EXPECT_FALSE(watch.check()) << "read once";
+    cache.clear();
 }
 
 TEST_F(ContentWatchTest, ABrokenEditLogsOneErrorNamingTheFileAndKeepsTheScreenShown) {
