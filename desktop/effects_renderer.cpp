@@ -7,6 +7,7 @@
 #include <string>
 
 #include "desktop/gl.h"
+#include "desktop/scene_shaders.h"
 #include "engine/render_components.h"
 #include "platform/scene_object.h"
 #include "platform/vehicle_controller.h"
@@ -302,7 +303,7 @@ void main() {
     gl_Position = uViewProj * vec4(p + ax * corner.x * ext.x + ay * corner.y * ext.y, 1.0);
 })";
 
-const char* kParticleFragment = R"(#version 330 core
+const char* kParticleFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 flat in int vSprite;
@@ -340,6 +341,8 @@ void main() {
         a = k * sqrt(k);
     }
     if (a <= 0.003) discard;
+    // The colour comes premultiplied by its own alpha: shown as it would be at full strength, then weighted again.
+    if (c.a > 0.0) c.rgb = display(c.rgb / c.a) * c.a;
     c *= a;
     if (vAdditive > 0.5) c.a = 0.0;
     frag = c;
@@ -357,14 +360,15 @@ void main() {
     gl_Position = uViewProj * vec4(aPos, 1.0);
 })";
 
-const char* kSkidFragment = R"(#version 330 core
-in vec4 vColor;
+const char* kSkidFragment = R"(
+in vec4 vColor;  // premultiplied
 in float vAcross;
 out vec4 frag;
 void main() {
     // Tyre tread: darker in the middle, soft at the edges.
     float edge = smoothstep(0.0, 0.25, vAcross) * smoothstep(1.0, 0.75, vAcross);
-    frag = vColor * edge;
+    vec3 straight = vColor.a > 0.0 ? vColor.rgb / vColor.a : vColor.rgb;
+    frag = vec4(display(straight) * vColor.a, vColor.a) * edge;
 })";
 
 // Prints the info log of a shader or program whose status is not ok.
@@ -407,8 +411,10 @@ const void* offset(int floats) {
 }  // namespace
 
 bool EffectsRenderer::init() {
-    particleProgram_ = link(kParticleVertex, kParticleFragment);
-    skidProgram_ = link(kSkidVertex, kSkidFragment);
+    // The fragments write what the window shows, as the world's passes do.
+    const auto shown = [](const char* body) { return std::string("#version 330 core\n") + shaders::kDisplay + body; };
+    particleProgram_ = link(kParticleVertex, shown(kParticleFragment).c_str());
+    skidProgram_ = link(kSkidVertex, shown(kSkidFragment).c_str());
     if (!particleProgram_ || !skidProgram_) return false;
     uPartViewProj_ = glGetUniformLocation(particleProgram_, "uViewProj");
     uPartEye_ = glGetUniformLocation(particleProgram_, "uEye");

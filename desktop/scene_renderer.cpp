@@ -99,7 +99,7 @@ Mat4 worldMatrix(const SceneObject& o) {
 
 bool SceneRenderer::build(Program& p, const char* vs, const char* fs, bool withSky, const char* defines) {
     std::string fragment = fs, vertex = vs;
-    if (withSky) fragment = std::string(shaders::kSky) + fs;
+    if (withSky) fragment = std::string(shaders::kDisplay) + shaders::kSky + fs;
     if (fragment.rfind("#version", 0) != 0) fragment = std::string("#version 330 core\n") + defines + fragment;
     if (vertex.rfind("#version", 0) != 0)
         vertex = std::string("#version 330 core\n") + defines + shaders::kSky + vertex;
@@ -131,7 +131,6 @@ bool SceneRenderer::build(Program& p, const char* vs, const char* fs, bool withS
     p.groundSky = at("uGroundSky");
     p.sunDir = at("uSunDir"), p.sunColor = at("uSunColor"), p.outdoor = at("uOutdoor"),
     p.invViewProj = at("uInvViewProj");
-    p.hdr = at("uHdr"), p.exposure = at("uExposure"), p.samples = at("uSamples");
     return true;
 }
 
@@ -150,9 +149,7 @@ bool SceneRenderer::init() {
                 glUniform1i(p.shadowMap1, 2);
             }
     ok = ok && build(sky_, shaders::kSkyVertex, shaders::kSkyFragment, true) &&
-         build(depth_, shaders::kDepthVertex, shaders::kDepthFragment, false) &&
-         build(tone_, shaders::kToneVertex, shaders::kToneFragment, false) &&
-         build(toneMs_, shaders::kToneVertex, shaders::kToneFragment, false, "#define MULTISAMPLED\n");
+         build(depth_, shaders::kDepthVertex, shaders::kDepthFragment, false);
     if (!ok) return false;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy_);
     if (glGetError() != GL_NO_ERROR || anisotropy_ < 1) anisotropy_ = 1;
@@ -163,12 +160,7 @@ bool SceneRenderer::init() {
                      std::strstr(renderer, "SwiftShader")))
         anisotropy_ = 1;
     meshes_.init(std::min(anisotropy_, 8.0f));
-    glGenVertexArrays(1, &emptyVao_);
     buildDome();
-    for (Program* p : {&tone_, &toneMs_}) {
-        glUseProgram(p->id);
-        glUniform1i(p->hdr, 0);
-    }
     glUseProgram(0);
     return true;
 }
@@ -229,7 +221,6 @@ void SceneRenderer::shutdown() {
     releaseTargets();
     glDeleteFramebuffers(2, shadowFbo_);
     glDeleteTextures(2, shadowTex_);
-    glDeleteVertexArrays(1, &emptyVao_);
     glDeleteVertexArrays(1, &domeVao_);
     glDeleteBuffers(1, &domeVbo_);
     glDeleteBuffers(1, &domeIbo_);
@@ -237,21 +228,19 @@ void SceneRenderer::shutdown() {
     for (auto& byFinish : lit_)
         for (auto& byTaps : byFinish)
             for (Program& p : byTaps) glDeleteProgram(p.id);
-    for (Program* p : {&sky_, &depth_, &tone_, &toneMs_}) glDeleteProgram(p->id);
+    for (Program* p : {&sky_, &depth_}) glDeleteProgram(p->id);
 }
 
 void SceneRenderer::ensureTargets(int width, int height, int samples) {
     if (targets_.width == width && targets_.height == height && targets_.samples == samples) return;
     releaseTargets();
     targets_.width = width, targets_.height = height, targets_.samples = samples;
-    // Three floats in four bytes: room above 1 for the sun and emissive
-    // lights, at the memory traffic of an 8-bit target.
-    const GLenum hdr = GL_R11F_G11F_B10F;
+    // Shown colour, 8 bits a channel: the passes write it tone mapped and encoded.
+    const GLenum shown = GL_RGBA8;
     if (samples > 0) {
-        // Multisampled colour as a texture: the tone pass reads its samples directly.
         glGenTextures(1, &targets_.msColor);
         glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, targets_.msColor);
-        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, hdr, width, height, GL_TRUE);
+        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, shown, width, height, GL_TRUE);
         glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
         glGenRenderbuffers(1, &targets_.msDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, targets_.msDepth);
@@ -271,7 +260,7 @@ void SceneRenderer::ensureTargets(int width, int height, int samples) {
     if (!targets_.msFbo) {
         glGenTextures(1, &targets_.color);
         glBindTexture(GL_TEXTURE_2D, targets_.color);
-        glTexImage2D(GL_TEXTURE_2D, 0, hdr, width, height, 0, GL_RGB, GL_FLOAT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, shown, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -487,7 +476,7 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height, int qualityL
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     glBindVertexArray(0);
-    toneMap(width, height);
+    present(width, height);
     return true;
 }
 
@@ -738,26 +727,18 @@ void SceneRenderer::drawBlobs(const Program& lit) {
     glDisable(GL_BLEND);
 }
 
-void SceneRenderer::toneMap(int width, int height) {
-    // Resolve, tone map and encode into the window's framebuffer.
+void SceneRenderer::present(int width, int height) {
+    // What the world pass wrote is what the window shows: the samples are
+    // averaged on the way, nothing else is done to them.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, targets_.msFbo ? targets_.msFbo : targets_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
-    glActiveTexture(GL_TEXTURE0);
-    const Program& tone = targets_.msFbo ? toneMs_ : tone_;
-    glUseProgram(tone.id);
-    glUniform1f(tone.exposure, 1.0f);
-    if (targets_.msFbo) {
-        glUniform1i(tone.samples, targets_.actualSamples);
-        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, targets_.msColor);
-    } else {
-        glBindTexture(GL_TEXTURE_2D, targets_.color);
-    }
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);

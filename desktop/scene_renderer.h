@@ -3,9 +3,10 @@
 // shader (the scene's sun with a shadow map fitted to the view, hemisphere
 // ambient from sky and ground, specular from roughness and metalness),
 // a sky with the sun's disc and fog of the sky's horizon colour. Lighting
-// is linear in a floating-point target (multisampled when the quality level
-// asks for it), resolved, tone-mapped and sRGB-encoded into the window's
-// framebuffer, over which the UI is then drawn.
+// is linear; each pixel is tone-mapped and sRGB-encoded as it is written
+// to an 8-bit target (multisampled when the quality level asks for it),
+// which is resolved into the window's framebuffer, over which the UI is
+// then drawn.
 #pragma once
 
 #include <functional>
@@ -58,11 +59,12 @@ public:
     // then cleared to a dark colour).
     bool draw(const Scene& scene, int width, int height, int qualityLevel);
     // Called once a frame after the opaque world is drawn, with the world's
-    // (multisampled, linear HDR) framebuffer and its depth bound and depth
-    // testing on, before transparent surfaces, the resolve and the tone map:
-    // particles and skid marks draw here, in linear colour (values above 1
-    // glow), and must leave the framebuffer binding, viewport and program
-    // they found (the renderer sets its own state again afterwards).
+    // (multisampled) framebuffer and its depth bound and depth testing on,
+    // before transparent surfaces and the resolve: particles and skid marks
+    // draw here, passing their linear colour through shaders::kDisplay's
+    // display() (values above 1 glow), and must leave the framebuffer
+    // binding, viewport and program they found (the renderer sets its own
+    // state again afterwards).
     void setOverlay(std::function<void(const ViewInfo&)> overlay) { overlay_ = std::move(overlay); }
 
     const Mat4& viewProjection() const { return viewProj_; }
@@ -78,7 +80,7 @@ private:
             hasTexture = -1, texture = -1, skyAmbient = -1, groundAmbient = -1, eye = -1, fogDensity = -1,
             fogStart = -1, shadowMap = -1, shadowMap1 = -1, cascadeSplit = -1, shadowMat = -1, shadowTexel = -1,
             shadowBias = -1, fadeStart = -1, fadeEnd = -1, zenith = -1, horizon = -1, groundSky = -1, sunDir = -1,
-            sunColor = -1, outdoor = -1, invViewProj = -1, hdr = -1, exposure = -1, samples = -1;
+            sunColor = -1, outdoor = -1, invViewProj = -1;
     };
     struct Item {
         Mat4 model;
@@ -135,7 +137,7 @@ private:
     const Program& drawWorld(unsigned fbo, int width, int height, const Lighting& light, const Shadows& shadows);
     void drawSky(const Program& lit, const Sky& sky, const View& view);
     void drawBlobs(const Program& lit);
-    void toneMap(int width, int height);
+    void present(int width, int height);
     void ensureTargets(int width, int height, int samples);
     void releaseTargets();
     void buildDome();
@@ -149,12 +151,12 @@ private:
     // By finish (0: glossy, 1: rough), filtered shadow taps (0: no shadows) and cascades - 1.
     Program lit_[2][3][2];
     const Program& litFor(bool rough, int cascades) const;
-    Program sky_, depth_, tone_, toneMs_;
+    Program sky_, depth_;
     ModelMeshes meshes_;
     Targets targets_;
     unsigned shadowFbo_[2] = {0, 0}, shadowTex_[2] = {0, 0};
     int shadowCount_ = 0;
-    unsigned emptyVao_ = 0, domeVao_ = 0, domeVbo_ = 0, domeIbo_ = 0;
+    unsigned domeVao_ = 0, domeVbo_ = 0, domeIbo_ = 0;
     int domeCount_ = 0;
     int shadowSize_ = 0;
     std::vector<Component*> components_;

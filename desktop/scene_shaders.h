@@ -5,6 +5,26 @@
 
 namespace desktop::shaders {
 
+// What a pixel shows: a filmic curve (the usual fit of the ACES reference)
+// over the linear light, then the sRGB encoding. Every pass that draws the
+// world writes it this way into an 8-bit target, and the window takes that
+// target as it is (its samples averaged where it is multisampled): a
+// software rasteriser writes a 4-byte colour to each of four samples far
+// faster than a packed float one, and no full-screen pass is left to read
+// them back. Blending (glass, smoke, flames) happens on what is shown.
+inline constexpr const char* kDisplay = R"(
+vec3 filmic(vec3 x) {
+    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+// The sRGB curve from three square roots (within a fraction of a step of
+// the exact one); pow costs a software rasteriser far more.
+vec3 encodeSrgb(vec3 c) {
+    vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
+    return clamp(0.662002687 * s1 + 0.684122060 * s2 - 0.323583601 * s3 - 0.0225411470 * c, 0.0, 1.0);
+}
+vec3 display(vec3 linear) { return encodeSrgb(filmic(linear)); }
+)";
+
 // Sky colour by direction: zenith to a pale horizon, haze round the sun,
 // the sun's disc, and a ground tone below the horizon.
 inline constexpr const char* kSky = R"(
@@ -62,7 +82,7 @@ void main() {
     vec3 c = vColor;
     float s = dot(normalize(vDir), uSunDir);
     if (s > 0.9993) c += uOutdoor * uSunColor * 12.0 * smoothstep(0.99935, 0.99965, s);
-    frag = vec4(c, 1.0);
+    frag = vec4(display(c), 1.0);
 })";
 
 // The lit pass is built once per shadow set-up (SHADOW_TAPS 0: none, 1 or
@@ -216,11 +236,11 @@ void main() {
     c += uEmissive;
 
     if (uFogDensity <= 0.0) {
-        frag = vec4(c, base.a);
+        frag = vec4(display(c), base.a);
         return;
     }
     float fog = 1.0 - exp(-max(dist - uFogStart, 0.0) * uFogDensity);
-    frag = vec4(mix(c, fogColor(-v), fog), base.a);
+    frag = vec4(display(mix(c, fogColor(-v), fog)), base.a);
 })";
 
 inline constexpr const char* kDepthVertex = R"(#version 330 core
@@ -231,44 +251,5 @@ void main() { gl_Position = uViewProj * (uModel * vec4(aPos, 1.0)); })";
 
 inline constexpr const char* kDepthFragment = R"(#version 330 core
 void main() {})";
-
-inline constexpr const char* kToneVertex = R"(#version 330 core
-void main() {
-    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    gl_Position = vec4(p, 0.0, 1.0);
-})";
-
-// A filmic curve (the usual fit of the ACES reference), then sRGB encoding:
-// the default framebuffer stores what the display shows. With multisampling
-// the samples are averaged here as well, which saves a resolve pass.
-inline constexpr const char* kToneFragment = R"(
-#ifdef MULTISAMPLED
-uniform sampler2DMS uHdr;
-uniform int uSamples;
-#else
-uniform sampler2D uHdr;
-#endif
-uniform float uExposure;
-out vec4 frag;
-vec3 filmic(vec3 x) {
-    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
-}
-// The sRGB curve from three square roots (within a fraction of a step of
-// the exact one); pow costs a software rasteriser far more.
-vec3 encodeSrgb(vec3 c) {
-    vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
-    return clamp(0.662002687 * s1 + 0.684122060 * s2 - 0.323583601 * s3 - 0.0225411470 * c, 0.0, 1.0);
-}
-void main() {
-    ivec2 p = ivec2(gl_FragCoord.xy);
-#ifdef MULTISAMPLED
-    vec3 hdr = vec3(0.0);
-    for (int i = 0; i < uSamples; ++i) hdr += texelFetch(uHdr, p, i).rgb;
-    hdr /= float(uSamples);
-#else
-    vec3 hdr = texelFetch(uHdr, p, 0).rgb;
-#endif
-    frag = vec4(encodeSrgb(filmic(hdr * uExposure)), 1.0);
-})";
 
 }  // namespace desktop::shaders
