@@ -405,11 +405,11 @@ void SceneRenderer::drawItems(std::span<const Item* const> list, const Program& 
             glBindVertexArray(vao);
         }
         glUniformMatrix4fv(p.model, 1, GL_FALSE, it->model.m);
+        if (static_cast<int>(it->cull) != cull) {
+            cull = it->cull;
+            cull ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+        }
         if (!depthOnly) {
-            if (static_cast<int>(it->cull) != cull) {
-                cull = it->cull;
-                cull ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
-            }
             float nm[9];
             it->model.normalMatrix(nm);
             glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, nm);
@@ -613,6 +613,12 @@ void SceneRenderer::drawCasters(unsigned fbo, const Mat4& lightViewProj) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
+    // A closed shape's faces turned from the sun lie behind the ones turned
+    // to it: only these are drawn, which halves the fill of a building's
+    // shadow. The light's view is not mirrored as the camera's is, so its
+    // fronts wind counter-clockwise.
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -623,6 +629,7 @@ void SceneRenderer::drawCasters(unsigned fbo, const Mat4& lightViewProj) {
     drawItems(casters_, depth_, true);
     drawn_ = before;  // the count is of what the camera sees
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_CULL_FACE);
 }
 
 const SceneRenderer::Program& SceneRenderer::drawWorld(unsigned fbo, int width, int height, const Lighting& light,
