@@ -253,8 +253,6 @@ void SceneRenderer::ensureTargets(int width, int height, int samples) {
             std::fprintf(stderr, "throttle: no %dx multisampled target; drawing without multisampling\n", samples);
             glDeleteFramebuffers(1, &targets_.msFbo);
             targets_.msFbo = 0;
-        } else {
-            glGetIntegerv(GL_SAMPLES, &targets_.actualSamples);
         }
     }
     if (!targets_.msFbo) {

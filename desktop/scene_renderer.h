@@ -97,7 +97,7 @@ private:
         float depth = 0;  // distance from the eye, for transparent order
     };
     struct Targets {
-        int width = 0, height = 0, samples = -1, actualSamples = 0;
+        int width = 0, height = 0, samples = -1;
         unsigned msFbo = 0, msColor = 0, msDepth = 0;  // the multisampled world (or 0)
         unsigned fbo = 0, color = 0, depth = 0;        // the world without multisampling
     };
