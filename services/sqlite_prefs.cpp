@@ -389,17 +389,25 @@ void learnName(Names& names, Values& values, std::uint32_t id, std::string name)
 
 void SqlitePrefs::absorb(Frames& frames) {
     for (auto& [id, name] : frames.newKeys) learnName(writerNames_, writerValues_, id, std::move(name));
-    for (const Record& r : frames.records) {
-        Unsaved& u = writerValues_[r.id];
-        u.kind = r.kind;
-        if (r.kind == Kind::Text)
-            u.text.assign(frames.text.data() + r.bits, r.textSize);
-        else
-            u.bits = r.bits;
-        if (!u.dirty) {
-            u.dirty = true;
-            writerDirty_.push_back(r.id);
-        }
+    for (const Record& r : frames.records)
+        absorbSet(
+            r.id, r.kind, r.bits,
+            r.kind == Kind::Text ? std::string_view(frames.text.data() + r.bits, r.textSize) : std::string_view());
+}
+
+void SqlitePrefs::absorbSet(std::uint32_t id, Kind kind, std::uint32_t bits, std::string_view text) {
+    Unsaved& u = writerValues_[id];
+    // Writing what is already there changes nothing on disk either. Floats
+    // compare by their bits: -0.0 over 0.0 is a change, NaN over NaN is not.
+    if (u.kind == kind && (kind == Kind::Text ? u.text == text : u.bits == bits)) return;
+    u.kind = kind;
+    if (kind == Kind::Text)
+        u.text.assign(text);
+    else
+        u.bits = bits;
+    if (!u.dirty) {
+        u.dirty = true;
+        writerDirty_.push_back(id);
     }
 }
 
@@ -418,16 +426,7 @@ void SqlitePrefs::absorbRing(std::uint64_t from, std::uint64_t to) {
             learnName(writerNames_, writerValues_, r.id, bytes);
             continue;
         }
-        Unsaved& u = writerValues_[r.id];
-        u.kind = r.kind;
-        if (r.kind == Kind::Text)
-            u.text = bytes;
-        else
-            u.bits = r.bits;
-        if (!u.dirty) {
-            u.dirty = true;
-            writerDirty_.push_back(r.id);
-        }
+        absorbSet(r.id, r.kind, r.bits, r.kind == Kind::Text ? std::string_view(bytes) : std::string_view());
     }
 }
 
@@ -473,7 +472,7 @@ void SqlitePrefs::run() {
         const std::uint64_t head = published_.load(std::memory_order_acquire);
         taken.swap(queued_);
         absorbing_ = true;
-        if (head != tail || !taken.empty() || !writerDirty_.empty()) lastCommit_ = now();
+        const double started = now();
         lock.unlock();
 
         // Oldest first, so that the last write of a key wins. What a failed
@@ -486,7 +485,12 @@ void SqlitePrefs::run() {
         absorbRing(tail, head);
         tail = head;
         tail_.store(tail, std::memory_order_release);
-        if (!writerDirty_.empty()) commit();
+        // Frames that changed nothing start no interval: the writer goes to
+        // sleep after them, and the next change goes out at once.
+        if (!writerDirty_.empty()) {
+            lastCommit_ = started;
+            commit();
+        }
         if (urgent)
             checkpoint(true);
         else if (walPages_ >= options_.checkpointPages)

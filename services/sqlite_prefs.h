@@ -223,6 +223,8 @@ private:
     bool prepareStatements();
     void absorb(Frames& frames);
     void absorbRing(std::uint64_t from, std::uint64_t to);
+    // One set: the key turns dirty unless it already holds that value.
+    void absorbSet(std::uint32_t id, Kind kind, std::uint32_t bits, std::string_view text);
     bool commit();
     void checkpoint(bool truncate);
     void takeBackup();
@@ -304,11 +306,13 @@ private:
 inline void SqlitePrefs::put(std::uint32_t id, Kind kind, std::uint32_t bits) {
     if (id >= slotCount_) return;  // not a key of this store
     Slot& s = slotData_[id];
-    // Writing what is already there changes nothing on disk either. Floats
-    // compare by their bits: -0.0 over 0.0 is a change, NaN over NaN is not.
-    if (s.kind == kind && s.bits == bits) return;
-    s.kind = kind;
-    s.bits = bits;
+    // While the writer is awake the value before is not read: after the
+    // frame's sleep that line is cold, and a load waits where a store does
+    // not; the writer drops a set of what is already there. While it sleeps
+    // with nothing to do, such a set must not wake it, so only then is it
+    // looked at. Floats compare by their bits: -0.0 over 0.0 is a change.
+    if (writerIdle_.load(std::memory_order_relaxed) && s.kind == kind && s.bits == bits) return;
+    s = Slot{kind, bits};
     if (!recording_) return;
     if (!spilling_ && id < kRingIds && head_ + 1 - tailSeen_ <= kRingCells) {
         ring_[head_++ % kRingCells] = cell(id, kind, bits);
@@ -320,14 +324,14 @@ inline void SqlitePrefs::put(std::uint32_t id, Kind kind, std::uint32_t bits) {
 inline void SqlitePrefs::putText(std::uint32_t id, std::string_view text) {
     if (id >= slotCount_) return;
     Slot& s = slotData_[id];
-    ShortText& held = shortData_[id];
+    const bool quiet = writerIdle_.load(std::memory_order_relaxed) && s.kind == Kind::Text;  // as in put()
     if (text.size() <= kShort) {
-        if (s.kind == Kind::Text && held.size == text.size() && std::memcmp(held.bytes, text.data(), text.size()) == 0)
-            return;
+        ShortText& held = shortData_[id];
+        if (quiet && held.size == text.size() && std::memcmp(held.bytes, text.data(), text.size()) == 0) return;
         held.size = static_cast<std::uint8_t>(text.size());
         std::memcpy(held.bytes, text.data(), text.size());
     } else {
-        if (s.kind == Kind::Text && heldText(id) == text) return;
+        if (quiet && heldText(id) == text) return;
         holdText(id, text);
     }
     s.kind = Kind::Text;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -224,6 +225,92 @@ TEST_F(SqlitePrefsTest, CommitsAtMostEveryIntervalAndOnlyWhenSomethingChanged) {
 
     s.reset();
     EXPECT_EQ(open()->getInt("coins"), 5);
+}
+
+// Whether a second set is a change is the writer's call, made on its own copy
+// of every value: each row sets a key, lets it commit, sets it again and
+// says whether a commit must follow. Values that read back the same but differ
+// in their bits (a negative zero) or in their kind are changes.
+TEST_F(SqlitePrefsTest, ASetOfTheValueAlreadyThereCommitsNothing) {
+    const std::string longText(80, 'x');
+    struct Case {
+        const char* what;
+        std::function<void(SqlitePrefs&)> first, second;
+        bool commits;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"the same int", [](SqlitePrefs& s) { s.setInt("k", 7); }, [](SqlitePrefs& s) { s.setInt("k", 7); }, false},
+        {"another int", [](SqlitePrefs& s) { s.setInt("k", 7); }, [](SqlitePrefs& s) { s.setInt("k", 8); }, true},
+        {"NaN over NaN", [&](SqlitePrefs& s) { s.setFloat("k", nan); }, [&](SqlitePrefs& s) { s.setFloat("k", nan); },
+         false},
+        {"-0.0 over 0.0", [](SqlitePrefs& s) { s.setFloat("k", 0.0f); }, [](SqlitePrefs& s) { s.setFloat("k", -0.0f); },
+         true},
+        {"the int's bits as a float", [](SqlitePrefs& s) { s.setInt("k", 0x3f800000); },
+         [](SqlitePrefs& s) { s.setFloat("k", 1.0f); }, true},
+        {"the same short text", [](SqlitePrefs& s) { s.setString("k", "12/25/2026"); },
+         [](SqlitePrefs& s) { s.setString("k", "12/25/2026"); }, false},
+        {"a short text's first bytes", [](SqlitePrefs& s) { s.setString("k", "12/25/2026"); },
+         [](SqlitePrefs& s) { s.setString("k", "12/25"); }, true},
+        {"the same long text", [&](SqlitePrefs& s) { s.setString("k", longText); },
+         [&](SqlitePrefs& s) { s.setString("k", longText); }, false},
+        {"a long text one byte on", [&](SqlitePrefs& s) { s.setString("k", longText); },
+         [&](SqlitePrefs& s) { s.setString("k", longText + "y"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+        std::atomic<double> t{0};
+        SqlitePrefs::Options o;
+        o.clock = [&] { return t.load(); };
+        auto s = open(o);
+        c.first(*s);
+        s->endFrame();
+        ASSERT_TRUE(waitFor([&] { return s->stats().commits == 1; }));
+        t = 1.0;
+        c.second(*s);
+        s->endFrame();
+        if (c.commits)
+            EXPECT_TRUE(waitFor([&] { return s->stats().commits == 2; }));
+        else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            EXPECT_EQ(s->stats().commits, 1u);
+        }
+    }
+}
+
+// A caller that writes a key every frame mostly writes what is there. Those
+// frames reach the writer while it waits out an interval, and must not start
+// one of their own: the clock stands still at the end, so a change that waited
+// for another interval would never be saved.
+TEST_F(SqlitePrefsTest, FramesThatChangeNothingDoNotHoldBackTheNextChange) {
+    std::atomic<double> t{0};
+    SqlitePrefs::Options o;
+    o.clock = [&] { return t.load(); };
+    auto s = open(o);
+    const SqlitePrefs::Key coins = s->key("coins");
+    s->setInt(coins, 1);
+    s->endFrame();
+    ASSERT_TRUE(waitFor([&] { return s->stats().commits == 1; }));
+
+    t = 1.0;
+    s->setInt(coins, 2);
+    s->endFrame();
+    ASSERT_TRUE(waitFor([&] { return s->stats().commits == 2; }));
+    for (int frame = 0; frame < 20; ++frame) {  // inside the interval that commit began
+        s->setInt(coins, 2);
+        s->endFrame();
+    }
+    t = 1.15;  // the writer wakes, finds nothing changed
+    ASSERT_TRUE(waitFor([&] { return s->allSaved(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(s->stats().commits, 2u);
+
+    s->setInt(coins, 3);
+    s->endFrame();
+    EXPECT_TRUE(waitFor([&] { return s->stats().commits == 3; }, 1.0));
+    s.reset();
+    EXPECT_EQ(open()->getInt("coins"), 3);
 }
 
 // A frame wakes the writer only when it went to sleep with nothing to do;
