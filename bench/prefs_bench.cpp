@@ -28,6 +28,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -35,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -94,7 +96,7 @@ public:
         sqlite3_bind_double(upsert_, 2, static_cast<double>(v));
         run(upsert_);
     }
-    void setString(const std::string& key, const std::string& v) {
+    void setString(const std::string& key, std::string_view v) {
         bindKey(key);
         sqlite3_bind_text(upsert_, 2, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
         run(upsert_);
@@ -120,18 +122,28 @@ private:
 // What changes in a frame: the keys of a typical frame of play (coins, fuel,
 // the clock, nitro, the reward date), and beyond five, numbered keys of a
 // save's size and kinds. Every value differs from the frame before, so every
-// set is a real write on both sides. The texts are made before timing.
+// set is a real write on both sides. The texts are made before timing, in
+// the workload itself: a frame reaches them without following pointers to
+// cold lines, which both sides would pay alike and which would hide what the
+// stores cost.
 struct Workload {
+    static constexpr std::size_t kTexts = 60, kStride = 16;
     int keys;
     std::vector<std::string> names;
-    std::vector<std::string> texts;
+    std::array<char, kTexts * kStride> textBytes{};
+    std::array<std::uint8_t, kTexts> textSizes{};
 
     explicit Workload(int n) : keys(n) {
         const char* play[] = {"coins", "FuelRes", "Timepassed", "nitro", "LastClaimed"};
         for (int k = 0; k < n; ++k)
             names.push_back(k < 5 ? play[k] : "colorPurchased" + std::to_string(k / 8) + std::to_string(k % 8));
-        for (int t = 0; t < 60; ++t) texts.push_back("12/23/2026 00:" + std::to_string(t));
+        for (std::size_t t = 0; t < kTexts; ++t) {
+            const std::string text = "12/23/2026 00:" + std::to_string(t);
+            text.copy(&textBytes[t * kStride], kStride);
+            textSizes[t] = static_cast<std::uint8_t>(std::min(text.size(), kStride));
+        }
     }
+    std::string_view text(std::size_t t) const { return {&textBytes[t * kStride], textSizes[t]}; }
     // Frame i through keys: the names, or the store's handles for them.
     template <class Store, class Key>
     void frame(Store& s, const std::vector<Key>& keyOf, int i) const {
@@ -143,7 +155,7 @@ struct Workload {
                     s.setFloat(key, static_cast<float>(i) * 0.016f + static_cast<float>(k));
                     break;
                 case 4:
-                    s.setString(key, texts[static_cast<std::size_t>((i + k) % 60)]);
+                    s.setString(key, text(static_cast<std::size_t>(i + k) % kTexts));
                     break;
                 default:
                     s.setInt(key, i * 7 + k);
@@ -159,7 +171,7 @@ struct NullStore {
     std::uint64_t sum = 0;
     void setInt(SqlitePrefs::Key key, int v) { sum += key.id + static_cast<std::uint64_t>(v); }
     void setFloat(SqlitePrefs::Key key, float v) { sum += key.id + std::bit_cast<std::uint32_t>(v); }
-    void setString(SqlitePrefs::Key key, const std::string& v) {
+    void setString(SqlitePrefs::Key key, std::string_view v) {
         sum += key.id + v.size() + static_cast<unsigned char>(v.empty() ? 0 : v[0]);
     }
     void endFrame() { bench::keep(sum); }
@@ -171,7 +183,7 @@ struct ReadBack {
     int wrong = 0;
     void setInt(const std::string& key, int v) { wrong += store.getInt(key, v + 1) != v; }
     void setFloat(const std::string& key, float v) { wrong += store.getFloat(key, v + 1) != v; }
-    void setString(const std::string& key, const std::string& v) { wrong += store.getString(key) != v; }
+    void setString(const std::string& key, std::string_view v) { wrong += store.getString(key) != v; }
 };
 
 // Every row of a store's file, as text, sorted by key.
