@@ -122,22 +122,24 @@ public:
     }
     // The same answer again, for a mover that stood at `at`, which is moved
     // to the line found (left as it was when none is). A mover goes on a line
-    // or none each frame: its own line needs no look at the path, the next
-    // one a look at the record placing it reads anyway.
+    // or none each frame: which of the two is known from its own span, and is
+    // confirmed by the record placing it reads anyway. Whether it moved on is
+    // a coin toss for a mover that travels about a line a frame, so it is
+    // picked without a branch, and the span is written whether it changed or
+    // not.
     int lineFrom(SplineLineSpan& at, float s) const {
         const double x = s;
-        if (at.Build == _build && at.Start <= x && x < at.End) return at.Line;
-        const auto next = static_cast<std::size_t>(at.Line + 1);
-        if (at.Build == _build && next < _stops.size()) {
-            const Stop& stop = _stops[next];
+        const std::size_t i = static_cast<std::size_t>(at.Line) + static_cast<std::size_t>(x >= at.End);
+        if (at.Build == _build && i < _stops.size()) {
+            const Stop& stop = _stops[i];
             if (stop.Start <= x && x < stop.End) {
-                at = {stop.Start, stop.End, static_cast<int>(next), _build};
+                at = {stop.Start, stop.End, static_cast<int>(i), _build};
                 return at.Line;
             }
         }
-        const int i = lineAt(s);
-        if (i >= 0) at = spanOf(i);
-        return i;
+        const int found = lineAt(s);
+        if (found >= 0) at = spanOf(found);
+        return found;
     }
     // Where line `i` of the path as built now starts and ends (empty for no line).
     SplineLineSpan spanOf(int i) const {
