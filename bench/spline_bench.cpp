@@ -101,10 +101,13 @@ template <class Records, class Find>
 double pass(const Pattern& p, const Records& lines, Find&& find, std::vector<Vector3>& placed) {
     placed.assign(p.s.size(), Vector3{});
     double t = bench::secondsOf([&] {
-        for (std::size_t k = 0; k < p.s.size(); ++k) {
-            const int line = find(static_cast<int>(k % kMovers), p.s[k]);
-            if (line >= 0) placed[k] = lines[static_cast<std::size_t>(line)].From;
-        }
+        const float* s = p.s.data();
+        Vector3* out = placed.data();
+        for (int f = 0; f < p.frames; ++f, s += kMovers, out += kMovers)
+            for (int m = 0; m < kMovers; ++m) {
+                const int line = find(m, s[m]);
+                if (line >= 0) out[m] = lines[static_cast<std::size_t>(line)].From;
+            }
         bench::keep(placed.data());
     });
     return t / p.frames;
