@@ -106,7 +106,8 @@ void ModelRenderer::declare(ClassDecl<ModelRenderer>& d) {
         .field("node", &ModelRenderer::node)
         .field("material", &ModelRenderer::material)
         .field("bodyColor", &ModelRenderer::bodyColor)
-        .field("castShadows", &ModelRenderer::castShadows);
+        .field("castShadows", &ModelRenderer::castShadows)
+        .field("opacity", &ModelRenderer::opacity);
 }
 
 Camera* Camera::drawn(const Scene& scene) {

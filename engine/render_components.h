@@ -53,8 +53,12 @@ public:
     // fully transparent keeps the file's own colour.
     Color bodyColor{0, 0, 0, 0};
     bool castShadows = true;
+    // 1 draws the model solid; below 1 it is drawn see-through at that share
+    // (blended after the opaque world, casting no shadow): a replay's ghost
+    // car, or a wall the follow camera looks through. Set by code at run time.
+    float opacity = 1.0f;
 
-    bool visible() const { return isActiveAndEnabled(); }
+    bool visible() const { return isActiveAndEnabled() && opacity > 0; }
 
     // The model to draw, read through the process's model cache on first use
     // (and again after `model` or `node` changed); null when the file is
