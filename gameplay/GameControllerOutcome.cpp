@@ -7,6 +7,7 @@
 #include "frontend/LoadScene.h"
 #include "frontend/SoundManager.h"
 #include "gameplay/GameController.h"
+#include "gameplay/LevelHold.h"
 #include "gameplay/LevelPlay.h"
 #include "platform/audio_out.h"
 #include "platform/game_clock.h"
@@ -176,7 +177,8 @@ void GameController::Pause() {
 
 void GameController::resume() {
     LoadAd();
-    services().clock->setTimeScale(1);
+    // A pause opened over the objective returns to the held level, still waiting for GO.
+    services().clock->setTimeScale(LevelHold::holdingTime() ? 0 : 1);
     setVolume(1);
     setShown(Game_Elements.PauseMenu, false);
 }

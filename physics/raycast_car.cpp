@@ -30,6 +30,27 @@ constexpr float kHitFloor = 0.6f, kHitOver = 0.15f;
 // sliding), and the extra where it is full.
 constexpr float kSkidFrom = 1.6f, kSkidAngle = 0.08f, kSkidRange = 3.0f;
 
+// Loose ground under a tyre: the share of the paved grip it keeps, and its
+// rolling drag, a deceleration (m/s2) per m/s of speed with all four wheels
+// on it. Grass holds a car to about half its top speed and lets it slide;
+// the collider's own friction scales the grip on top.
+struct Ground {
+    float grip, drag;
+};
+Ground groundOf(GroundSurface s) {
+    switch (s) {
+        case GroundSurface::Grass:
+            return {0.72f, 0.3f};
+        case GroundSurface::Dirt:
+            return {0.8f, 0.22f};
+        case GroundSurface::Sand:
+            return {0.62f, 0.4f};
+        case GroundSurface::Paved:
+            break;
+    }
+    return {1.0f, 0.0f};
+}
+
 Vector3 defaultWheel(int i) {
     static const Vector3 at[4] = {{-0.8f, 0.0f, 1.3f}, {0.8f, 0.0f, 1.3f}, {-0.8f, 0.0f, -1.3f}, {0.8f, 0.0f, -1.3f}};
     return at[i];
@@ -228,13 +249,19 @@ void RaycastCar::beforeStep(float dt) {
     steer_ += std::clamp(toward, -stepMax, stepMax);
     steerDeg_ = steer_ * lock;
 
+    float rollingDrag = 0;  // the loose ground's drag, summed over the wheels on it
     for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
         bool front = i < 2;
         btWheelInfo& w = vehicle_->getWheelInfo(i);
         auto& grounds = raycaster_->grounds;
-        float surface = static_cast<std::size_t>(i) < grounds.size() && grounds[static_cast<std::size_t>(i)]
-                            ? grounds[static_cast<std::size_t>(i)]->getFriction()
-                            : 1.0f;
+        const btCollisionObject* under =
+            static_cast<std::size_t>(i) < grounds.size() ? grounds[static_cast<std::size_t>(i)] : nullptr;
+        float surface = under ? under->getFriction() : 1.0f;
+        if (const SceneObject* ground = under ? world_->objectOf(under) : nullptr) {
+            const Ground loose = groundOf(groundSurfaceOfTag(ground->tag()));
+            surface *= loose.grip;
+            rollingDrag += loose.drag / 4.0f;
+        }
         w.m_frictionSlip = tyreGrip_ * surface * (input_.handbrake && !front ? 0.45f : 1.0f);
         // Bullet limits only the sideways grip; a tyre also cannot push or brake
         // harder than its load times half its grip, so ice spins and slides.
@@ -248,6 +275,12 @@ void RaycastCar::beforeStep(float dt) {
         if (front) vehicle_->setSteeringValue(steerDeg_ * mathf::degToRad, i);
     }
 
+    if (rollingDrag > 0) {
+        // Against the way the car rolls over the ground, not against its fall.
+        btVector3 lin = chassis->getLinearVelocity();
+        btVector3 flat(lin.x(), 0, lin.z());
+        chassis->applyCentralForce(-flat * (mass * rollingDrag));
+    }
     if (wheelsOnGround() > 0 && downforce_ > 0) {
         btVector3 up = chassis->getWorldTransform().getBasis().getColumn(1);
         chassis->applyCentralForce(-up * (mass * kGravity * downforce_ * ratio * ratio));

@@ -609,6 +609,8 @@ def shortfall(path, price):
 
 # Where a free game shows its medium banner: beside the centred panel, not over its buttons.
 BANNER = comp("MediumBannerWhileShown", position="BottomLeft")
+# The end panels take the car's controls away: nothing revs or rolls under them.
+HANDS_OFF = comp("LevelHold", stopTime=False)
 
 
 def dialogues():
@@ -625,7 +627,7 @@ def dialogues():
         button("Menu", "MENU", [call(GC, "mainMenu")], pos=(-215, -130), size=(200, 80), color=PANEL_LIGHT,
                label_color=WHITE),
         obj("Confetti", [rect(size=(680, 560)), comp("UIParticle", particleCount=120, duration=2.0)]),
-    ], size=(700, 560), extra=[BANNER])
+    ], size=(700, 560), extra=[BANNER, HANDS_OFF])
     failed = panel("LevelFailed", [
         text("Title", "TIME'S UP", size=(660, 80), pos=(0, 160), font=56, color=BAD),
         button("Skip", "SKIP (VIDEO)", [call(GC, "SkipLevel")], pos=(0, 40), size=(300, 80), color=GOOD,
@@ -633,7 +635,7 @@ def dialogues():
         button("Restart", "RETRY", [call(GC, "restart")], pos=(130, -90), size=(220, 80)),
         button("Menu", "MENU", [call(GC, "mainMenu")], pos=(-130, -90), size=(220, 80), color=PANEL_LIGHT,
                label_color=WHITE),
-    ], size=(700, 480), extra=[BANNER])
+    ], size=(700, 480), extra=[BANNER, HANDS_OFF])
     controls = [button(f"Control{i}", label, [call(GC, "SetControl", i)], pos=(-212 + 212 * i, -20),
                        size=(196, 64), color=PANEL_LIGHT, label_color=WHITE, font=24,
                        children=[image("Glow", ACCENT, size=(196, 8), pos=(0, -40), raycast=False)])
@@ -667,7 +669,8 @@ def dialogues():
     ], size=(700, 420))
     objective = obj("Objective", [rect((0.5, 0.5), (700, 300)), comp("Image", color=PANEL),
                                   comp("PanelControler", fILLER=f"{p}/Objective/Progress/Fill:Image",
-                                       NOTHANKS=f"{p}/Objective/Ok"), comp("ObjectActions")], [
+                                       NOTHANKS=f"{p}/Objective/Ok"), comp("ObjectActions"),
+                                  comp("LevelHold")], [
         text("Title", "OBJECTIVE", size=(600, 60), pos=(0, 100), font=36, color=ACCENT),
         text("Text", "", size=(660, 100), pos=(0, 20), font=28),
         image("Progress", PANEL_LIGHT, size=(600, 12), pos=(0, -50), raycast=False, children=[
