@@ -172,9 +172,10 @@ void FollowCamera::fadeOccluders(Vector3 eye, Vector3 pivot, float fadeBlend) {
         if (Component* c = f.renderer.get())
             if (float* o = opacityOf(*c)) *o = f.opacity;
     }
-    faded_.erase(std::remove_if(faded_.begin(), faded_.end(),
-                                [](const Faded& f) { return !f.renderer.get() || (!f.occluding && f.opacity >= 1.0f); }),
-                 faded_.end());
+    faded_.erase(
+        std::remove_if(faded_.begin(), faded_.end(),
+                       [](const Faded& f) { return !f.renderer.get() || (!f.occluding && f.opacity >= 1.0f); }),
+        faded_.end());
 }
 
 void FollowCamera::restoreFaded() {

@@ -32,17 +32,17 @@ constexpr float kSkidFrom = 1.6f, kSkidAngle = 0.08f, kSkidRange = 3.0f;
 
 // Loose ground under a tyre: the share of the paved grip it keeps, and its
 // rolling drag, a deceleration (m/s2) per m/s of speed with all four wheels
-// on it. Grass holds a car to about half its top speed and lets it slide;
-// the collider's own friction scales the grip on top.
+// on it. Full throttle on grass holds the first car near 80 km/h where the
+// road lets it reach 120; the collider's own friction scales the grip on top.
 struct Ground {
     float grip, drag;
 };
 Ground groundOf(GroundSurface s) {
     switch (s) {
         case GroundSurface::Grass:
-            return {0.72f, 0.3f};
+            return {0.72f, 0.2f};
         case GroundSurface::Dirt:
-            return {0.8f, 0.22f};
+            return {0.8f, 0.16f};
         case GroundSurface::Sand:
             return {0.62f, 0.4f};
         case GroundSurface::Paved:
@@ -260,7 +260,7 @@ void RaycastCar::beforeStep(float dt) {
         if (const SceneObject* ground = under ? world_->objectOf(under) : nullptr) {
             const Ground loose = groundOf(groundSurfaceOfTag(ground->tag()));
             surface *= loose.grip;
-            rollingDrag += loose.drag / 4.0f;
+            rollingDrag += loose.drag * offRoadDrag_ / 4.0f;
         }
         w.m_frictionSlip = tyreGrip_ * surface * (input_.handbrake && !front ? 0.45f : 1.0f);
         // Bullet limits only the sideways grip; a tyre also cannot push or brake
@@ -465,6 +465,7 @@ void RaycastCar::declare(ClassDecl<RaycastCar>& d) {
         .field("highSpeedSteerAngle", &RaycastCar::highSpeedSteerAngle_)
         .field("steerSpeed", &RaycastCar::steerSpeed_)
         .field("downforce", &RaycastCar::downforce_)
+        .field("offRoadDrag", &RaycastCar::offRoadDrag_)
         .field("driveWheels", &RaycastCar::drive_)
         .field("playerInput", &RaycastCar::playerInput_)
         .field("autoRight", &RaycastCar::autoRight_)

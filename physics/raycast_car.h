@@ -99,6 +99,8 @@ private:
     float highSpeedSteerAngle_ = 9.0f;
     float steerSpeed_ = 5.0f;
     float downforce_ = 0.5f;
+    // Scales the rolling drag of loose ground (grass, dirt, sand) for this car: 0 none.
+    float offRoadDrag_ = 1.0f;
     DriveWheels drive_ = DriveWheels::All;
     bool playerInput_ = true;
     bool autoRight_ = true;

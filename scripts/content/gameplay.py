@@ -338,6 +338,35 @@ def time_record(limit):
             "Seconds": limit % 60 if limit else 0}
 
 
+def access_road(start, yaw, radius):
+    """The street from behind the spawn, along its heading, onto the circuit's road: the
+    surface the wheels stand on, the road pieces over it, pavements and lamps."""
+    rx, rz = radius
+    ux, uz = math.sin(math.radians(yaw)), math.cos(math.radians(yaw))
+    a = (start[0] - ux * 12, start[1] - uz * 12)
+    d = 0.0
+    while ((start[0] + ux * d) / rx) ** 2 + ((start[1] + uz * d) / rz) ** 2 > 1.0 and d < 400:
+        d += 1.0
+    b = (start[0] + ux * d, start[1] + uz * d)
+    mid, length = (world.r2((a[0] + b[0]) / 2), 0, world.r2((a[1] + b[1]) / 2)), world.r2(math.dist(a, b))
+    surface = obj("Surface", [comp("BoxCollider", center=[0, -0.48, 0], size=[10, 1, length])], pos=mid,
+                  rot=(0, world.r2(yaw), 0))
+    # Lamps and pavements stop short of the circuit, clear of its road.
+    short = (b[0] - ux * 30, b[1] - uz * 30)
+    pts = levels.circuit(radius)
+    lamps = [p for p in world.along(a, short, 25, offset=8, margin=4)
+             if min(to_segment(p[:2], pts[i - 1], pts[i]) for i in range(len(pts))) > 12]
+    return obj("Access", [], [obj("Road", [], [surface, *world.road("Piece", a, b, width=10, y=0.002)]),
+                              *world.pavements("Walk", a, short, 6.5), *world.lamps("Lamp", lamps)])
+
+
+def to_segment(p, a, b):
+    """The distance from point p to the segment a-b."""
+    dx, dz = b[0] - a[0], b[1] - a[1]
+    t = max(0.0, min(1.0, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dz) / (dx * dx + dz * dz)))
+    return math.dist(p, (a[0] + dx * t, a[1] + dz * t))
+
+
 def numbered_level(index, level):
     radius = level.circuit
     name = f"Level{index + 1}"
@@ -347,14 +376,17 @@ def numbered_level(index, level):
     obstacles = [traffic_light(f"Light{i}", x, z)
                  for i, (x, z) in enumerate(levels.obstacle_spots(radius, level.traffic_lights))]
     enemy = enemy_vehicle(level.enemy, root, level, pts)
-    # The player starts outside the loop, behind the target: the first chase is part of the level.
-    spawn = pose_marker("Spawn", -radius[0] * level.start, -radius[1], 45)
+    # The player starts outside the loop, behind the target, on the street that leads in to the
+    # circuit: the first chase is part of the level, and its first seconds are on a road.
+    sx, sz = -radius[0] * level.start, -radius[1]
+    spawn = pose_marker("Spawn", sx, sz, 45)
     record = {
         "LevelObject": root, "SpawnPoint": f"{root}/Spawn", "Objectives": level.objective, **time_record(level.time_limit),
         "isRewardBase": True, "coinReward": level.reward, "gemReward": 0,
     }
     content = obj(name, [comp("ShownWhileActive", objects=[f"{HUD}/EnemyHealth"])],
-                  [spawn, obj("Route", [], waypoints), *circuit_dressing(index, level.setting, radius, pts),
+                  [spawn, access_road((sx, sz), 45, radius), obj("Route", [], waypoints),
+                   *circuit_dressing(index, level.setting, radius, pts),
                    obj("Obstacles", [], obstacles), enemy], active=False)
     return content, record
 

@@ -14,7 +14,7 @@ DECAL_COLOURS = ["#FFFFFF", "#111111", "#FFB400", "#38C172"]
 # id, name, factory paint, (speed, handling, acceleration) bars, unlock, price,
 # body (length, height, width), cabin scale, top speed (km/h), engine force, fuel tank, burn rate
 VEHICLES = [
-    dict(id=10, name="Rookie", paint="#E3342F", stats=(45, 60, 50), unlock="free", price=0,
+    dict(id=10, name="Rookie", paint="#4DC0B5", stats=(45, 60, 50), unlock="free", price=0,
          body=(3.8, 0.7, 1.8), cabin=(2.0, 0.6, 1.6), top=120, force=1800, tank=100, burn=1.0),
     dict(id=11, name="Breeze", paint="#3490DC", stats=(55, 70, 60), unlock="coins", price=1500,
          body=(4.0, 0.65, 1.85), cabin=(1.9, 0.55, 1.6), top=135, force=2100, tank=110, burn=1.0),
@@ -164,13 +164,28 @@ def driveable(v, name, root_path, active=False, tag="Player"):
     ], [body], active=active, tag=tag), root_path, (s["length"], s["height"], s["width"]))
 
 
-ENEMY_RED = "#C0392B"
+# The target's look: a red no garage car leaves the factory in, with a yellow
+# stripe down each flank, so from the chase camera it is never the player's car.
+ENEMY_RED = "#D6181E"
+ENEMY_STRIPE = "#FFD200"
+
+
+def livery(s):
+    """The stripe down both flanks of an enemy body of shape s, at its waist."""
+    hull = s["hull"]
+    y = round(hull["center"][1] + hull["size"][1] * 0.12, 3)
+    x = round(hull["size"][0] / 2 + 0.02, 3)
+    size = (0.03, round(hull["size"][1] * 0.16, 3), round(hull["size"][2] * 0.78, 3))
+    return [obj(f"Stripe{side}", [comp("MeshRenderer", mesh="Box", color=ENEMY_STRIPE)], pos=(x * k, y, 0),
+                scale=size) for side, k in (("R", 1), ("L", -1))]
 
 
 def enemy_body(key):
-    """The enemy's visible body with its own wheels, painted the enemy red; and its shape."""
+    """The enemy's visible body with its own wheels, painted the enemy red with its
+    livery; and its shape."""
     s = shape(key)
     wheels = [obj(f"Wheel{i}", [comp("ModelRenderer", model=model_path(key), node=WHEELS[i])], pos=w)
               for i, w in enumerate(s["wheels"])]
-    body = obj("Body", [comp("ModelRenderer", model=model_path(key), node="Body", bodyColor=ENEMY_RED)], wheels)
+    body = obj("Body", [comp("ModelRenderer", model=model_path(key), node="Body", bodyColor=ENEMY_RED)],
+               [*wheels, *livery(s)])
     return instance(prefab(f"prefabs/vehicles/{key}.json", body), "Body"), s

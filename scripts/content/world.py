@@ -60,13 +60,35 @@ def model_file(key):
     return f"{WORLD}/{key}.glb"
 
 
-def collider(key):
+# Hard obstacles: a car that hits one takes the rules' obstacle hit (the volume
+# round it carries the tag they count, "TrafficLight", with its cool-down), and
+# glances off, their slick faces turning a hit at an angle into a scrape.
+HARD = {"building_small", "building_shop", "building_office", "building_tall", "building_warehouse", "water_tower",
+        "radio_tower", "street_lamp", "container"}
+HARD_FRICTION = 0.15
+HIT_TAG = "TrafficLight"
+HIT_MARGIN = 0.35  # m the volume reaches out past the solid faces
+
+
+def box(key):
+    """The (center, size) of a piece's collider, or None."""
     x, z, h, c = PIECES[key]
     if c is True:
-        return comp("BoxCollider", center=[0, h / 2, 0], size=[x, h, z])
-    if c:
-        return comp("BoxCollider", center=c[0], size=c[1])
-    return None
+        return [0, h / 2, 0], [x, h, z]
+    return (c[0], c[1]) if c else None
+
+
+def collider(key):
+    b = box(key)
+    if not b:
+        return None
+    return comp("BoxCollider", center=b[0], size=b[1], friction=HARD_FRICTION if key in HARD else None)
+
+
+def hit_zone(center, size):
+    """The volume round a hard obstacle that tells the rules the car ran into it."""
+    grown = [round(size[0] + 2 * HIT_MARGIN, 3), round(size[1] + HIT_MARGIN, 3), round(size[2] + 2 * HIT_MARGIN, 3)]
+    return obj("HitZone", [comp("BoxCollider", isTrigger=True, center=center, size=grown)], tag=HIT_TAG)
 
 
 def components(key, color=None):
@@ -84,7 +106,8 @@ def r2(v):
 
 def piece_prefab(key):
     """The prefab of a kind of piece: its model and its collider."""
-    return prefab(f"prefabs/world/{key}.json", obj(key, components(key)))
+    zone = [hit_zone(*box(key))] if key in HARD else []
+    return prefab(f"prefabs/world/{key}.json", obj(key, components(key), zone))
 
 
 def piece(key, name, x, z, yaw=0.0, y=0.0, scale=None, color=None, children=()):
@@ -170,8 +193,9 @@ def wall_collider(name, a, b, height, thickness=0.6):
     """One invisible box along a straight run, so a long wall is one body, not many."""
     length = math.dist(a, b)
     yaw = math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
-    return obj(name, [comp("BoxCollider", center=[0, height / 2, 0], size=[thickness, height, r2(length)])],
-               pos=(r2((a[0] + b[0]) / 2), 0, r2((a[1] + b[1]) / 2)), rot=(0, r2(yaw), 0))
+    center, size = [0, height / 2, 0], [thickness, height, r2(length)]
+    return obj(name, [comp("BoxCollider", center=center, size=size, friction=HARD_FRICTION)],
+               [hit_zone(center, size)], pos=(r2((a[0] + b[0]) / 2), 0, r2((a[1] + b[1]) / 2)), rot=(0, r2(yaw), 0))
 
 
 def row(name, kinds, a, b, front=1, gap=4.0, seed=0):

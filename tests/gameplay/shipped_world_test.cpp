@@ -37,6 +37,9 @@ protected:
         SaveData::instance->CurrentLevelParkour = index;
         host->load("Gameplay");
         for (int i = 0; i < 3; ++i) host->frame(1.0f / 60);
+        // GO: the objective holds the level while it is up.
+        if (SceneObject* objective = host->runtime().world().find("Canvas/Objective")) objective->setActive(false);
+        host->frame(1.0f / 60);
     }
     engine::World& world() { return host->runtime().world(); }
     template <class T>

@@ -1,0 +1,52 @@
+// Off the road a car is slower: grass, dirt and sand (the ground object's
+// tag) keep less grip and drag the car, however hard the player holds the gas.
+#include <string>
+
+#include "tests/physics/physics_fixture.h"
+
+namespace {
+
+class GroundGripTest : public PhysicsTest {
+protected:
+    engine::Object* player = nullptr;
+    void build(const std::string& tag) {
+        restart();
+        engine::Object* g = ground();
+        if (!tag.empty()) g->setTag(tag);
+        player = car("Car", {0, 0.7f, 0});
+        field<float>(carOf(player), "maxSpeed") = 33.3f;  // the first car's 120 km/h
+        field<float>(carOf(player), "acceleration") = 6.0f;
+        bodyOf(player).setDrag(0.05f);
+        start();
+        steps(50);
+    }
+    // The speed after `seconds` of full throttle, straight on.
+    float speedAfter(float seconds) {
+        carOf(player).setInputs(1, 0, 0);
+        steps(static_cast<int>(seconds / 0.02f));
+        return carOf(player).speed();
+    }
+};
+
+TEST_F(GroundGripTest, TheSameThrottleIsSlowerOnGrassDirtAndSandThanOnTheRoad) {
+    build("");
+    const float road = speedAfter(12);
+    EXPECT_GT(road, 30.0f) << "the road lets the car near its top speed";
+    struct Case {
+        const char* tag;
+        float atMost;  // share of the road's speed
+    };
+    for (Case c : {Case{"Grass", 0.8f}, Case{"Dirt", 0.9f}, Case{"Sand", 0.7f}}) {
+        SCOPED_TRACE(c.tag);
+        build(c.tag);
+        const float loose = speedAfter(12);
+        EXPECT_LT(loose, road * c.atMost);
+        EXPECT_GT(loose, 10.0f) << "slowed, not stuck";
+    }
+    build("Grass");
+    const float grass = speedAfter(12);
+    build("Dirt");
+    EXPECT_GT(speedAfter(12), grass) << "dirt is the firmer of the two";
+}
+
+}  // namespace
