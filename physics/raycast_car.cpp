@@ -30,25 +30,27 @@ constexpr float kHitFloor = 0.6f, kHitOver = 0.15f;
 // sliding), and the extra where it is full.
 constexpr float kSkidFrom = 1.6f, kSkidAngle = 0.08f, kSkidRange = 3.0f;
 
-// Loose ground under a tyre: the share of the paved grip it keeps, and its
-// rolling drag, a deceleration (m/s2) per m/s of speed with all four wheels
-// on it. Full throttle on grass holds the first car near 80 km/h where the
-// road lets it reach 120; the collider's own friction scales the grip on top.
+// Loose ground under a tyre: the share of the paved grip it keeps, its
+// rolling drag (a deceleration, m/s2 per m/s of speed, with all four wheels
+// on it), and the share of the car's top speed the engine can still push it
+// to. Full throttle on grass holds the first car near 85 km/h where the road
+// lets it reach 120, and a car that leaves the road fast slows down; the
+// collider's own friction scales the grip on top.
 struct Ground {
-    float grip, drag;
+    float grip = 1, drag = 0, top = 1;
 };
 Ground groundOf(GroundSurface s) {
     switch (s) {
         case GroundSurface::Grass:
-            return {0.72f, 0.2f};
+            return {0.72f, 0.12f, 0.7f};
         case GroundSurface::Dirt:
-            return {0.8f, 0.16f};
+            return {0.8f, 0.09f, 0.8f};
         case GroundSurface::Sand:
-            return {0.62f, 0.4f};
+            return {0.62f, 0.24f, 0.6f};
         case GroundSurface::Paved:
             break;
     }
-    return {1.0f, 0.0f};
+    return {};
 }
 
 Vector3 defaultWheel(int i) {
@@ -227,12 +229,28 @@ void RaycastCar::beforeStep(float dt) {
     burnFuel(dt, reversing ? input_.brake : input_.throttle);
     bool powered = engineRunning_ && fuelInput_ > 0;
 
+    // What each tyre stood on at the last step: grip, drag and the top speed it allows.
+    Ground under[4];
+    float top = 0, rollingDrag = 0;
+    const int wheels = std::min(vehicle_->getNumWheels(), 4);
+    for (int i = 0; i < wheels; ++i) {
+        const auto g = static_cast<std::size_t>(i);
+        const btCollisionObject* o = g < raycaster_->grounds.size() ? raycaster_->grounds[g] : nullptr;
+        if (const SceneObject* ground = o ? world_->objectOf(o) : nullptr)
+            under[i] = groundOf(groundSurfaceOfTag(ground->tag()));
+        under[i].grip *= o ? o->getFriction() : 1.0f;
+        top += under[i].top / static_cast<float>(wheels);
+        rollingDrag += under[i].drag * offRoadDrag_ / 4.0f;
+    }
+    if (wheels == 0) top = 1;
+
     float mass = chassis->getMass();
     float drive = 0, brake = 0;
     if (reversing) {
         if (powered && v > -reverseSpeed_) drive = -input_.brake;
     } else {
-        if (powered && v < maxSpeed_) drive = input_.throttle;
+        // The engine's push fades over the last 2 m/s below what the ground allows.
+        if (powered) drive = input_.throttle * mathf::clamp01((maxSpeed_ * top - v) / 2.0f);
         brake = input_.brake;
     }
     // Engine braking when nothing is pressed, so a car coasts to a stop.
@@ -249,19 +267,10 @@ void RaycastCar::beforeStep(float dt) {
     steer_ += std::clamp(toward, -stepMax, stepMax);
     steerDeg_ = steer_ * lock;
 
-    float rollingDrag = 0;  // the loose ground's drag, summed over the wheels on it
     for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
         bool front = i < 2;
         btWheelInfo& w = vehicle_->getWheelInfo(i);
-        auto& grounds = raycaster_->grounds;
-        const btCollisionObject* under =
-            static_cast<std::size_t>(i) < grounds.size() ? grounds[static_cast<std::size_t>(i)] : nullptr;
-        float surface = under ? under->getFriction() : 1.0f;
-        if (const SceneObject* ground = under ? world_->objectOf(under) : nullptr) {
-            const Ground loose = groundOf(groundSurfaceOfTag(ground->tag()));
-            surface *= loose.grip;
-            rollingDrag += loose.drag * offRoadDrag_ / 4.0f;
-        }
+        const float surface = i < 4 ? under[i].grip : 1.0f;
         w.m_frictionSlip = tyreGrip_ * surface * (input_.handbrake && !front ? 0.45f : 1.0f);
         // Bullet limits only the sideways grip; a tyre also cannot push or brake
         // harder than its load times half its grip, so ice spins and slides.

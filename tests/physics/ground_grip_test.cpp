@@ -40,7 +40,7 @@ TEST_F(GroundGripTest, TheSameThrottleIsSlowerOnGrassDirtAndSandThanOnTheRoad) {
         SCOPED_TRACE(c.tag);
         build(c.tag);
         const float loose = speedAfter(12);
-        EXPECT_LT(loose, road * c.atMost);
+        EXPECT_LT(loose, road * c.atMost) << "road " << road << " m/s, " << c.tag << " " << loose;
         EXPECT_GT(loose, 10.0f) << "slowed, not stuck";
     }
     build("Grass");
