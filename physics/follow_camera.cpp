@@ -116,6 +116,13 @@ void FollowCamera::place(float followBlend, float turnBlend, float returnBlend) 
             boom_ += (allowed - boom_) * returnBlend;
         boom_ = std::min(boom_, full);
         eye = pivot + out * (boom_ / full);
+        // Pressed in, it rises to look down on the car over its roof rather than sit on it,
+        // as far as the way up is clear.
+        const float lift = (full - boom_) * riseWhenPressed;
+        if (lift > 1e-3f) {
+            const Vector3 up{0, lift, 0};
+            eye += up * (std::max(0.0f, clearLength(eye, eye + up) - wallMargin) / lift);
+        }
     } else {
         boom_ = full;
     }
@@ -247,6 +254,7 @@ void FollowCamera::declare(ClassDecl<FollowCamera>& d) {
         .field("wallMargin", &FollowCamera::wallMargin)
         .field("minDistance", &FollowCamera::minDistance)
         .field("returnSharpness", &FollowCamera::returnSharpness)
+        .field("riseWhenPressed", &FollowCamera::riseWhenPressed)
         .field("occluderOpacity", &FollowCamera::occluderOpacity)
         .field("fadeSharpness", &FollowCamera::fadeSharpness)
         .field("minFov", &FollowCamera::minFov_)

@@ -7,7 +7,8 @@
 //
 // It never hides the car: the boom from the car to the camera's place is
 // swept against the static world (walls, buildings, poles), and the camera
-// stops in front of what it meets, easing back out once the way is clear.
+// stops in front of what it meets, rising to look down over the car the
+// nearer it is pressed, and easing back out once the way is clear.
 // What still stands between it and the car (another car, a wall the camera
 // is pressed against) is faded through the "opacity" of its renderers, and
 // restored when it is clear.
@@ -38,6 +39,8 @@ public:
     float wallMargin = 0.35f;
     float minDistance = 1.2f;
     float returnSharpness = 2.5f;
+    // Metres the camera rises for each metre a wall takes off its boom.
+    float riseWhenPressed = 0.8f;
     // What stands between the camera and the car is drawn at this opacity.
     float occluderOpacity = 0.3f;
     float fadeSharpness = 10.0f;

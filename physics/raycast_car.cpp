@@ -239,7 +239,7 @@ void RaycastCar::beforeStep(float dt) {
         if (const SceneObject* ground = o ? world_->objectOf(o) : nullptr)
             under[i] = groundOf(groundSurfaceOfTag(ground->tag()));
         under[i].grip *= o ? o->getFriction() : 1.0f;
-        top += under[i].top / static_cast<float>(wheels);
+        top += (1.0f - (1.0f - under[i].top) * offRoadCap_) / static_cast<float>(wheels);
         rollingDrag += under[i].drag * offRoadDrag_ / 4.0f;
     }
     if (wheels == 0) top = 1;
@@ -475,6 +475,7 @@ void RaycastCar::declare(ClassDecl<RaycastCar>& d) {
         .field("steerSpeed", &RaycastCar::steerSpeed_)
         .field("downforce", &RaycastCar::downforce_)
         .field("offRoadDrag", &RaycastCar::offRoadDrag_)
+        .field("offRoadCap", &RaycastCar::offRoadCap_)
         .field("driveWheels", &RaycastCar::drive_)
         .field("playerInput", &RaycastCar::playerInput_)
         .field("autoRight", &RaycastCar::autoRight_)
