@@ -30,23 +30,24 @@ constexpr float kHitFloor = 0.6f, kHitOver = 0.15f;
 // sliding), and the extra where it is full.
 constexpr float kSkidFrom = 1.6f, kSkidAngle = 0.08f, kSkidRange = 3.0f;
 
-// Loose ground under a tyre: the share of the paved grip it keeps, its
+// Loose ground under a tyre: the share of the paved grip it keeps, and its
 // rolling drag (a deceleration, m/s2 per m/s of speed, with all four wheels
-// on it), and the share of the car's top speed the engine can still push it
-// to. Full throttle on grass holds the first car near 85 km/h where the road
-// lets it reach 120, and a car that leaves the road fast slows down; the
-// collider's own friction scales the grip on top.
+// on it). Six seconds of full throttle from a standstill take the first car
+// to about 80 km/h on grass against 110 on the road, and a hard turn skids
+// sooner; the collider's own friction scales the grip on top. (A drag or a
+// cap that held a car far under its top speed made the circuits' parks a
+// trap a chase could not be won from.)
 struct Ground {
-    float grip = 1, drag = 0, top = 1;
+    float grip = 1, drag = 0;
 };
 Ground groundOf(GroundSurface s) {
     switch (s) {
         case GroundSurface::Grass:
-            return {0.72f, 0.12f, 0.7f};
+            return {0.72f, 0.12f};
         case GroundSurface::Dirt:
-            return {0.8f, 0.09f, 0.8f};
+            return {0.8f, 0.09f};
         case GroundSurface::Sand:
-            return {0.62f, 0.24f, 0.6f};
+            return {0.62f, 0.24f};
         case GroundSurface::Paved:
             break;
     }
@@ -229,9 +230,9 @@ void RaycastCar::beforeStep(float dt) {
     burnFuel(dt, reversing ? input_.brake : input_.throttle);
     bool powered = engineRunning_ && fuelInput_ > 0;
 
-    // What each tyre stood on at the last step: grip, drag and the top speed it allows.
+    // What each tyre stood on at the last step.
     Ground under[4];
-    float top = 0, rollingDrag = 0;
+    float rollingDrag = 0;
     const int wheels = std::min(vehicle_->getNumWheels(), 4);
     for (int i = 0; i < wheels; ++i) {
         const auto g = static_cast<std::size_t>(i);
@@ -239,18 +240,15 @@ void RaycastCar::beforeStep(float dt) {
         if (const SceneObject* ground = o ? world_->objectOf(o) : nullptr)
             under[i] = groundOf(groundSurfaceOfTag(ground->tag()));
         under[i].grip *= o ? o->getFriction() : 1.0f;
-        top += (1.0f - (1.0f - under[i].top) * offRoadCap_) / static_cast<float>(wheels);
         rollingDrag += under[i].drag * offRoadDrag_ / 4.0f;
     }
-    if (wheels == 0) top = 1;
 
     float mass = chassis->getMass();
     float drive = 0, brake = 0;
     if (reversing) {
         if (powered && v > -reverseSpeed_) drive = -input_.brake;
     } else {
-        // The engine's push fades over the last 2 m/s below what the ground allows.
-        if (powered) drive = input_.throttle * mathf::clamp01((maxSpeed_ * top - v) / 2.0f);
+        if (powered && v < maxSpeed_) drive = input_.throttle;
         brake = input_.brake;
     }
     // Engine braking when nothing is pressed, so a car coasts to a stop.
@@ -475,7 +473,6 @@ void RaycastCar::declare(ClassDecl<RaycastCar>& d) {
         .field("steerSpeed", &RaycastCar::steerSpeed_)
         .field("downforce", &RaycastCar::downforce_)
         .field("offRoadDrag", &RaycastCar::offRoadDrag_)
-        .field("offRoadCap", &RaycastCar::offRoadCap_)
         .field("driveWheels", &RaycastCar::drive_)
         .field("playerInput", &RaycastCar::playerInput_)
         .field("autoRight", &RaycastCar::autoRight_)

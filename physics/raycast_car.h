@@ -101,8 +101,6 @@ private:
     float downforce_ = 0.5f;
     // Scales the rolling drag of loose ground (grass, dirt, sand) for this car: 0 none.
     float offRoadDrag_ = 1.0f;
-    // Scales how far loose ground holds the car under its top speed: 0 not at all.
-    float offRoadCap_ = 1.0f;
     DriveWheels drive_ = DriveWheels::All;
     bool playerInput_ = true;
     bool autoRight_ = true;

@@ -236,20 +236,23 @@ TEST_F(WindowTest, ADrivenLevelIsDrawnWithSkyAboveAndGroundBelow) {
             }
         EXPECT_GT(colours.size(), 200u) << "a lit, shaded world has many colours";
         // The sky's band above the horizon is blue or pale, the lower third
-        // mostly grass, whatever car, traffic or HUD happens to cover a spot.
-        int skyLike = 0, grassLike = 0, skySeen = 0, groundSeen = 0;
+        // mostly ground (the grass, or the grey street the level starts on),
+        // whatever car, traffic or HUD happens to cover a spot.
+        int skyLike = 0, groundLike = 0, skySeen = 0, groundSeen = 0;
         for (int x = 20; x < 1260; x += 20) {
             auto s = pixel(*shot, x, 150);
             skyLike += s[2] >= s[1] - 10 && s[2] > s[0];
             ++skySeen;
             for (int y = 500; y < 720; y += 20) {
                 auto g = pixel(*shot, x, y);
-                grassLike += g[1] > g[2] + 20 && g[1] > g[0];
+                const bool grass = g[1] > g[2] + 20 && g[1] > g[0];
+                const bool street = std::abs(g[0] - g[1]) < 16 && std::abs(g[1] - g[2]) < 16 && g[1] > 70;
+                groundLike += grass || street;
                 ++groundSeen;
             }
         }
         EXPECT_GT(skyLike, skySeen * 3 / 4) << "the sky above the horizon";
-        EXPECT_GT(grassLike, groundSeen / 3) << "the ground of the first level is grass";
+        EXPECT_GT(groundLike, groundSeen / 3) << "the ground of the first level";
     }
 }
 

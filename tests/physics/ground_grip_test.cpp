@@ -30,23 +30,38 @@ protected:
 
 TEST_F(GroundGripTest, TheSameThrottleIsSlowerOnGrassDirtAndSandThanOnTheRoad) {
     build("");
-    const float road = speedAfter(12);
-    EXPECT_GT(road, 30.0f) << "the road lets the car near its top speed";
+    const float road = speedAfter(6);
     struct Case {
         const char* tag;
-        float atMost;  // share of the road's speed
+        float atMost;  // share of the road's speed after the same 6 s
     };
-    for (Case c : {Case{"Grass", 0.8f}, Case{"Dirt", 0.9f}, Case{"Sand", 0.7f}}) {
+    for (Case c : {Case{"Grass", 0.8f}, Case{"Dirt", 0.85f}, Case{"Sand", 0.65f}}) {
         SCOPED_TRACE(c.tag);
         build(c.tag);
-        const float loose = speedAfter(12);
+        const float loose = speedAfter(6);
         EXPECT_LT(loose, road * c.atMost) << "road " << road << " m/s, " << c.tag << " " << loose;
-        EXPECT_GT(loose, 10.0f) << "slowed, not stuck";
+        EXPECT_GT(loose, road * 0.5f) << "slowed, not stuck";
     }
     build("Grass");
-    const float grass = speedAfter(12);
+    const float grass = speedAfter(6);
     build("Dirt");
-    EXPECT_GT(speedAfter(12), grass) << "dirt is the firmer of the two";
+    EXPECT_GT(speedAfter(6), grass) << "dirt is the firmer of the two";
+}
+
+TEST_F(GroundGripTest, AHardTurnOnGrassSkidsWhereTheRoadHoldsIt) {
+    float skid[2] = {};
+    const char* tags[2] = {"", "Grass"};
+    for (int i = 0; i < 2; ++i) {
+        build(tags[i]);
+        carOf(player).setInputs(1, 0, 0);
+        while (carOf(player).speed() < 15.0f) steps(1);
+        carOf(player).setInputs(1, 1, 0);
+        for (int s = 0; s < 50; ++s) {
+            steps(1);
+            for (const auto& w : carOf(player).feel().wheels) skid[i] = std::max(skid[i], w.skid);
+        }
+    }
+    EXPECT_GT(skid[1], skid[0] + 0.1f) << "road " << skid[0] << ", grass " << skid[1];
 }
 
 }  // namespace
