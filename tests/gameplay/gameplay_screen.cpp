@@ -1,6 +1,7 @@
 #include "tests/gameplay/gameplay_screen.h"
 
 #include "ads/LoadingAds.h"
+#include "gameplay/LevelHold.h"
 
 THROTTLE_COMPONENT(GameplayEventProbe)
 
@@ -166,7 +167,8 @@ bool GameplayTest::build(engine::World& w, std::vector<engine::Object*>& roots) 
     g.gameCompleteRewardCoinsObj = make("RewardCoins", complete);
     g.doubleRewardBtn = make("Double", complete);
     g.levelFailedText = make("FailedBanner", canvas, false);
-    g.LevelFailed = make("LevelFailed", canvas, false);
+    auto* failedPanel = make("LevelFailed", canvas, false);
+    g.LevelFailed = failedPanel;
     g.PauseMenu = make("PauseMenu", canvas, false);
     auto* loading = make("Loading", canvas, false);
     attach<LoadScene>(loading);
@@ -185,5 +187,10 @@ bool GameplayTest::build(engine::World& w, std::vector<engine::Object*>& roots) 
     n->nosvalue = textOn("NosValue", canvas);
     n->DamageFill = image("Health");
     n->MoneyText = make("RepairMoney", canvas, false);
+    if (setup.holdOnPanels) {
+        attach<LevelHold>(objective);
+        attach<LevelHold>(complete)->stopTime = false;
+        attach<LevelHold>(failedPanel)->stopTime = false;
+    }
     return true;
 }

@@ -58,6 +58,7 @@ struct GameplaySetup {
     int playableLevels = 2;
     bool withAds = true;
     bool withRespawner = true;
+    bool holdOnPanels = false;  // the objective, complete and failed panels hold the level, as shipped
 };
 
 class GameplayTest : public RuntimeTest {

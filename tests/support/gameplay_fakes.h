@@ -30,8 +30,13 @@ public:
     void killEngine() override { engine_ = false; }
     bool engineRunning() const override { return engine_; }
     void transport(Vector3 position, Quaternion rotation) override;
-    void setInputs(float, float, float) override {}
-    void clearInputs() override {}
+    bool inputsTaken = false;  // driven by setInputs rather than the player
+    float throttleSet = 0;
+    void setInputs(float throttle, float, float) override {
+        inputsTaken = true;
+        throttleSet = throttle;
+    }
+    void clearInputs() override { inputsTaken = false; }
     VehicleFeel feel() const override { return feel_; }
     void onPhysicsStep() override;
 };
