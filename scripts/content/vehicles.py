@@ -165,19 +165,25 @@ def driveable(v, name, root_path, active=False, tag="Player"):
 
 
 # The target's look: a red no garage car leaves the factory in, with a yellow
-# stripe down each flank, so from the chase camera it is never the player's car.
+# stripe round its flanks and tail, so from the chase camera it is never the
+# player's car.
 ENEMY_RED = "#D6181E"
 ENEMY_STRIPE = "#FFD200"
 
 
 def livery(s):
-    """The stripe down both flanks of an enemy body of shape s, at its waist."""
+    """The stripe down both flanks and across the tail of an enemy body of shape s, at its waist."""
     hull = s["hull"]
     y = round(hull["center"][1] + hull["size"][1] * 0.12, 3)
     x = round(hull["size"][0] / 2 + 0.02, 3)
     size = (0.03, round(hull["size"][1] * 0.16, 3), round(hull["size"][2] * 0.78, 3))
-    return [obj(f"Stripe{side}", [comp("MeshRenderer", mesh="Box", color=ENEMY_STRIPE)], pos=(x * k, y, 0),
-                scale=size) for side, k in (("R", 1), ("L", -1))]
+    sides = [obj(f"Stripe{side}", [comp("MeshRenderer", mesh="Box", color=ENEMY_STRIPE)], pos=(x * k, y, 0),
+                 scale=size) for side, k in (("R", 1), ("L", -1))]
+    # And across the tail, which is what the chase camera sees.
+    tail = obj("StripeTail", [comp("MeshRenderer", mesh="Box", color=ENEMY_STRIPE)],
+               pos=(0, y, round(hull["center"][2] - hull["size"][2] / 2 - 0.02, 3)),
+               scale=(round(hull["size"][0] * 0.86, 3), size[1], 0.03))
+    return [*sides, tail]
 
 
 def enemy_body(key):
