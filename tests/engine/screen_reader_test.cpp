@@ -424,7 +424,7 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
         {"bool given a number", holderWith(R"("flag": 1)"),
          "Canvas: TestReaderHolder.flag: expected true or false, got 1"},
         {"float beyond any float", holderWith(R"("speed": 1e40)"),
-         "Canvas: TestReaderHolder.speed: expected a number, got 1e40"},
+         "Canvas: TestReaderHolder.speed: expected a number from -10000000 to 10000000, got 1e40"},
         {"text given a number", holderWith(R"("label": 3)"),
          "Canvas: TestReaderHolder.label: expected text in double quotes, got 3"},
         {"vector of the wrong size", holderWith(R"("offset": [1])"),
