@@ -17,7 +17,7 @@ struct ScreenLimits {
     int prefabDepth = 16;                   // prefabs inside prefabs
     std::size_t objectDepth = 128;          // objects inside objects
     std::size_t objects = 50'000;
-    std::size_t colliders = 10'000;
+    std::size_t colliders = 5'000;
 };
 // The limits in force (tests lower them to keep their files small).
 ScreenLimits& screenLimits();

@@ -621,7 +621,7 @@ TEST_F(ScreenReaderTest, HostileScreensAreRefusedByTheirCaps) {
              }
              d.write("Bad.json", screenOf(R"({"name": "A", "prefab": "prefabs/box/x5.json"})"));
          },
-         "more than 10000 colliders (with those of its prefabs), the most a screen may have"},
+         "more than 5000 colliders (with those of its prefabs), the most a screen may have"},
         {"a 200 MB screen (sparse: its size is what is refused, before it is read)",
          [&](const tools::TempDir& d) {
              std::filesystem::resize_file(d.write("Bad.json", screenOf(R"({"name": "A"})")), 200u << 20);
