@@ -498,10 +498,12 @@ private:
             error({path + "?", ""}, "expected an object { \"name\": ... }, got " + raw.describe());
             return nullptr;
         }
+        // Past a cap the screen is refused already: the rest is not worth building.
+        if (overCap_) return nullptr;
         if (objects_ >= limits_.objects) {
-            if (objects_++ == limits_.objects)
-                fileError("more than " + std::to_string(limits_.objects) +
-                          " objects (with those of its prefabs), the most a screen may have");
+            overCap_ = true;
+            fileError("more than " + std::to_string(limits_.objects) +
+                      " objects (with those of its prefabs), the most a screen may have");
             return nullptr;
         }
         if (stack.size() + 1 > limits_.objectDepth) {
@@ -618,9 +620,10 @@ private:
             return;
         }
         if (isCollider(*cls) && ++colliders_ > limits_.colliders) {
-            if (colliders_ == limits_.colliders + 1)
+            if (!overCap_)
                 error({where, ""}, "more than " + std::to_string(limits_.colliders) +
                                        " colliders (with those of its prefabs), the most a screen may have");
+            overCap_ = true;
             return;
         }
         Component* comp = obj.attach(cls->create());
@@ -684,6 +687,7 @@ private:
     World& world_;
     const ScreenLimits limits_ = screenLimits();
     std::size_t objects_ = 0, colliders_ = 0;
+    bool overCap_ = false;    // a cap on objects or colliders was passed
     int prototypeDepth_ = 0;  // prefab files being expanded inside one another
     std::string file_, contentDir_;
     std::vector<std::string>& errors_;

@@ -684,7 +684,7 @@ TEST_F(ScreenReaderTest, HostileScreensAreRefusedByTheirCaps) {
         ASSERT_FALSE(errors.empty());
         EXPECT_EQ(errors.front().rfind(file + ": ", 0), 0u) << errors.front();
         EXPECT_NE(errors.front().find(c.error), std::string::npos) << errors.front();
-        EXPECT_LE(errors.size(), 2u) << "a cap is said once, not for every object past it: " << errors.back();
+        EXPECT_EQ(errors.size(), 1u) << "a cap is said once, not for every object past it: " << errors.back();
     }
 }
 
