@@ -301,66 +301,97 @@ private:
             last_ = &*found;
             return found->second;
         }
-        std::string rel(path);
-        Prototype& proto = prototypes_[rel];
-        proto.reading = true;
-        auto done = [&proto]() -> const Prototype& {
-            proto.reading = false;
-            return proto;
+        // The files each made from the next are read down the chain to one
+        // made from none (or one already known), then laid over one another
+        // from the bottom up: a loop of its own rather than recursion, however
+        // long the chain a file claims.
+        struct Step {
+            Prototype* proto;
+            const json* root = nullptr;  // the file's object; null when it could not be read
         };
-        fs::path relPath(rel);
-        // Only the prefab a prefab file is made from recurses here, and only
-        // as deep as a screen may nest prefabs.
-        struct Depth {
-            int& depth;
-            explicit Depth(int& d) : depth(++d) {}
-            ~Depth() { --depth; }
-        } depth(prototypeDepth_);
-        if (prototypeDepth_ > limits_.prefabDepth) {
-            proto.problem = "prefabs nested more than " + std::to_string(limits_.prefabDepth) + " deep (" + rel +
-                            " is one of them), the most a screen may have";
-            return done();
+        std::vector<Step> steps;
+        const Prototype* bottom = nullptr;  // what the last step is made from, when it is made from one
+        std::string rel(path);
+        for (;;) {
+            if (auto known = prototypes_.find(rel); known != prototypes_.end()) {
+                if (known->second.reading) {
+                    looping_.problem = "prefab " + rel + " includes itself";
+                    bottom = &looping_;
+                } else {
+                    bottom = &known->second;
+                }
+                break;
+            }
+            // The map keeps its elements in place as it grows, so each step's pointer stays good.
+            Prototype& proto = prototypes_[rel];
+            proto.reading = true;
+            steps.push_back({&proto});
+            if (steps.size() > static_cast<std::size_t>(limits_.prefabDepth)) {
+                proto.problem = "prefabs nested more than " + std::to_string(limits_.prefabDepth) + " deep (" + rel +
+                                " is one of them), the most a screen may have";
+                break;
+            }
+            const json* root = readPrototype(rel, proto);
+            if (!root) break;
+            steps.back().root = root;
+            const json* inner = root->find("prefab");
+            if (!inner) break;
+            if (!inner->isText()) {
+                proto.problem =
+                    "\"prefab\": expected a file path such as \"prefabs/car.json\", got " + inner->describe();
+                break;
+            }
+            rel = std::string(inner->text());
         }
+        // Only a step that read its file and names a prefab is laid over the one below it.
+        for (std::size_t i = steps.size(); i-- > 0;) {
+            Prototype& proto = *steps[i].proto;
+            const Prototype* under = i + 1 < steps.size() ? steps[i + 1].proto : bottom;
+            const bool madeFromUnder = steps[i].root && proto.problem.empty() && steps[i].root->find("prefab") &&
+                                       under && (i + 1 < steps.size() || bottom);
+            if (madeFromUnder) {
+                proto.files.insert(proto.files.end(), under->files.begin(), under->files.end());
+                if (!under->problem.empty()) {
+                    proto.problem = under->problem;
+                } else {
+                    proto.chain.insert(proto.chain.end(), under->chain.begin(), under->chain.end());
+                    proto.base = overlay(under->base, *steps[i].root);
+                }
+            }
+            proto.reading = false;
+        }
+        return *steps.front().proto;
+    }
+
+    // One prefab file of a chain read into its prototype: its object, or
+    // null with the problem noted.
+    const json* readPrototype(const std::string& rel, Prototype& proto) {
+        fs::path relPath(rel);
         if (relPath.is_absolute() ||
             std::any_of(relPath.begin(), relPath.end(), [](const fs::path& part) { return part == ".."; })) {
             proto.problem = "\"prefab\": expected a path inside the content folder, got \"" + rel + "\"";
-            return done();
+            return nullptr;
         }
         proto.files = {relPath.lexically_normal().generic_string()};
         std::string parseError;
         const std::string prefabFile = (fs::path(contentDir_) / rel).string();
         if (!fitsLimit(prefabFile, limits_, parseError)) {
             proto.problem = "prefab " + parseError;
-            return done();
+            return nullptr;
         }
         auto doc = readPrefabFile(prefabFile, parseError);
         if (!doc) {
             proto.problem = "prefab " + parseError;
-            return done();
+            return nullptr;
         }
         if (!doc->root().isObject()) {
             proto.problem = "prefab " + rel + ": expected one object, got " + doc->root().describe();
-            return done();
+            return nullptr;
         }
         const json& root = documents_.emplace_back(std::move(doc))->root();
         proto.chain = {rel};
         proto.base = root;
-        if (const json* inner = root.find("prefab")) {
-            if (!inner->isText()) {
-                proto.problem =
-                    "\"prefab\": expected a file path such as \"prefabs/car.json\", got " + inner->describe();
-                return done();
-            }
-            const Prototype& under = prototype(inner->text());
-            proto.files.insert(proto.files.end(), under.files.begin(), under.files.end());
-            if (!under.problem.empty()) {
-                proto.problem = under.problem;
-                return done();
-            }
-            proto.chain.insert(proto.chain.end(), under.chain.begin(), under.chain.end());
-            proto.base = overlay(under.base, root);
-        }
-        return done();
+        return &root;
     }
 
     // `over` laid on `base` by the prefab rules above; a "prefab" key of
@@ -687,8 +718,7 @@ private:
     World& world_;
     const ScreenLimits limits_ = screenLimits();
     std::size_t objects_ = 0, colliders_ = 0;
-    bool overCap_ = false;    // a cap on objects or colliders was passed
-    int prototypeDepth_ = 0;  // prefab files being expanded inside one another
+    bool overCap_ = false;  // a cap on objects or colliders was passed
     std::string file_, contentDir_;
     std::vector<std::string>& errors_;
     std::set<std::string>* usedPrefabs_;
