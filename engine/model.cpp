@@ -1,6 +1,9 @@
-// The glTF reader: tinygltf parses the file, this turns its accessors into
-// flat vertex and index arrays, checking every range against its buffer so
-// a broken file is refused with a reason instead of read past its end.
+// The glTF reader. A model file is untrusted input (any replaced or modded
+// .glb reaches here), so the file's layout and JSON are checked first against
+// the bytes that exist and the caps of ModelLimits; only then does tinygltf
+// parse it, and this turns its accessors into flat vertex and index arrays,
+// checking every range against its buffer again, so a broken file is refused
+// with a reason instead of read past its end.
 #include "engine/model.h"
 
 #include <nlohmann/json.hpp>
@@ -130,7 +133,9 @@ bool readWhole(std::vector<unsigned char>* out, std::string* err, const std::str
         return false;
     }
     out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return out->size() <= static_cast<Folder*>(user)->maxBytes;
+    if (out->size() <= static_cast<Folder*>(user)->maxBytes) return true;
+    if (err) *err += "'" + file + "' grew past the " + mib(static_cast<Folder*>(user)->maxBytes) + " a file may be\n";
+    return false;
 }
 bool writeNothing(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
     if (err) *err += "writing is not supported\n";

@@ -105,8 +105,9 @@ struct ModelLimits {
 ModelLimits& modelLimits();
 
 // Reads a .glb or .gltf file. On failure returns null and says why in
-// `error` (one line, without the file name). External buffers and images of
-// a .gltf are read only from the file's own folder or below.
+// `error` (one line, without the file name): a broken file, or one over a cap
+// of modelLimits() (its size is checked before it is read). External buffers
+// and images of a .gltf are read only from the file's own folder or below.
 std::shared_ptr<const Model> readModel(const std::string& file, std::string& error);
 
 // Reads a model held in memory (a .glb when it starts with the binary
