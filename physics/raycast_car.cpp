@@ -43,11 +43,11 @@ struct Ground {
 Ground groundOf(GroundSurface s) {
     switch (s) {
         case GroundSurface::Grass:
-            return {0.72f, 0.12f};
+            return {0.85f, 0.12f};
         case GroundSurface::Dirt:
-            return {0.8f, 0.09f};
+            return {0.9f, 0.09f};
         case GroundSurface::Sand:
-            return {0.62f, 0.24f};
+            return {0.75f, 0.24f};
         case GroundSurface::Paved:
             break;
     }

@@ -146,8 +146,7 @@ def serpentine(lanes, gap, start, heading=0, rounded=False):
 RESPAWN_EVERY = 600
 
 # The autoplay bot drives these at 25-30 m/s: from about 50 s for the first
-# to about 2 min 20 s for the last, with a timed limit a fifth to a quarter
-# above its time (grass off the bends costs it a few seconds a lap).
+# to about 2 min for the last, with a timed limit a quarter above its time.
 CHASE = [
     Chase(objective="Follow the route to the helipad.",
           **snake([320, 300, 320], 120, (-120, -160), jumps=[0, 2], rounded=True),
@@ -157,13 +156,13 @@ CHASE = [
           time_limit=None, reward=250, setting="yard"),
     Chase(objective="Beat the clock to the helipad.",
           **snake([330, 320, 330, 320, 300], 80, (-170, -165), jumps=[0, 2, 3], rounded=True),
-          time_limit=140, reward=350, setting="city"),
+          time_limit=130, reward=350, setting="city"),
     Chase(objective="Two jumps, many turns.",
           **snake([320, 300, 300, 300, 300, 300, 300], 60, (-180, -160), jumps=[0, 3, 5]),
           time_limit=None, reward=450, setting="yard"),
     Chase(objective="The long way round, against the clock.",
           **snake([330] * 6, 50, (-185, -165), jumps=[0, 1, 2, 4, 5], rounded=True),
-          time_limit=170, reward=600, setting="city"),
+          time_limit=155, reward=600, setting="city"),
 ]
 
 

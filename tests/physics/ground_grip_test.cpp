@@ -61,7 +61,7 @@ TEST_F(GroundGripTest, AHardTurnOnGrassSkidsWhereTheRoadHoldsIt) {
             for (const auto& w : carOf(player).feel().wheels) skid[i] = std::max(skid[i], w.skid);
         }
     }
-    EXPECT_GT(skid[1], skid[0] + 0.1f) << "road " << skid[0] << ", grass " << skid[1];
+    EXPECT_GT(skid[1], skid[0] + 0.05f) << "road " << skid[0] << ", grass " << skid[1];
 }
 
 }  // namespace
