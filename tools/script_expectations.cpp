@@ -80,6 +80,18 @@ bool expectMaterial(HeadlessHost& host, const std::vector<Word>& a, std::string&
         failure = usage;
         return false;
     }
+    // The colour is read first: a line that cannot be read stops the script whatever the state.
+    Color probe;
+    FieldSlot slot;
+    slot.type = &typeOf<Color>();
+    slot.address = &probe;
+    slot.path = "the material's colour";
+    const CompareOp op = a[2].text == "==" ? CompareOp::Eq : CompareOp::Ne;
+    bool holds = false;
+    if (!compareValue(slot, op, a[3], holds, failure)) {
+        failure = std::string(usage) + " (" + failure + ")";
+        return false;
+    }
     if (!host.launched()) {
         failure = "the app is not running";
         return false;
@@ -115,18 +127,11 @@ bool expectMaterial(HeadlessHost& host, const std::vector<Word>& a, std::string&
     }
     const ShownMaterial& m = all[static_cast<std::size_t>(pick)];
     Color observed = m.color;
-    FieldSlot slot;
-    slot.type = &typeOf<Color>();
     slot.address = &observed;
-    slot.path = "the material's colour";
-    bool holds = false;
-    if (!compareValue(slot, a[2].text == "==" ? CompareOp::Eq : CompareOp::Ne, a[3], holds, failure)) {
-        failure = std::string(usage) + " (" + failure + ")";
-        return false;
-    }
+    if (!compareValue(slot, op, a[3], holds, failure)) return false;
     if (holds) return true;
-    failure = "expected " + a[2].text + " \"" + a[3].text + "\", observed " + describeValue(*slot.type, &observed) +
-              " (material " + std::to_string(pick) + " " + m.name + ")";
+    failure = "expected " + a[2].text + " \"" + a[3].text + "\", observed \"" + describeValue(*slot.type, &observed) +
+              "\" (material " + std::to_string(pick) + " " + m.name + ")";
     return false;
 }
 
@@ -149,7 +154,8 @@ bool expectBanner(HeadlessHost& host, const std::vector<Word>& a, std::string& f
         }
         if (!known || want == "absent") {
             failure = want == "absent" ? "usage: expect banner absent (an absent banner has no anchor)"
-                                       : "no banner anchor is named \"" + anchor + "\" (anchors:" + names + ")";
+                                       : "usage: expect banner shown|hidden [ANCHOR]: no banner anchor is named \"" +
+                                             anchor + "\" (anchors:" + names + ")";
             return false;
         }
     }

@@ -95,8 +95,10 @@ bool ScriptPointer::command(HeadlessHost& host, const std::vector<Word>& a, std:
                       " button is already down (pointer up first)";
             return false;
         }
-        // The press lands where the pointer is; getting there is a move like any other.
-        if (at.x != at_.x || at.y != at_.y) moveTo(host, at);
+        // A press lands where it is given, as a finger touches down: getting
+        // there is no drag, so the look and orbit controls see no movement.
+        at_ = at;
+        input.setPointerPosition(at);
         held_[button] = true;
         input.setPointer(button, true);
         if (button == 0) {

@@ -3,7 +3,8 @@
 // the top-left corner, as the window's pixels arrive at that size).
 //
 // It does what the window does with a mouse: the button is held for the
-// game's input (`pointerHeld`), a move feeds "Mouse X" and "Mouse Y" for the
+// game's input (`pointerHeld`) from where it went down (a press lands there
+// as a finger does, with no movement), a move feeds "Mouse X" and "Mouse Y" for the
 // next frame (a tenth of the move, y up, as the window scales a mouse's
 // motion; moves before one frame add up), the left button presses the UI
 // under it, drags a slider it pressed, and clicks a button when it is let go
@@ -35,7 +36,7 @@ private:
     void dragSlider();
 
     bool held_[3] = {false, false, false};
-    Vector2 at_{0, 0};
+    Vector2 at_{640, 360};      // nothing has moved it yet: the middle of the screen
     Ref<SceneObject> pressed_;  // what the left button went down on; null once destroyed
 };
 
