@@ -114,6 +114,10 @@ THROTTLE_GOAL(gameplay_frame) {
 // own parse is printed beside it, so the share of the load that is building
 // the objects, their lifecycle and the first frame stays visible.
 THROTTLE_GOAL(screen_load) {
+    // Rounds enough that the fastest of each side is a quiet one on a busy
+    // machine: the load, several times longer than the parse, is the likelier
+    // of the two to be interrupted.
+    constexpr int kRounds = 15;
     tools::HostOptions o;
     o.contentDirs = {contentDir()};
     o.console = tools::HostOptions::Console::Quiet;
@@ -123,7 +127,7 @@ THROTTLE_GOAL(screen_load) {
         std::string path = contentDir() + "/" + name + ".json";
         double parse = 1e9, load = 1e9, document = 1e9;
         std::string fault;
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < kRounds; ++round) {
             double t0 = now();
             std::ifstream in(path);
             std::stringstream text;
