@@ -256,7 +256,8 @@ std::string encode(const Replay& r) {
     w.varint(r.header.cars.size());
     w.varint(r.path.size());
     for (const auto& sample : r.path)
-        for (std::size_t i = 0; i < r.header.cars.size() * 3; ++i) w.f32(i < sample.size() ? sample[i] : 0.0f);
+        for (std::size_t i = 0; i < r.header.cars.size() * kPathFloats; ++i)
+            w.f32(i < sample.size() ? sample[i] : 0.0f);
     w.u32(crc32(w.out));
     return w.out;
 }
@@ -328,9 +329,9 @@ bool decode(std::string_view bytes, Replay& out, std::string& error) {
     }
     std::uint64_t every = 0, cars = 0, samples = 0;
     if (!in.varint(every) || every != kPathEvery || !in.varint(cars) || cars != r.header.cars.size() ||
-        !in.count(samples) || samples * cars * 12 != in.bytes.size() - in.at)
+        !in.count(samples) || samples * cars * kPathFloats * 4 != in.bytes.size() - in.at)
         return broken("path");
-    r.path.assign(samples, std::vector<float>(cars * 3));
+    r.path.assign(samples, std::vector<float>(cars * kPathFloats));
     for (auto& sample : r.path)
         for (float& v : sample) {
             std::uint32_t bits = 0;

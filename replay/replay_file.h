@@ -17,6 +17,7 @@ constexpr std::uint32_t kFormatVersion = 1;
 // A car's position is kept every this many steps, so a replay that strays
 // can say where it first left its recorded path.
 constexpr std::uint32_t kPathEvery = 10;
+constexpr std::size_t kPathFloats = 7;
 
 // What one step's driving asked of the vehicle, after the control scheme.
 struct DriverInput {
@@ -79,7 +80,9 @@ struct Replay {
     std::vector<float> frames;       // the real time of each frame, seconds
     std::vector<DriverInput> steps;  // one per fixed physics step
     std::vector<Press> presses;      // in frame order
-    // After every kPathEvery steps, each car's position (x y z), cars in header order.
+    // After every kPathEvery steps, each car's pose (position x y z, then
+    // rotation x y z w: kPathFloats floats), cars in header order. A ghost
+    // drives along it; a playback that strays is caught against it.
     std::vector<std::vector<float>> path;
     bool operator==(const Replay&) const = default;
 };

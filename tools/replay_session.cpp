@@ -149,6 +149,12 @@ struct DriveRecorder::State {
     State(HeadlessHost& h, std::string content, std::string into, Keep k)
         : host(h), contentDir(std::move(content)), folder(std::move(into)), keep(k), hooks(h.runtime()) {}
 
+    // A replay that cannot be kept is the log's business: the game goes on.
+    void fault(const std::string& error) {
+        owner->errors_.push_back(error);
+        host.log().error(error);
+    }
+
     void begin() {
         drive = Replay{};
         replay::Header& hd = drive.header;
@@ -163,7 +169,7 @@ struct DriveRecorder::State {
         if (!hd.levelFile.empty()) {
             std::string error;
             hd.levelHash = replay::levelIdentity(contentDir, hd.levelFile, error);
-            if (hd.levelHash.empty()) owner->errors_.push_back("replay of " + hd.level + " not kept: " + error);
+            if (hd.levelHash.empty()) fault("replay of " + hd.level + " not kept: " + error);
         }
         hd.vehicle = save.finalPlayer();
         hd.vehicleName = "Car" + std::to_string(hd.vehicle);
@@ -193,7 +199,7 @@ struct DriveRecorder::State {
         std::string error;
         if (keep == Keep::BestAndLast) {
             replay::ReplayStore store(folder);
-            if (!store.keep(drive, owner->written_, error)) owner->errors_.push_back(error);
+            if (!store.keep(drive, owner->written_, error)) fault(error);
             return;
         }
         const std::string stem = replay::levelStem(hd);
@@ -203,7 +209,7 @@ struct DriveRecorder::State {
         if (replay::writeFile(path, drive, error))
             owner->written_.push_back(path);
         else
-            owner->errors_.push_back(error);
+            fault(error);
     }
 
     void afterFrame() {
@@ -239,10 +245,11 @@ struct DriveRecorder::State {
         if (++stepsSincePath < replay::kPathEvery) return;
         stepsSincePath = 0;
         std::vector<float> sample;
-        sample.reserve(cars.size() * 3);
+        sample.reserve(cars.size() * replay::kPathFloats);
         for (SceneObject* c : cars) {
-            const Vector3 p = c->position();
-            sample.insert(sample.end(), {p.x, p.y, p.z});
+            const replay::Pose p = poseOf(*c);
+            sample.insert(sample.end(), std::begin(p.position), std::end(p.position));
+            sample.insert(sample.end(), std::begin(p.rotation), std::end(p.rotation));
         }
         drive.path.push_back(std::move(sample));
     }
@@ -318,9 +325,10 @@ struct Playback::State {
         if (pathSample >= r.path.size()) return;
         const std::vector<float>& want = r.path[pathSample++];
         if (!strayed.empty()) return;
-        for (std::size_t c = 0; c < cars.size() && c * 3 + 2 < want.size(); ++c) {
+        for (std::size_t c = 0; c < cars.size() && (c + 1) * replay::kPathFloats <= want.size(); ++c) {
             const Vector3 p = cars[c]->position();
-            const float dx = p.x - want[c * 3], dy = p.y - want[c * 3 + 1], dz = p.z - want[c * 3 + 2];
+            const float* at = &want[c * replay::kPathFloats];
+            const float dx = p.x - at[0], dy = p.y - at[1], dz = p.z - at[2];
             if (dx == 0 && dy == 0 && dz == 0) continue;
             char line[256];
             std::snprintf(line, sizeof line, "step %zu (%.2f s): %s was %.6f m from its recorded path", step,

@@ -44,7 +44,8 @@ replay::Replay sample() {
     for (int i = 0; i < 250; ++i)
         r.steps.push_back({i < 200 ? 1.0f : 0.0f, i >= 200 ? 0.4f : 0.0f, std::sin(i * 0.1f), i > 240});
     r.presses = {{0, "Canvas/Objective/Ok"}, {120, "Canvas/HUD/Boost"}, {120, "Canvas/HUD/Boost"}};
-    for (int i = 0; i < 25; ++i) r.path.push_back({float(i), 0.5f, float(-i), float(2 * i), 0.5f, 1.0f});
+    for (int i = 0; i < 25; ++i)
+        r.path.push_back({float(i), 0.5f, float(-i), 0, 0, 0, 1, float(2 * i), 0.5f, 1.0f, 0, 0.6f, 0, 0.8f});
     return r;
 }
 
