@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
@@ -20,16 +19,21 @@ void mix(std::uint64_t& h, std::string_view bytes) {
     }
 }
 
-void prefabsOf(const nlohmann::json& j, std::set<std::string>& out) {
-    if (j.is_object()) {
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            if (it.key() == "prefab" && it->is_string())
-                out.insert(it->get<std::string>());
-            else
-                prefabsOf(*it, out);
-        }
-    } else if (j.is_array()) {
-        for (const auto& e : j) prefabsOf(e, out);
+// The prefab paths a screen-data file names, read off its text: the
+// identity is taken as each level starts, and a parse of every file would
+// cost more than the drive's whole recording.
+void prefabsOf(std::string_view text, std::set<std::string>& out) {
+    constexpr std::string_view key = "\"prefab\"";
+    for (std::size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, at + key.size())) {
+        std::size_t i = at + key.size();
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r')) ++i;
+        if (i >= text.size() || text[i] != ':') continue;
+        ++i;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r')) ++i;
+        if (i >= text.size() || text[i] != '"') continue;
+        const std::size_t end = text.find('"', i + 1);
+        if (end == std::string_view::npos) return;
+        out.insert(std::string(text.substr(i + 1, end - i - 1)));
     }
 }
 
@@ -63,13 +67,8 @@ std::string levelIdentity(const std::string& contentDir, const std::string& leve
         }
         std::ostringstream bytes;
         bytes << f.rdbuf();
-        nlohmann::json j = nlohmann::json::parse(bytes.str(), nullptr, false);
-        if (j.is_discarded()) {
-            error = rel + " is not valid JSON";
-            return {};
-        }
         std::set<std::string> inner;
-        prefabsOf(j, inner);
+        prefabsOf(bytes.str(), inner);
         for (const std::string& p : inner)
             if (!files.count(p)) pending.insert(p);
         files[rel] = bytes.str();

@@ -143,6 +143,8 @@ struct DriveRecorder::State {
     int coinsAtStart = 0;
     std::uint32_t stepsSincePath = 0;
     std::vector<SceneObject*> cars;
+    // The player's car, known from the level's first frame on.
+    Ref<physics_impl::RaycastCar> car;
     DriveRecorder* owner = nullptr;
     static inline State* active = nullptr;
 
@@ -182,6 +184,7 @@ struct DriveRecorder::State {
         coinsAtStart = save.Coins();
         stepsSincePath = 0;
         cars.clear();
+        car.reset();
         recording = true;
     }
 
@@ -219,6 +222,7 @@ struct DriveRecorder::State {
             drive.frames.push_back(rt.clock().unscaledDeltaTime());
             // The level is set up in its first frame: its cars are known from then on.
             if (drive.frames.size() == 1) {
+                car = Ref<physics_impl::RaycastCar>(playerCar());
                 cars = carsOf(rt);
                 for (SceneObject* c : cars) drive.header.cars.push_back(c->path());
             }
@@ -240,8 +244,8 @@ struct DriveRecorder::State {
 
     void afterStep() {
         if (!recording) return;
-        physics_impl::RaycastCar* car = playerCar();
-        drive.steps.push_back(car ? inputOf(*car) : replay::DriverInput{});
+        physics_impl::RaycastCar* driven = car.wasSet() ? car.get() : playerCar();
+        drive.steps.push_back(driven ? inputOf(*driven) : replay::DriverInput{});
         if (++stepsSincePath < replay::kPathEvery) return;
         stepsSincePath = 0;
         std::vector<float> sample;
