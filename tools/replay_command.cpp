@@ -14,12 +14,17 @@ int replayMain(const std::vector<std::string>& argsIn) {
     std::vector<std::string> args = argsIn;
     const std::string content = contentDir(args);
     const bool verify = takeFlag(args, "--verify");
-    if (args.size() != 1 || args.front().rfind("--", 0) == 0) {
-        std::fprintf(stderr, "replay: expected one replay file%s%s\n", args.empty() ? "" : ", got ",
+    if (args.empty() || args.front().rfind("--", 0) == 0) {
+        std::fprintf(stderr, "replay: expected a replay file first%s%s\n", args.empty() ? "" : ", got ",
                      args.empty() ? "" : args.front().c_str());
         return 2;
     }
     const std::string file = args.front();
+    args.erase(args.begin());
+    if (verify && !args.empty()) {
+        std::fprintf(stderr, "replay: unknown argument '%s'\n", args.front().c_str());
+        return 2;
+    }
     replay::Replay r;
     std::string error;
     if (!replay::readFile(file, r, error)) {
@@ -28,7 +33,7 @@ int replayMain(const std::vector<std::string>& argsIn) {
     }
     if (!verify) {
         if (WindowReplay play = windowReplay()) {
-            const int code = play(r, content);
+            const int code = play(r, content, args);
             if (code >= 0) return code;
         }
         std::fprintf(stderr, "replay: no display to watch %s on; --verify plays it headless\n", file.c_str());
@@ -51,7 +56,8 @@ int replayMain(const std::vector<std::string>& argsIn) {
 }
 
 [[maybe_unused]] const bool registered =
-    registerCommand({"replay", "FILE [--verify] [--content DIR]",
+    registerCommand({"replay", "FILE [--verify] [--content DIR] [--camera chase|orbit|trackside] [--speed X] "
+                              "[--width W --height H] [--screenshot-after SECONDS PNG]",
                      "watch a recorded drive in a window; --verify plays it headless and checks its end", &replayMain});
 
 }  // namespace

@@ -83,7 +83,9 @@ private:
 
 // The window host plugs in here when it is built in: it plays `r` in a
 // window and returns the exit code, or -1 when no window can be opened.
-using WindowReplay = int (*)(const replay::Replay& r, const std::string& contentDir);
+// `args` are the options left after the file (window size, camera, speed, a screenshot).
+using WindowReplay = int (*)(const replay::Replay& r, const std::string& contentDir,
+                             const std::vector<std::string>& args);
 bool registerWindowReplay(WindowReplay play);
 WindowReplay windowReplay();
 
