@@ -227,19 +227,30 @@ struct DriveRecorder::State {
                 for (SceneObject* c : cars) drive.header.cars.push_back(c->path());
             }
         }
-        const std::uint64_t loads = rt.screens().loads();
-        if (loads != loadsSeen) {
-            loadsSeen = loads;
-            if (recording) finish(replay::Outcome::Quit);
-            if (rt.screens().activeSceneName() == "Gameplay" && SaveData::instance) begin();
-            return;
-        }
+        if (screenChanged()) return;
         if (!recording) return;
         GameController* gc = GameController::instance.get();
         if (gc && gc->levelWon())
             finish(replay::Outcome::Completed);
         else if (gc && gc->levelLost())
             finish(replay::Outcome::Failed);
+    }
+
+    // A screen switched to since the last look: the drive before it ends, a gameplay visit begins.
+    // Switches happen at a frame's end, or between frames when a host loads a screen itself.
+    bool screenChanged() {
+        engine::Runtime& rt = host.runtime();
+        const std::uint64_t loads = rt.screens().loads();
+        if (loads == loadsSeen) return false;
+        loadsSeen = loads;
+        if (recording) finish(replay::Outcome::Quit);
+        if (rt.screens().activeSceneName() == "Gameplay" && SaveData::instance) begin();
+        return true;
+    }
+
+    void beforeFrame() {
+        screenChanged();
+        inFrame = true;
     }
 
     void afterStep() {
@@ -272,7 +283,7 @@ DriveRecorder::DriveRecorder(HeadlessHost& host, std::string contentDir, std::st
     engine::Runtime& rt = host.runtime();
     s_->loadsSeen = rt.screens().loads();
     State* s = s_.get();
-    rt.beforeFrame = Hooks::chain(s->hooks.beforeFrame, [s] { s->inFrame = true; });
+    rt.beforeFrame = Hooks::chain(s->hooks.beforeFrame, [s] { s->beforeFrame(); });
     rt.afterFrame = Hooks::chain(s->hooks.afterFrame, [s] { s->afterFrame(); });
     rt.afterStep = Hooks::chain(s->hooks.afterStep, [s] { s->afterStep(); });
     State::active = s;
