@@ -19,7 +19,7 @@ namespace tools {
 class DriveRecorder;
 class HeadlessHost;
 
-// The stored setting: 1 shows ghosts (the default), 0 does not.
+// The stored setting (Keys::ghostCars, the pause menu's GHOST button): 1 shows ghosts (the default), 0 does not.
 constexpr const char* kGhostCarsKey = "ghostCars";
 constexpr float kGhostOpacity = 0.4f;
 

@@ -646,6 +646,10 @@ def dialogues():
                label_color=WHITE),
         button("Menu", "MENU", [call(GC, "mainMenu")], pos=(140, -150), size=(240, 72), color=PANEL_LIGHT,
                label_color=WHITE),
+        # The ghost of the level's best run beside the player: on unless turned off here (stored).
+        button("Ghost", "GHOST: ON", [call(f"{p}/PauseMenu/Box/Ghost:GhostSetting", "Toggle")], pos=(0, -228),
+               size=(280, 56), color=PANEL_LIGHT, label_color=WHITE, font=24,
+               extra=[comp("GhostSetting", label=f"{p}/PauseMenu/Box/Ghost/Text:Text")]),
     ], size=(700, 560), extra=[BANNER])
     fuel = panel("FuelPanel", [
         text("Title", "OUT OF FUEL", size=(600, 80), pos=(0, 120), font=50, color=BAD),
