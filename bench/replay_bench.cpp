@@ -10,6 +10,8 @@
 //                  largest of the game's drives.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -124,4 +126,55 @@ THROTTLE_GOAL(replay_size) {
                fmt(kb) + " KB per minute of driving (the largest, " + g.worstDrive + ", of " +
                    std::to_string(g.drives) + " drives)" + (same ? "" : " (the game was not played through)"),
                "<= 50 KB", same && kb <= 50);
+}
+
+// render_frame with a ghost: the window replays takedown 1 as the autoplay drove it, on High at
+// 1280 x 720 under Xvfb, with a ghost of the same drive half a second ahead of the car shown and
+// hidden in turns of 15 frames; each frame's whole work, uncapped, sorted into the two.
+THROTTLE_GOAL(render_frame_ghost) {
+    const std::string name = "render_frame_ghost";
+    const std::string target = "with a ghost <= 1.05x without, High, the same run";
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+        reportGoal(name, "not measured: xvfb-run is not installed", target, false);
+        return;
+    }
+    tools::TempDir dir("throttle-ghost-bench");
+    const std::string bin = std::string(THROTTLE_BINARY_DIR) + "/bin/throttle";
+    const std::string content = std::string(THROTTLE_SOURCE_DIR) + "/content";
+    auto run = [](const std::string& cmd) {
+        std::string out;
+        if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
+            char buf[512];
+            while (fgets(buf, sizeof buf, p)) out += buf;
+            pclose(p);
+        }
+        return out;
+    };
+    run("'" + bin + "' autoplay --quiet --levels 1 --chase 0 --content '" + content + "' --record '" + dir.path() +
+        "'");
+    const std::string file = dir.path() + "/takedown_01.replay";
+    if (!std::filesystem::exists(file)) {
+        reportGoal(name, "not measured: the autoplay recorded no drive of takedown 1", target, false);
+        return;
+    }
+    const std::string out =
+        run("xvfb-run -a -s '-screen 0 1280x720x24' env SDL_AUDIODRIVER=dummy '" + bin + "' replay '" + file +
+            "' --content '" + content + "' --width 1280 --height 720 --graphics high --ghost-frame-report 20");
+    double with = 0, without = 0;
+    std::size_t nWith = 0, nWithout = 0;
+    const std::size_t at = out.find("ghost frames: ");
+    if (at == std::string::npos ||
+        std::sscanf(out.c_str() + at,
+                    "ghost frames: median %lf ms with a ghost over %zu frames, %lf ms without over %zu", &with, &nWith,
+                    &without, &nWithout) != 4) {
+        reportGoal(name, "not measured: no frame report (" + out.substr(0, out.find('\n')) + ")", target, false);
+        return;
+    }
+    const bool same = nWith >= 30 && nWithout >= 30 && with > 0 && without > 0;
+    const double ratio = without > 0 ? with / without : 0;
+    reportGoal(name,
+               fmt(ratio) + "x (" + fmt(with) + " ms with a ghost over " + std::to_string(nWith) + " frames, " +
+                   fmt(without) + " ms without over " + std::to_string(nWithout) + ", takedown 1 at 1280x720 on High)" +
+                   (same ? "" : " (too few frames on a side)"),
+               target, same && ratio <= 1.05);
 }

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -22,6 +23,7 @@
 #include "platform/ui_widgets.h"
 #include "replay/replay_file.h"
 #include "tools/command.h"
+#include "tools/ghost_car.h"
 #include "tools/headless_host.h"
 #include "tools/replay_session.h"
 
@@ -134,7 +136,42 @@ struct Viewer {
         mouseX = x, mouseY = y;
     }
 
+    // The ghost's frame measurement: a ghost of the drive a little ahead of the car, shown and hidden
+    // in turns of 15 frames, each frame's whole work (input, game, drawing, swap) timed from the last.
+    SceneObject* ghost = nullptr;
+    double reportAfter = -1, played = 0;
+    std::chrono::steady_clock::time_point last;
+    std::vector<double> withGhost, without;
+    long frames = 0;
+
+    void measureGhost(float dt) {
+        const auto now = std::chrono::steady_clock::now();
+        if (frames > 0) {
+            const double ms = std::chrono::duration<double, std::milli>(now - last).count();
+            (ghost->activeSelf() ? withGhost : without).push_back(ms);
+        }
+        last = now;
+        ++frames;
+        played += dt;
+        if (played >= reportAfter || play.done()) {
+            auto median = [](std::vector<double> v) {
+                if (v.empty()) return 0.0;
+                std::sort(v.begin(), v.end());
+                return v[v.size() / 2];
+            };
+            std::printf("ghost frames: median %.3f ms with a ghost over %zu frames, %.3f ms without over %zu\n",
+                        median(withGhost), withGhost.size(), median(without), without.size());
+            std::fflush(stdout);
+            if (services().app) services().app->quit();
+        }
+        Vector3 p;
+        Quaternion q;
+        if (tools::ghostPoseAt(r, static_cast<double>(play.steps() + 25), p, q)) ghost->setPositionAndRotation(p, q);
+        ghost->setActive((frames / 15) % 2 == 1);
+    }
+
     void frame(float dt) {
+        if (ghost) measureGhost(dt);
         readInput();
         if (!paused) {
             owed += static_cast<double>(dt) * speed;
@@ -201,6 +238,9 @@ int watchReplay(const replay::Replay& r, const std::string& content, const std::
         w.screenshotFile = args.front();
         args.erase(args.begin());
     }
+    const std::string ghostReport = takeOption(args, "--ghost-frame-report");
+    const std::string graphics = takeOption(args, "--graphics");
+    if (!graphics.empty()) w.graphics = graphics == "low" ? 1 : graphics == "medium" ? 3 : 4;
     const View first = cameraName == "orbit" ? View::Orbit : cameraName == "trackside" ? View::Trackside : View::Chase;
     if (cameraName != "chase" && first == View::Chase) {
         std::fprintf(stderr, "replay: --camera takes chase, orbit or trackside, not '%s'\n", cameraName.c_str());
@@ -226,6 +266,16 @@ int watchReplay(const replay::Replay& r, const std::string& content, const std::
     Viewer viewer{host, r, play};
     viewer.setUp(first);
     viewer.speed = std::clamp(speed, 0.25f, 4.0f);
+    if (!ghostReport.empty()) {
+        const SceneObject* car = viewer.followed;
+        viewer.ghost = car ? tools::makeGhost(host.runtime().world(), *car) : nullptr;
+        if (!viewer.ghost) {
+            std::fprintf(stderr, "replay: the drive's car draws nothing to copy for a ghost\n");
+            return 2;
+        }
+        viewer.reportAfter = std::atof(ghostReport.c_str());
+        w.fpsCap = 0;  // the frame's work, not the cap's wait
+    }
     return runWindow(host.runtime(), w, {}, [&](float dt) { viewer.frame(dt); });
 }
 

@@ -63,6 +63,15 @@ bool copyLooks(engine::World& world, const SceneObject& from, SceneObject& to) {
 }
 }  // namespace
 
+SceneObject* makeGhost(engine::World& world, const SceneObject& car) {
+    SceneObject* ghost = world.createObject("Ghost");
+    // Built hidden: a renderer enabled before its model is named would look for no file.
+    ghost->setActive(false);
+    if (copyLooks(world, car, *ghost)) return ghost;
+    ghost->destroy();
+    return nullptr;
+}
+
 struct GhostCar::State {
     HeadlessHost& host;
     std::string contentDir, replays;
@@ -119,14 +128,12 @@ struct GhostCar::State {
             raced.reset();
             return;
         }
-        ghost = world.createObject("Ghost");
-        if (!copyLooks(world, *car, *ghost)) {
-            ghost->destroy();
-            ghost = nullptr;
+        ghost = makeGhost(world, *car);
+        if (!ghost) {
             raced.reset();
             return;
         }
-        ghost->setActive(false);  // until its first pose
+        // Hidden until its first pose.
         host.log().info("ghost: " + raced->header.level + " raced against its run of " +
                         std::to_string(static_cast<int>(raced->header.seconds)) + " s");
     }

@@ -13,6 +13,9 @@
 #include "replay/replay_file.h"
 
 class SceneObject;
+namespace engine {
+class World;
+}
 
 namespace tools {
 
@@ -41,6 +44,11 @@ private:
     struct State;
     std::unique_ptr<State> s_;
 };
+
+// A see-through copy of what `car` draws, as a new root object "Ghost" of
+// `world` (model renderers only, casting no shadow), hidden until shown;
+// null when the car draws nothing.
+SceneObject* makeGhost(engine::World& world, const SceneObject& car);
 
 // The ghost's pose `step` physics steps into drive `r`, from its path samples (the player's car); false before any.
 bool ghostPoseAt(const replay::Replay& r, double step, Vector3& position, Quaternion& rotation);

@@ -56,8 +56,9 @@ int replayMain(const std::vector<std::string>& argsIn) {
 }
 
 [[maybe_unused]] const bool registered =
-    registerCommand({"replay", "FILE [--verify] [--content DIR] [--camera chase|orbit|trackside] [--speed X] "
-                              "[--width W --height H] [--screenshot-after SECONDS PNG]",
+    registerCommand({"replay",
+                     "FILE [--verify] [--content DIR] [--camera chase|orbit|trackside] [--speed X] "
+                     "[--width W --height H] [--screenshot-after SECONDS PNG]",
                      "watch a recorded drive in a window; --verify plays it headless and checks its end", &replayMain});
 
 }  // namespace

@@ -421,6 +421,7 @@ bool Playback::next() {
 
 bool Playback::done() const { return s_->frame >= s_->r.frames.size(); }
 std::size_t Playback::frame() const { return s_->frame; }
+std::size_t Playback::steps() const { return s_->step; }
 const std::string& Playback::strayed() const { return s_->strayed; }
 
 replay::Header Playback::endState() const {

@@ -71,6 +71,8 @@ public:
     bool next();
     bool done() const;
     std::size_t frame() const;
+    // Physics steps played so far.
+    std::size_t steps() const;
     // The first step at which a car was away from its recorded path, empty while none was.
     const std::string& strayed() const;
     // The end state reached so far.

@@ -58,7 +58,9 @@ replay::Replay drive(const replay::Replay* ghost, tools::TempDir& folder, SceneO
     EXPECT_TRUE(bot.playLevel(2, 0).completed);
     replay::Replay out;
     EXPECT_FALSE(recorder.written().empty());
-    if (!recorder.written().empty()) EXPECT_TRUE(replay::readFile(recorder.written().back(), out, error)) << error;
+    if (!recorder.written().empty()) {
+        EXPECT_TRUE(replay::readFile(recorder.written().back(), out, error)) << error;
+    }
     return out;
 }
 
