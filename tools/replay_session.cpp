@@ -103,6 +103,18 @@ std::vector<SceneObject*> carsOf(engine::Runtime& rt) {
     return out;
 }
 
+// The cars' final poses: where they stand at the outcome, or, for a drive
+// left for another screen (its cars gone with it), at the last path sample.
+std::vector<replay::Pose> endPoses(const std::vector<Ref<SceneObject>>& cars, const std::vector<replay::Pose>& last,
+                                   replay::Outcome outcome) {
+    std::vector<replay::Pose> out;
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        const SceneObject* c = cars[i].get();
+        out.push_back(c && outcome != replay::Outcome::Quit ? poseOf(*c) : i < last.size() ? last[i] : replay::Pose{});
+    }
+    return out;
+}
+
 // Hooks of the runtime, each calling the one it replaced first (a bot or bench may hold them too).
 struct Hooks {
     engine::Runtime& rt;
@@ -142,7 +154,10 @@ struct DriveRecorder::State {
     Replay drive;
     int coinsAtStart = 0;
     std::uint32_t stepsSincePath = 0;
-    std::vector<SceneObject*> cars;
+    // The level's cars, known from its first frame on; a car may go before the drive ends.
+    std::vector<Ref<SceneObject>> cars;
+    // Their poses at the last path sample: a drive left for another screen ends there, its cars gone.
+    std::vector<replay::Pose> lastPoses;
     // The player's car, known from the level's first frame on.
     Ref<physics_impl::RaycastCar> car;
     DriveRecorder* owner = nullptr;
@@ -184,6 +199,7 @@ struct DriveRecorder::State {
         coinsAtStart = save.Coins();
         stepsSincePath = 0;
         cars.clear();
+        lastPoses.clear();
         car.reset();
         recording = true;
     }
@@ -195,8 +211,7 @@ struct DriveRecorder::State {
         hd.seconds = 0;
         for (float f : drive.frames) hd.seconds += f;
         hd.coins = SaveData::instance ? SaveData::instance->Coins() - coinsAtStart : 0;
-        hd.finalPoses.clear();
-        for (SceneObject* c : cars) hd.finalPoses.push_back(poseOf(*c));
+        hd.finalPoses = endPoses(cars, lastPoses, outcome);
         // A level file that cannot be read makes a replay nothing could check.
         if (!hd.levelFile.empty() && hd.levelHash.empty()) return;
         std::string error;
@@ -223,8 +238,11 @@ struct DriveRecorder::State {
             // The level is set up in its first frame: its cars are known from then on.
             if (drive.frames.size() == 1) {
                 car = Ref<physics_impl::RaycastCar>(playerCar());
-                cars = carsOf(rt);
-                for (SceneObject* c : cars) drive.header.cars.push_back(c->path());
+                for (SceneObject* c : carsOf(rt)) {
+                    cars.emplace_back(c);
+                    drive.header.cars.push_back(c->path());
+                }
+                lastPoses.assign(cars.size(), replay::Pose{});
             }
         }
         if (screenChanged()) return;
@@ -261,8 +279,10 @@ struct DriveRecorder::State {
         stepsSincePath = 0;
         std::vector<float> sample;
         sample.reserve(cars.size() * replay::kPathFloats);
-        for (SceneObject* c : cars) {
-            const replay::Pose p = poseOf(*c);
+        for (std::size_t i = 0; i < cars.size(); ++i) {
+            const SceneObject* c = cars[i].get();
+            const replay::Pose p = c ? poseOf(*c) : replay::Pose{};
+            lastPoses[i] = p;
             sample.insert(sample.end(), std::begin(p.position), std::end(p.position));
             sample.insert(sample.end(), std::begin(p.rotation), std::end(p.rotation));
         }
@@ -309,7 +329,8 @@ struct Playback::State {
     std::optional<Hooks> hooks;
     std::size_t frame = 0, step = 0, pathSample = 0, press = 0;
     std::uint32_t stepsSincePath = 0;
-    std::vector<SceneObject*> cars;
+    std::vector<Ref<SceneObject>> cars;
+    std::vector<replay::Pose> lastPoses;
     std::string strayed;
     int coinsAtStart = 0;
     bool started = false;
@@ -339,11 +360,13 @@ struct Playback::State {
         stepsSincePath = 0;
         if (pathSample >= r.path.size()) return;
         const std::vector<float>& want = r.path[pathSample++];
+        for (std::size_t c = 0; c < cars.size(); ++c)
+            if (const SceneObject* o = cars[c].get()) lastPoses[c] = poseOf(*o);
         if (!strayed.empty()) return;
         for (std::size_t c = 0; c < cars.size() && (c + 1) * replay::kPathFloats <= want.size(); ++c) {
-            const Vector3 p = cars[c]->position();
+            const float* p = lastPoses[c].position;
             const float* at = &want[c * replay::kPathFloats];
-            const float dx = p.x - at[0], dy = p.y - at[1], dz = p.z - at[2];
+            const float dx = p[0] - at[0], dy = p[1] - at[1], dz = p[2] - at[2];
             if (dx == 0 && dy == 0 && dz == 0) continue;
             char line[256];
             std::snprintf(line, sizeof line, "step %zu (%.2f s): %s was %.6f m from its recorded path", step,
@@ -410,10 +433,14 @@ bool Playback::next() {
     ++s.frame;
     if (s.frame == 1) {
         // The same cars as the drive, by their paths.
-        for (const std::string& path : s.r.header.cars) s.cars.push_back(s.host.runtime().world().find(path));
-        s.cars.erase(std::remove(s.cars.begin(), s.cars.end(), nullptr), s.cars.end());
-        if (s.cars.size() != s.r.header.cars.size() && s.strayed.empty())
-            s.strayed = "frame 1: the level has " + std::to_string(s.cars.size()) + " of the drive's " +
+        std::size_t found = 0;
+        for (const std::string& path : s.r.header.cars) {
+            s.cars.emplace_back(s.host.runtime().world().find(path));
+            found += s.cars.back().get() != nullptr;
+        }
+        s.lastPoses.assign(s.cars.size(), replay::Pose{});
+        if (found != s.r.header.cars.size() && s.strayed.empty())
+            s.strayed = "frame 1: the level has " + std::to_string(found) + " of the drive's " +
                         std::to_string(s.r.header.cars.size()) + " cars";
     }
     return true;
@@ -433,8 +460,7 @@ replay::Header Playback::endState() const {
     h.seconds = 0;
     for (std::size_t i = 0; i < s_->frame; ++i) h.seconds += s_->r.frames[i];
     h.coins = SaveData::instance ? SaveData::instance->Coins() - s_->coinsAtStart : 0;
-    h.finalPoses.clear();
-    for (SceneObject* c : s_->cars) h.finalPoses.push_back(poseOf(*c));
+    h.finalPoses = endPoses(s_->cars, s_->lastPoses, h.outcome);
     return h;
 }
 

@@ -2,6 +2,7 @@
 // same end, bit for bit; a replay the content no longer fits is refused.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -116,6 +117,46 @@ TEST_F(ReplayVerifyTest, AVehicleTheGameNoLongerHasIsRefused) {
     const tools::PlaybackResult played = tools::verifyReplay(r, kContent);
     EXPECT_FALSE(played.loaded);
     EXPECT_EQ(played.error, "it was driven with vehicle 99 (Car99), which the game no longer has");
+}
+
+}  // namespace
+
+namespace {
+
+// A free drive has no level and no outcome: it is kept when the player leaves it, and plays back as driven.
+TEST(ReplayFreeDriveTest, AFreeDriveLeftForTheMenuIsKeptAndPlaysBack) {
+    tools::TempDir folder("throttle-free-drive");
+    replay::Replay r;
+    {
+        tools::HostOptions o;
+        o.contentDirs = {kContent};
+        o.console = tools::HostOptions::Console::Quiet;
+        tools::HeadlessHost host(std::move(o));
+        tools::DriveRecorder recorder(host, kContent, folder.path(), tools::DriveRecorder::Keep::EveryDrive);
+        ASSERT_TRUE(host.launch());
+        host.frame();
+        host.prefs().setInt("Mode", 3);
+        ASSERT_TRUE(host.load("Gameplay"));
+        auto& in = host.runtime().input();
+        for (int i = 0; i < 300; ++i) {
+            in.setAxis("Vertical", i < 200 ? 1.0f : -0.5f);
+            in.setAxis("Horizontal", i > 60 && i < 120 ? 0.7f : 0.0f);
+            host.frame();
+        }
+        ASSERT_TRUE(host.load("MainMenu"));
+        host.frame();
+        ASSERT_EQ(recorder.written().size(), 1u) << ::testing::PrintToString(recorder.errors());
+        std::string error;
+        ASSERT_TRUE(replay::readFile(recorder.written().front(), r, error)) << error;
+    }
+    EXPECT_EQ(r.header.level, "free drive");
+    EXPECT_EQ(r.header.levelFile, "");
+    EXPECT_EQ(r.header.outcome, replay::Outcome::Quit);
+    ASSERT_FALSE(r.header.finalPoses.empty());
+    EXPECT_GT(std::abs(r.header.finalPoses[0].position[2] + 20), 5.0f) << "the car drove off from its spawn";
+    const tools::PlaybackResult played = tools::verifyReplay(r, kContent);
+    ASSERT_TRUE(played.loaded) << played.error;
+    EXPECT_TRUE(played.matched) << played.report;
 }
 
 }  // namespace
