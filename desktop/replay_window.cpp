@@ -101,8 +101,17 @@ struct Viewer {
         rect->anchorMin = rect->anchorMax = {0.5f, 1.0f};
         rect->pivot = {0.5f, 1.0f};
         rect->anchoredPosition = {0, -166};
-        rect->sizeDelta = {1100, 40};
-        caption = label->addComponent<Text>();
+        rect->sizeDelta = {700, 64};  // fits the 720 units of a window held upright, on two lines
+        // A dark band under the text, so it reads over the sky and the road alike; presses go through it.
+        auto* band = label->addComponent<Image>();
+        band->color = {0.05f, 0.06f, 0.09f, 0.7f};
+        band->raycastTarget = false;
+        SceneObject* words = world.createObject("Text", label);
+        auto* fill = words->addComponent<RectTransform>();
+        fill->anchorMin = {0, 0};
+        fill->anchorMax = {1, 1};
+        fill->sizeDelta = {0, 0};
+        caption = words->addComponent<Text>();
         caption->fontSize = 22;
         caption->color = {1, 0.85f, 0.2f, 1};
     }
@@ -188,7 +197,7 @@ struct Viewer {
         aim();
         char text[200];
         std::snprintf(text, sizeof text,
-                      "REPLAY  %s  %.2gx  camera: %s%s   [C] camera  [Space] pause  [.] step  [-/+] speed",
+                      "REPLAY  %s  %.2gx  camera: %s%s\n[C] camera  [Space] pause  [.] step  [-/+] speed",
                       r.header.level.c_str(), static_cast<double>(speed), viewName(view),
                       play.done() ? "  - THE END"
                       : paused    ? "  - PAUSED"
