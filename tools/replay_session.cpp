@@ -160,6 +160,10 @@ struct DriveRecorder::State {
     std::vector<replay::Pose> lastPoses;
     // The player's car, known from the level's first frame on.
     Ref<physics_impl::RaycastCar> car;
+    // The same, checked once a frame: nothing is destroyed before a frame's end, so the steps
+    // of the next frame read it without asking its handle every step.
+    physics_impl::RaycastCar* carNow = nullptr;
+    bool carKnown = false;
     DriveRecorder* owner = nullptr;
     static inline State* active = nullptr;
 
@@ -201,6 +205,8 @@ struct DriveRecorder::State {
         cars.clear();
         lastPoses.clear();
         car.reset();
+        carNow = nullptr;
+        carKnown = false;
         recording = true;
     }
 
@@ -243,7 +249,9 @@ struct DriveRecorder::State {
                     drive.header.cars.push_back(c->path());
                 }
                 lastPoses.assign(cars.size(), replay::Pose{});
+                carKnown = true;
             }
+            carNow = car.get();
         }
         if (screenChanged()) return;
         if (!recording) return;
@@ -273,7 +281,7 @@ struct DriveRecorder::State {
 
     void afterStep() {
         if (!recording) return;
-        physics_impl::RaycastCar* driven = car.wasSet() ? car.get() : playerCar();
+        physics_impl::RaycastCar* driven = carKnown ? carNow : playerCar();
         drive.steps.push_back(driven ? inputOf(*driven) : replay::DriverInput{});
         if (++stepsSincePath < replay::kPathEvery) return;
         stepsSincePath = 0;
