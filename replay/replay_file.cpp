@@ -16,7 +16,7 @@ constexpr char kMagic[4] = {'T', 'R', 'P', 'L'};
 // Far above any real drive (an hour of steps is 180 000): a length beyond it is a garbled file.
 constexpr std::uint64_t kMaxCount = 50'000'000;
 
-std::uint32_t crc32(std::string_view bytes) {
+std::uint32_t crcOf(std::string_view bytes) {
     static const std::array<std::uint32_t, 256> table = [] {
         std::array<std::uint32_t, 256> t{};
         for (std::uint32_t i = 0; i < 256; ++i) {
@@ -191,6 +191,10 @@ bool headerFrom(const nlohmann::json& j, Header& h, std::string& error) {
             h.start.push_back(std::move(s));
         }
         h.stepRemainder = j.at("stepRemainder").get<double>();
+        if (!(h.stepRemainder >= 0 && h.stepRemainder < 1)) {
+            error = "its header is not a replay's: stepRemainder is out of range";
+            return false;
+        }
         const auto& end = j.at("end");
         const std::string outcome = end.at("outcome").get<std::string>();
         if (outcome == outcomeName(Outcome::Completed))
@@ -219,6 +223,8 @@ bool headerFrom(const nlohmann::json& j, Header& h, std::string& error) {
 }
 
 }  // namespace
+
+std::uint32_t checksum(std::string_view bytes) { return crcOf(bytes); }
 
 std::string_view outcomeName(Outcome o) {
     switch (o) {
@@ -258,7 +264,7 @@ std::string encode(const Replay& r) {
     for (const auto& sample : r.path)
         for (std::size_t i = 0; i < r.header.cars.size() * kPathFloats; ++i)
             w.f32(i < sample.size() ? sample[i] : 0.0f);
-    w.u32(crc32(w.out));
+    w.u32(crcOf(w.out));
     return w.out;
 }
 
@@ -287,7 +293,7 @@ bool decode(std::string_view bytes, Replay& out, std::string& error) {
     }
     Reader tail(bytes.substr(bytes.size() - 4));
     tail.u32(stored);
-    if (crc32(bytes.substr(0, bytes.size() - 4)) != stored) {
+    if (crcOf(bytes.substr(0, bytes.size() - 4)) != stored) {
         error = "it is truncated or damaged (its checksum does not match)";
         return false;
     }
@@ -306,13 +312,24 @@ bool decode(std::string_view bytes, Replay& out, std::string& error) {
     std::uint64_t n = 0;
     std::vector<std::uint32_t> column;
     if (!in.count(n) || !in.runs(n, column)) return broken("frames");
-    for (std::uint32_t v : column) r.frames.push_back(std::bit_cast<float>(v));
+    // What the game can have recorded: a frame of 0 to a second of real time (the runtime takes at most a third).
+    for (std::uint32_t v : column) {
+        const float f = std::bit_cast<float>(v);
+        if (!(f >= 0 && f <= 1)) return broken("frames");
+        r.frames.push_back(f);
+    }
     if (!in.count(n)) return broken("steps");
     r.steps.resize(n);
     float DriverInput::*fields[] = {&DriverInput::throttle, &DriverInput::brake, &DriverInput::steer};
+    // Inputs within their ranges (throttle and brake 0..1, steering -1..1): anything else drives no car.
     for (auto field : fields) {
         if (!in.runs(n, column)) return broken("steps");
-        for (std::size_t i = 0; i < n; ++i) r.steps[i].*field = std::bit_cast<float>(column[i]);
+        const float low = field == &DriverInput::steer ? -1.0f : 0.0f;
+        for (std::size_t i = 0; i < n; ++i) {
+            const float v = std::bit_cast<float>(column[i]);
+            if (!(v >= low && v <= 1)) return broken("steps");
+            r.steps[i].*field = v;
+        }
     }
     if (!in.runs(n, column)) return broken("steps");
     for (std::size_t i = 0; i < n; ++i) r.steps[i].handbrake = column[i] != 0;

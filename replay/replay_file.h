@@ -88,6 +88,8 @@ struct Replay {
 };
 
 std::string encode(const Replay& r);
+// The CRC-32 (zlib's polynomial) that closes a file, of the bytes before it.
+std::uint32_t checksum(std::string_view bytes);
 // False, with `error` set to one sentence, when the bytes are not a whole
 // replay of a version this build reads.
 bool decode(std::string_view bytes, Replay& out, std::string& error);

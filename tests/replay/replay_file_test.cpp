@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <tuple>
 
 #include "replay/level_identity.h"
 #include "replay/replay_store.h"
@@ -88,6 +90,27 @@ TEST(ReplayFileTest, AFileThatIsNotAWholeReplayOfThisVersionIsOneClearError) {
         {"a later format", later, "it was written in replay format 2 by a later version of the game"},
         {"format 0", with(4, 0), "its format version is 0"},
     };
+    // Values no game records, under a good checksum: a frame of minus a second, full steering and then some.
+    auto written = [](replay::Replay r) { return replay::encode(r); };
+    replay::Replay odd = sample();
+    odd.frames[3] = -1;
+    const std::string negativeFrame = written(odd);
+    odd = sample();
+    odd.steps[7].steer = 1.5f;
+    const std::string overSteered = written(odd);
+    odd = sample();
+    odd.steps[7].throttle = std::nanf("");
+    const std::string nanThrottle = written(odd);
+    for (const auto& [what, bytes, says] :
+         {std::tuple{"a negative frame", negativeFrame, "its frames cannot be read"},
+          std::tuple{"steering past full lock", overSteered, "its steps cannot be read"},
+          std::tuple{"a throttle that is no number", nanThrottle, "its steps cannot be read"}}) {
+        SCOPED_TRACE(what);
+        replay::Replay out;
+        std::string error;
+        EXPECT_FALSE(replay::decode(bytes, out, error));
+        EXPECT_EQ(error, says);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         replay::Replay out = sample();
@@ -101,6 +124,40 @@ TEST(ReplayFileTest, AFileThatIsNotAWholeReplayOfThisVersionIsOneClearError) {
     std::string error;
     EXPECT_FALSE(replay::readFile("/nonexistent/x.replay", out, error));
     EXPECT_EQ(error, "/nonexistent/x.replay: cannot be opened");
+}
+
+// Bytes that pass the checksum but were never written by the game (a tool's bug, a crafted
+// file): each is read or refused, and nothing reads outside them.
+TEST(ReplayFileTest, ABodyGarbledUnderAGoodChecksumIsReadOrRefusedSafely) {
+    const std::string good = replay::encode(sample());
+    std::mt19937 dice(31);
+    int refused = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string b = good.substr(0, good.size() - 4);
+        const int edits = 1 + static_cast<int>(dice() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = 8 + dice() % (b.size() - 8);
+            switch (dice() % 3) {
+                case 0:
+                    b[at] = static_cast<char>(dice());
+                    break;
+                case 1:
+                    b.erase(at, 1 + dice() % 16);
+                    break;
+                default:
+                    b.insert(at, std::string(1 + dice() % 8, static_cast<char>(0xFF)));
+            }
+        }
+        const std::uint32_t crc = replay::checksum(b);
+        for (int k = 0; k < 4; ++k) b.push_back(static_cast<char>((crc >> (8 * k)) & 0xFF));
+        replay::Replay out;
+        std::string error;
+        if (!replay::decode(b, out, error)) {
+            ++refused;
+            EXPECT_FALSE(error.empty());
+        }
+    }
+    EXPECT_GT(refused, 2500);
 }
 
 TEST(ReplayFileTest, ALevelsIdentityFollowsItsFileAndThePrefabsItPlaces) {
