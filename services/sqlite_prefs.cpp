@@ -120,6 +120,13 @@ bool SqlitePrefs::allSaved() const {
     return queued_.empty() && tail_.load() == head_ && !absorbing_ && unsaved_ == 0;
 }
 
+std::uint64_t SqlitePrefs::framesSaved() const {
+    if (!writer_.joinable()) return 0;
+    // Frames that handed nothing over are saved once the frames before them are.
+    const std::uint64_t saved = savedFrame_.load(std::memory_order_acquire);
+    return saved >= lastChange_ && !spilling_ && head_ == handedOver_ ? frames_ : saved;
+}
+
 double SqlitePrefs::now() const { return options_.clock(); }
 
 // ---- the main thread's table -------------------------------------------
@@ -293,7 +300,9 @@ void SqlitePrefs::publishSpill() {
         std::lock_guard lock(mutex_);
         queued_.push_back({spillAt_, std::move(overflow_)});
         published_.store(head_);
+        publishedFrame_.store(frames_);
         handedOver_ = head_;
+        lastChange_ = frames_;
         wake = writerIdle_.load();
     }
     spilling_ = false;
@@ -314,6 +323,7 @@ void SqlitePrefs::wakeWriter() {
 }
 
 void SqlitePrefs::flush() {
+    ++frames_;
     if (!writer_.joinable()) return;
     publish();
     {
@@ -469,6 +479,7 @@ void SqlitePrefs::run() {
         }
         const std::uint64_t ticket = flushWanted_;
         const bool stopping = stop_;
+        const std::uint64_t frame = publishedFrame_.load(std::memory_order_acquire);
         const std::uint64_t head = published_.load(std::memory_order_acquire);
         taken.swap(queued_);
         absorbing_ = true;
@@ -491,9 +502,11 @@ void SqlitePrefs::run() {
             lastCommit_ = started;
             commit();
         }
+        if (writerDirty_.empty()) savedFrame_.store(frame, std::memory_order_release);
         if (urgent)
             checkpoint(true);
-        else if (walPages_ >= options_.checkpointPages)
+        else if (walPages_ >= options_.checkpointPages ||
+                 (walPages_ > 0 && started >= lastCheckpoint_ + options_.checkpointInterval))
             checkpoint(false);
 
         taken.clear();
@@ -514,14 +527,38 @@ void SqlitePrefs::run() {
 }
 
 bool SqlitePrefs::commit() {
+    std::string why;
+    int rc = tryCommit(why);
+    // A full disk: the log cannot grow. A checkpoint lets the next commit
+    // write the log from its start, in the space the file already holds, so
+    // the frames need not wait for the next pause to be saved.
+    if ((rc & 0xff) == SQLITE_FULL) {
+        checkpoint(false, true);
+        rc = tryCommit(why);
+    }
+    if (rc == SQLITE_OK) {
+        commits_.fetch_add(1);
+        if (failing_) writerLine(false, "save store: saving to " + path_ + " works again");
+        failing_ = false;
+        return true;
+    }
+    failedCommits_.fetch_add(1);
+    // One line when saving starts failing, not one every tenth of a second.
+    if (!failing_)
+        writerLine(true, "save store: cannot save progress to " + path_ + " (" + why + "); will keep trying");
+    failing_ = true;
+    return false;
+}
+
+int SqlitePrefs::tryCommit(std::string& why) {
     if (!db_ && retrying_ && (db_ = reopen()) && !prepareStatements()) {
         statements_.reset();
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
     if (!statements_ || !statements_->upsert) {
-        failedCommits_.fetch_add(1);
-        return false;
+        why = "cannot open the file";
+        return SQLITE_CANTOPEN;
     }
     Statements& s = *statements_;
     auto step = [](sqlite3_stmt* st) {
@@ -548,31 +585,36 @@ bool SqlitePrefs::commit() {
     if (ok) {
         for (std::uint32_t id : writerDirty_) writerValues_[id].dirty = false;
         writerDirty_.clear();
-        commits_.fetch_add(1);
-        if (failing_) writerLine(false, "save store: saving to " + path_ + " works again");
-        failing_ = false;
-        return true;
+        return SQLITE_OK;
     }
-    std::string why = sqlite3_errmsg(db_);
+    // Read before the rollback, which would replace them.
+    const int rc = sqlite3_extended_errcode(db_);
+    const int err = sqlite3_system_errno(db_);
+    why = sqlite3_errmsg(db_);
+    if (err != 0 && (rc & 0xff) != SQLITE_BUSY) why += std::string(": ") + std::strerror(err);
     if (sqlite3_get_autocommit(db_) == 0) step(s.rollback);
-    failedCommits_.fetch_add(1);
-    // One line when saving starts failing, not one every tenth of a second.
-    if (!failing_)
-        writerLine(true, "save store: cannot save progress to " + path_ + " (" + why + "); will keep trying");
-    failing_ = true;
-    return false;
+    return rc == SQLITE_OK ? SQLITE_ERROR : rc;
 }
 
-void SqlitePrefs::checkpoint(bool truncate) {
+void SqlitePrefs::checkpoint(bool truncate, bool quiet) {
     if (!db_) return;
     int logPages = 0, copied = 0;
     int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, truncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE,
                                        &logPages, &copied);
     if (rc != SQLITE_OK) {
-        writerLine(true, "save store: cannot sync " + path_ + " (" + sqlite3_errmsg(db_) + ")");
+        // Saving goes on without it; the next one is tried a moment later.
+        lastCheckpoint_ = now();
+        if (!quiet && !syncFailing_) {
+            std::string why = sqlite3_errmsg(db_);
+            if (const int err = sqlite3_system_errno(db_)) why += std::string(": ") + std::strerror(err);
+            writerLine(true, "save store: cannot sync " + path_ + " (" + why + ")");
+            syncFailing_ = true;  // one line until a sync works again
+        }
         return;
     }
+    syncFailing_ = false;
     checkpoints_.fetch_add(1);
+    lastCheckpoint_ = now();
     if (truncate || copied >= logPages) walPages_ = 0;
 }
 

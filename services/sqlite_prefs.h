@@ -52,8 +52,11 @@ public:
         // The writer commits at most this often (seconds); a crash loses at
         // most this much of the latest writes.
         double commitInterval = 0.1;
-        // A passive checkpoint runs once the write-ahead log holds this many pages.
+        // A passive checkpoint runs once the write-ahead log holds this many
+        // pages, or has held any for this many seconds: a crash then leaves
+        // a log of seconds of play, which a damaged log loses at worst.
         int checkpointPages = 1000;
+        double checkpointInterval = 1.0;
         // Seconds on any steady scale, read from both threads; tests and
         // benchmarks inject simulated time. Empty: the steady clock.
         std::function<double()> clock;
@@ -112,6 +115,11 @@ public:
     Stats stats() const;
     // Every write handed over so far is committed; exact once flush() returns.
     bool allSaved() const;
+    // How many frames (endFrame and flush calls) have ended so far, and how
+    // many of them are committed whole: a crash of the game from here on
+    // keeps every one of the latter. Main thread; 0 while nothing saves.
+    std::uint64_t framesEnded() const { return frames_; }
+    std::uint64_t framesSaved() const;
 
     // One stored value, of the kind it was last written as.
     using Value = std::variant<int, float, std::string>;
@@ -226,7 +234,10 @@ private:
     // One set: the key turns dirty unless it already holds that value.
     void absorbSet(std::uint32_t id, Kind kind, std::uint32_t bits, std::string_view text);
     bool commit();
-    void checkpoint(bool truncate);
+    // SQLITE_OK, or the failure and why.
+    int tryCommit(std::string& why);
+    // quiet: a failure says nothing (the commit that asked for it will).
+    void checkpoint(bool truncate, bool quiet = false);
     void takeBackup();
     void writerLine(bool error, std::string line);
 
@@ -264,9 +275,12 @@ private:
     std::atomic<bool> hasLines_{false};
     std::atomic<bool> writerIdle_{false};  // set as the writer goes to sleep with nothing to do
     std::uint64_t handedOver_ = 0;         // published_ as this thread last stored it
+    std::uint64_t frames_ = 0;             // frames ended
+    std::uint64_t lastChange_ = 0;         // the last frame that handed anything over
     // Stored by the main thread each frame, read by the writer: a line the
     // main thread only ever writes to.
     alignas(64) std::atomic<std::uint64_t> published_{0};  // cells before this are whole frames
+    std::atomic<std::uint64_t> publishedFrame_{0};         // their frames: stored after published_
     alignas(64) std::atomic<std::uint64_t> tail_{0};       // cells before this the writer has read
     alignas(64) std::vector<Slot> slots_;
     std::uint64_t spillAt_ = 0;         // main: head_ when it began
@@ -293,6 +307,9 @@ private:
     struct Statements;
     std::unique_ptr<Statements> statements_;
 
+    double lastCheckpoint_ = 0;
+    bool syncFailing_ = false;
+    std::atomic<std::uint64_t> savedFrame_{0};  // frames up to this one are committed
     std::atomic<std::uint64_t> commits_{0};
     std::atomic<std::uint64_t> failedCommits_{0};
     std::atomic<std::uint64_t> checkpoints_{0};
@@ -357,7 +374,10 @@ inline void SqlitePrefs::publish() {
     if (spilling_) return publishSpill();
     if (head_ == handedOver_) return;
     handedOver_ = head_;
+    lastChange_ = frames_;
     published_.store(head_, std::memory_order_release);
+    // The writer reads the frame first: a frame it sees is in the cells it then takes.
+    publishedFrame_.store(frames_, std::memory_order_release);
     // The writer wakes itself when its commit is due, so a frame wakes it
     // only after it found nothing to commit and went to sleep. It sets the
     // flag, then reads published_; this stores published_, then reads the
@@ -374,6 +394,7 @@ inline void SqlitePrefs::publish() {
 
 inline void SqlitePrefs::endFrame() {
     if (hasLines_.load(std::memory_order_relaxed)) emitWriterLines();
+    ++frames_;
     if (recording_) publish();
 }
 

@@ -330,13 +330,15 @@ const State kBackedUp = {{"coins", 500}, {"UnlockedPlayer3", "Purchased"s}};
 const State kLatest = {{"coins", 700}, {"UnlockedPlayer3", "Purchased"s}};
 
 // Trouble at launch moves no file: the session plays on what could be read,
-// and once the trouble passes it is saved with everything else.
+// and once the trouble passes it is saved with everything else. A file that
+// cannot be read at all may hold more than its backup: the session plays on
+// the backup and writes neither.
 TEST(SqlitePrefsFaultsTest, TroubleAtLaunchLeavesEveryFileAndNamesItsCause) {
     struct Case {
         const char* name;
         FaultyVfs::Fault fault;
         const char* cause;    // in the one error line
-        bool playsOnTheFile;  // the session reads the file's values and saves them later
+        bool playsOnTheFile;  // the session reads the file's values and saves them later; else the backup's
     };
     auto fault = [](unsigned ops, bool full, std::string suffix = "") {
         FaultyVfs::Fault f;
@@ -366,8 +368,11 @@ TEST(SqlitePrefsFaultsTest, TroubleAtLaunchLeavesEveryFileAndNamesItsCause) {
             auto errs = errorsOf(log);
             ASSERT_EQ(errs.size(), 1u) << ::testing::PrintToString(errs);
             EXPECT_NE(errs[0].find(c.cause), std::string::npos) << errs[0];
-            EXPECT_NE(errs[0].find("left as it is"), std::string::npos) << errs[0];
-            EXPECT_EQ(stateOf(*s), c.playsOnTheFile ? kLatest : State{});
+            EXPECT_NE(errs[0].find(c.playsOnTheFile ? "left as it is" : "plays on the last good backup"),
+                      std::string::npos)
+                << errs[0];
+            if (!c.playsOnTheFile) EXPECT_NE(errs[0].find("neither file is written"), std::string::npos) << errs[0];
+            EXPECT_EQ(stateOf(*s), c.playsOnTheFile ? kLatest : kBackedUp);
             s->setInt(Keys::coins, 900);
             s->flush();
             EXPECT_FALSE(s->allSaved());
