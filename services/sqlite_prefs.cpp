@@ -521,7 +521,8 @@ void SqlitePrefs::run() {
     }
     if (!writerDirty_.empty()) {
         lines_.emplace_back(true, "save store: " + std::to_string(writerDirty_.size()) +
-                                      " writes could not be saved to " + path_ + " before closing");
+                                      " writes could not be saved to " + path_ + " before closing" +
+                                      (lastFailure_.empty() ? "" : " (" + lastFailure_ + ")"));
         hasLines_.store(true);
     }
 }
@@ -543,6 +544,7 @@ bool SqlitePrefs::commit() {
         return true;
     }
     failedCommits_.fetch_add(1);
+    lastFailure_ = why;
     // One line when saving starts failing, not one every tenth of a second.
     if (!failing_)
         writerLine(true, "save store: cannot save progress to " + path_ + " (" + why + "); will keep trying");
@@ -551,13 +553,15 @@ bool SqlitePrefs::commit() {
 }
 
 int SqlitePrefs::tryCommit(std::string& why) {
-    if (!db_ && retrying_ && (db_ = reopen()) && !prepareStatements()) {
+    why.clear();
+    if (!db_ && retrying_ && (db_ = reopen(why)) && !prepareStatements()) {
+        why = "cannot prepare writes: " + std::string(sqlite3_errmsg(db_));
         statements_.reset();
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
     if (!statements_ || !statements_->upsert) {
-        why = "cannot open the file";
+        if (why.empty()) why = "the file is not open";
         return SQLITE_CANTOPEN;
     }
     Statements& s = *statements_;

@@ -201,7 +201,7 @@ private:
     // The session saves to path once it opens: everything in the cache is queued.
     void keepTrying(const std::string& path);
     // Writer thread: path_ opened for writes after trouble, or null.
-    sqlite3* reopen() const;
+    sqlite3* reopen(std::string& why) const;
     void startWriter();
     std::uint32_t find(std::string_view name) const;
     std::uint32_t intern(std::string_view name);
@@ -303,6 +303,7 @@ private:
     std::uint64_t flushDone_ = 0;
     double lastCommit_ = 0;
     bool failing_ = false;
+    std::string lastFailure_;  // why the latest commit failed
     int walPages_ = 0;
     struct Statements;
     std::unique_ptr<Statements> statements_;

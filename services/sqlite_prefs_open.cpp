@@ -273,7 +273,7 @@ LogCheck checkLog(const std::string& wal, const std::string& db) {
         if (i > valid && bigEndian32(f + 4) != 0) out.damaged = true;
     }
     out.unusable = valid - committed + dropped;
-    out.usableSize = kHeader + static_cast<std::uintmax_t>(committed) * frameSize;
+    out.usableSize = committed > 0 ? kHeader + static_cast<std::uintmax_t>(committed) * frameSize : 0;
     return out;
 }
 
@@ -489,7 +489,7 @@ bool SqlitePrefs::readOnly(const std::string& path) {
     return ok;
 }
 
-sqlite3* SqlitePrefs::reopen() const {
+sqlite3* SqlitePrefs::reopen(std::string& why) const {
     // Writer thread, at each commit while the trouble lasts (an open costs
     // about as much as a commit); the cache belongs to the main thread.
     sqlite3* db = nullptr;
@@ -499,6 +499,7 @@ sqlite3* SqlitePrefs::reopen() const {
     if (rc != SQLITE_OK || !configureForWrites(db, path_, rc, problem, refused) ||
         sqlite3_db_readonly(db, "main") == 1 ||
         (rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        why = !problem.empty() ? problem : describe(db, rc, path_);
         sqlite3_close_v2(db);
         return nullptr;
     }
