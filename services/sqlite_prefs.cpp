@@ -1,9 +1,9 @@
 // The main thread's table of values and the writer thread.
 //
-// The main thread only touches memory: a key is interned once to a dense id
-// (a caller may keep the id as a Key), a set overwrites the value in place
-// and appends an eight-byte cell to a ring of its own, and endFrame hands the
-// frame to the writer by storing one counter; no lock, no allocation. The
+// The main thread only touches memory: a key's name is interned once to a
+// dense id, a set by name overwrites the value in place and appends an
+// eight-byte cell to a ring of its own, and endFrame hands the frame to the
+// writer by storing one counter and a fence; no lock, no allocation. The
 // writer folds what the ring holds into its own copy (the last write of a
 // key wins) and commits the changed keys in one transaction; it only ever
 // sees whole frames, so a frame is on disk entirely or not at all. Frames
@@ -12,12 +12,11 @@
 // synchronous=NORMAL a commit only reaches the OS, which survives a crash of
 // the game; flush() also checkpoints with fsync, which survives losing power.
 // SQLite's own checkpoints are off because one of them takes tens of
-// milliseconds; the writer runs its own where nobody waits.
+// milliseconds; the writer runs its own where nobody waits, a second after
+// the log last took frames, so a crash leaves seconds of play in the log.
 #include "services/sqlite_prefs.h"
 
-#include <linux/membarrier.h>
 #include <sqlite3.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,17 +55,6 @@ std::uint64_t hashName(std::string_view s) {
     h ^= h >> 29;
     h *= 0xbf58476d1ce4e5b9ull;
     return h ^ (h >> 32);
-}
-
-// Whether this process may force a barrier on its running threads (Linux
-// 4.14 on, not always allowed in a sandbox); asked once, before any writer runs.
-bool forcedBarriers() {
-    static const bool ok = [] {
-        const long cmds = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
-        return cmds > 0 && (cmds & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 &&
-               syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
-    }();
-    return ok;
 }
 
 int onWalCommit(void* pages, sqlite3*, const char*, int frames) {
@@ -214,8 +202,6 @@ void SqlitePrefs::holdText(std::uint32_t id, std::string_view text) {
     }
 }
 
-SqlitePrefs::Key SqlitePrefs::key(std::string_view name) { return Key{intern(name)}; }
-
 int SqlitePrefs::getInt(Key key, int defaultValue) const {
     const Slot* s = slot(key.id);
     return s && s->kind == Kind::Int ? static_cast<int>(s->bits) : defaultValue;
@@ -309,14 +295,6 @@ void SqlitePrefs::publishSpill() {
     if (wake) wakeWriter();
 }
 
-bool SqlitePrefs::sleepBarrier() const {
-    // The process's threads each pass a full barrier before this returns,
-    // the main thread included: its store of published_ before it is seen
-    // here, or this store of writerIdle_ is seen by its next read.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    return fenceFrames_ || syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
-}
-
 void SqlitePrefs::wakeWriter() {
     std::lock_guard lock(mutex_);
     wake_.notify_one();
@@ -368,7 +346,6 @@ void SqlitePrefs::startWriter() {
     }
     unsaved_ = writerDirty_.size();
     ring_ = std::make_unique<Cell[]>(kRingCells);  // zeroed: its pages are there before play
-    fenceFrames_ = !forcedBarriers();
     recording_ = true;
     writer_ = std::thread(&SqlitePrefs::run, this);
 }
@@ -467,13 +444,8 @@ void SqlitePrefs::run() {
             // The next frame with a change wakes it: it stores published_,
             // then reads the flag; this sets the flag, then reads published_.
             writerIdle_.store(true, std::memory_order_relaxed);
-            if (!sleepBarrier()) {
-                // A frame may not see the flag: it looks again an interval on.
-                if (published_.load(std::memory_order_acquire) == tail)
-                    wake_.wait_for(lock, std::chrono::duration<double>(options_.commitInterval));
-            } else if (published_.load(std::memory_order_acquire) == tail) {
-                wake_.wait(lock);
-            }
+            std::atomic_thread_fence(std::memory_order_seq_cst);  // the frame's side fences too
+            if (published_.load(std::memory_order_acquire) == tail) wake_.wait(lock);
             writerIdle_.store(false, std::memory_order_relaxed);
             continue;
         }

@@ -82,21 +82,6 @@ public:
     SqlitePrefs(const SqlitePrefs&) = delete;
     SqlitePrefs& operator=(const SqlitePrefs&) = delete;
 
-    // A key looked up once, for a caller that reads or writes it often: a set
-    // through it touches no string. Valid for the store's life (keys are
-    // never deleted); the name need not be stored yet. Main thread.
-    struct Key {
-        std::uint32_t id = 0;
-    };
-    Key key(std::string_view name);
-    int getInt(Key key, int defaultValue = 0) const;
-    float getFloat(Key key, float defaultValue = 0.0f) const;
-    std::string getString(Key key, std::string_view defaultValue = {}) const;
-    void setInt(Key key, int value);
-    void setFloat(Key key, float value);
-    void setString(Key key, std::string_view value);
-    bool hasKey(Key key) const;
-
     // All of these are for the main thread only.
     int getInt(std::string_view key, int defaultValue = 0) const override;
     float getFloat(std::string_view key, float defaultValue = 0.0f) const override;
@@ -128,6 +113,18 @@ public:
     std::vector<std::pair<std::string, Value>> snapshot() const;
 
 private:
+    // A key by its dense id (keys are never deleted, so an id stays valid).
+    struct Key {
+        std::uint32_t id = 0;
+    };
+    int getInt(Key key, int defaultValue) const;
+    float getFloat(Key key, float defaultValue) const;
+    std::string getString(Key key, std::string_view defaultValue) const;
+    void setInt(Key key, int value);
+    void setFloat(Key key, float value);
+    void setString(Key key, std::string_view value);
+    bool hasKey(Key key) const;
+
     // NewKey: a name the writer has not seen, in the cells after the record.
     enum class Kind : std::uint8_t { None, Int, Float, Text, NewKey };
     static constexpr std::uint32_t kMissing = std::numeric_limits<std::uint32_t>::max();
@@ -220,9 +217,6 @@ private:
     void publish();
     void publishSpill();
     void wakeWriter();
-    // Writer thread: between setting writerIdle_ and reading published_;
-    // false when a frame may have missed the flag (the barrier failed).
-    bool sleepBarrier() const;
     void emitWriterLines();
     double now() const;
 
@@ -269,9 +263,8 @@ private:
     std::uint64_t head_ = 0;      // the next cell to fill
     std::uint64_t tailSeen_ = 0;  // tail_ when last read
     std::uint32_t slotCount_ = 0;
-    bool recording_ = false;   // a writer runs
-    bool spilling_ = false;    // the rest of this frame goes to overflow_
-    bool fenceFrames_ = true;  // the writer cannot force a barrier on this thread
+    bool recording_ = false;  // a writer runs
+    bool spilling_ = false;   // the rest of this frame goes to overflow_
     std::atomic<bool> hasLines_{false};
     std::atomic<bool> writerIdle_{false};  // set as the writer goes to sleep with nothing to do
     std::uint64_t handedOver_ = 0;         // published_ as this thread last stored it
@@ -382,14 +375,10 @@ inline void SqlitePrefs::publish() {
     // The writer wakes itself when its commit is due, so a frame wakes it
     // only after it found nothing to commit and went to sleep. It sets the
     // flag, then reads published_; this stores published_, then reads the
-    // flag, and one of the two must see the other's store. The writer's side
-    // of that is a barrier it forces on this thread too (sleepBarrier), so
-    // here only the compiler is kept from swapping them; without that
-    // barrier both sides fence.
-    if (fenceFrames_)
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-    else
-        std::atomic_signal_fence(std::memory_order_seq_cst);
+    // flag, and one of the two must see the other's store: both fence
+    // between the two. (Forcing the barrier on this thread from the writer's
+    // side instead saves a few nanoseconds a frame, which no goal needs.)
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (writerIdle_.load(std::memory_order_relaxed)) wakeWriter();
 }
 

@@ -290,7 +290,7 @@ TEST_F(SqlitePrefsTest, FramesThatChangeNothingDoNotHoldBackTheNextChange) {
     SqlitePrefs::Options o;
     o.clock = [&] { return t.load(); };
     auto s = open(o);
-    const SqlitePrefs::Key coins = s->key("coins");
+    const std::string coins = "coins";
     s->setInt(coins, 1);
     s->endFrame();
     ASSERT_TRUE(waitFor([&] { return s->stats().commits == 1; }));
@@ -323,7 +323,7 @@ TEST_F(SqlitePrefsTest, AFrameAfterTheWriterFellAsleepIsSavedWithoutAnotherFrame
     SqlitePrefs::Options o;
     o.commitInterval = 0.0005;
     auto s = open(o);
-    const SqlitePrefs::Key coins = s->key("coins");
+    const std::string coins = "coins";
     std::uint64_t commits = s->stats().commits;
     for (int round = 0; round < 400; ++round) {
         std::this_thread::sleep_for(std::chrono::microseconds(round % 40 * 25));
@@ -357,34 +357,6 @@ TEST_F(SqlitePrefsTest, KeysAddedWhileTheWriterCommitsAllReachTheFile) {
         ASSERT_EQ(again->getInt("a key long enough to live on the heap " + std::to_string(i), -1), i / perFrame) << i;
     EXPECT_EQ(again->getString("LastClaimed"), "frame " + std::to_string(frames - 1));
     EXPECT_TRUE(errors().empty());
-}
-
-// A caller may hold a key's handle instead of its name: both reach the same value.
-TEST_F(SqlitePrefsTest, AKeyHandleAndTheKeyNameReachTheSameValue) {
-    {
-        auto s = open();
-        const SqlitePrefs::Key coins = s->key("coins"), label = s->key("label");
-        EXPECT_FALSE(s->hasKey(coins)) << "a handle does not store its key";
-        EXPECT_FALSE(s->hasKey("coins"));
-        EXPECT_EQ(s->getInt(coins, 7), 7);
-        s->setInt(coins, 10);
-        EXPECT_EQ(s->getInt("coins"), 10);
-        s->setInt("coins", 11);
-        EXPECT_EQ(s->getInt(coins), 11);
-        EXPECT_EQ(s->getFloat(coins, -1.0f), -1.0f) << "another kind reads the default";
-        // Thousands of keys later the table has grown; the handles still hold.
-        for (int k = 0; k < 5000; ++k) s->setInt("colorPurchased" + std::to_string(k), k);
-        s->setString(label, "Purchased");
-        EXPECT_EQ(s->key("coins").id, coins.id);
-        EXPECT_EQ(s->getString("label"), "Purchased");
-        s->setFloat(s->key("FuelRes"), 0.5f);
-        EXPECT_EQ(s->snapshot().size(), 5003u) << "a handle taken but never written is no key";
-    }
-    auto s = open();
-    EXPECT_EQ(s->getInt(s->key("coins")), 11);
-    EXPECT_EQ(s->getString("label"), "Purchased");
-    EXPECT_EQ(s->getFloat("FuelRes"), 0.5f);
-    EXPECT_EQ(s->getInt("colorPurchased4999"), 4999);
 }
 
 // Frames pass to the writer through a ring of fixed size; what does not fit
