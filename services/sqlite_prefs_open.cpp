@@ -282,6 +282,14 @@ std::string framesText(long n) { return std::to_string(n) + (n == 1 ? " frame" :
 // Whether path is a database with nothing in it at all, not even the table
 // of values: what a launch killed while making a new store leaves.
 bool leftUnfinished(const std::string& path) {
+    // Its first page at most (the table's would be the second): a save with
+    // values is never opened for this.
+    unsigned char header[18] = {};
+    std::ifstream file(path, std::ios::binary);
+    file.read(reinterpret_cast<char*>(header), sizeof header);
+    std::uint32_t pageSize = std::uint32_t(header[16]) << 8 | header[17];
+    if (pageSize == 1) pageSize = 65536;
+    if (!file || pageSize < 512 || sizeOf(path) > pageSize) return false;
     sqlite3* db = nullptr;
     std::string text;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
