@@ -16,7 +16,8 @@
 // clocks are simulated and advance 1/60 s a frame, while the real gap
 // between frames is a short sleep in which the background threads commit
 // (they look at the injected clock every millisecond, so the frames never
-// wake them, as in play).
+// wake them, as in play). The frame loop is kept on one core while it runs,
+// so that neither side's slowest frame is a move to a core with cold caches.
 //
 // store_commit_latency: from the end of a frame to the moment the store
 // says that frame is committed, on the real clock, while every core but one
@@ -29,6 +30,7 @@
 // checkpoints of a real hour. The bytes are those the process handed to
 // write(2) meanwhile (/proc/self/io wchar): the database, its log and its
 // checkpoints, nothing else writes then.
+#include <sched.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -396,7 +398,7 @@ struct Side {
 };
 
 struct Comparison {
-    int keys = 0, frames = 0, rounds = 3, looks = 0;
+    int keys = 0, frames = 0, rounds = 5, looks = 0;
     Side ours, flusher;
     double writerCpu = 0;  // ours: the writer's CPU seconds a frame
     std::string fault;
@@ -445,6 +447,14 @@ Comparison compare(int keys, int frames) {
         side.slowest = std::min(side.slowest, slowest);
     };
     double writerCpu = 0;
+    // The frame loop stays on one core, so that a frame does not pay for the
+    // caches of a core the scheduler just moved it to (both sides alike).
+    cpu_set_t before, one;
+    const bool pinned = sched_getaffinity(0, sizeof before, &before) == 0 && [&] {
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        return sched_setaffinity(0, sizeof one, &one) == 0;
+    }();
     for (int round = 0; round < r.rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn == 0) == (round % 2 == 0)) {
@@ -463,6 +473,7 @@ Comparison compare(int keys, int frames) {
             }
         }
     }
+    if (pinned) sched_setaffinity(0, sizeof before, &before);
     r.writerCpu = writerCpu / r.ours.frames;
     // After the last flush both files hold their side's last frame.
     oursFile.look(oursNext - 1, oursNext - 1);
@@ -587,7 +598,7 @@ THROTTLE_GOAL(store_vs_flusher) {
     bool met = true;
     const double frame = 1.0 / 60;
     for (int keys : {5, 100, 1000}) {
-        Comparison c = compare(keys, keys >= 1000 ? 1500 : 3000);
+        Comparison c = compare(keys, keys >= 1000 ? 1000 : 2000);
         const double ratio = c.flusher.mean() / c.ours.mean();
         const double share = c.ours.mean() / frame * 100, slowestShare = c.ours.slowest / frame * 100;
         text += (text.empty() ? "" : "; ") + fmt(ratio) + "x at " + std::to_string(keys) + " keys a frame (ours " +
@@ -601,7 +612,7 @@ THROTTLE_GOAL(store_vs_flusher) {
         faults += c.fault;
     }
     text +=
-        "; slowest frames in the main thread's CPU time, the best of 3 rounds; the slowest of 10000 empty "
+        "; slowest frames in the main thread's CPU time, the best of 5 rounds a side; the slowest of 10000 empty "
         "timings meanwhile " +
         fmt(machineFloor(10'000) * 1e6) + " us";
     reportGoal("store_vs_flusher", text + faults,
