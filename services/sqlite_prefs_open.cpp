@@ -580,7 +580,9 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
     const bool existed = fs::exists(fs::symlink_status(path, ec));
     bool hasContent = existed && (!fs::is_regular_file(path, ec) || sizeOf(path) > 0);
     // Nothing but the beginnings of a new store: nothing is lost, it is made again.
-    const bool unfinished = hasContent && fs::is_regular_file(path, ec) && leftUnfinished(path);
+    // A log that is damaged is looked at first: opening the file would drop it.
+    const LogCheck wal = hasContent ? checkLog(path + "-wal", path) : LogCheck{};
+    const bool unfinished = hasContent && !wal.damaged && fs::is_regular_file(path, ec) && leftUnfinished(path);
     if (unfinished) {
         removeWithLogs(path);
         hasContent = false;
@@ -625,7 +627,7 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
     // A damaged log is kept aside with a copy of the file it belongs to,
     // before SQLite drops it; the file plays on with what of it can be used,
     // unless the backup is newer.
-    if (const LogCheck wal = checkLog(path + "-wal", path); wal.damaged && fs::is_regular_file(path, ec)) {
+    if (wal.damaged && fs::is_regular_file(path, ec)) {
         std::string aside = path + ".corrupt-" + utcStamp();
         for (int n = 2; fs::exists(fs::symlink_status(aside)); ++n)
             aside = path + ".corrupt-" + utcStamp() + "-" + std::to_string(n);
@@ -647,9 +649,11 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
             fs::remove(path + "-wal", ignored);
         fs::remove(path + "-shm", ignored);
         const BackupRows rows = countBackup(backup);
+        // Without its log the file may hold nothing yet (a new player's first session).
+        const bool empty = wal.usableSize == 0 && leftUnfinished(path);
+        const bool hasBackup = rows.state == BackupRows::State::Rows && rows.rows > 0;
         // The file's last checkpoint against the copy taken at the last clean launch.
-        const bool backupNewer = wal.usableSize == 0 && rows.state == BackupRows::State::Rows && rows.rows > 0 &&
-                                 modified(backup) > modified(path);
+        const bool backupNewer = wal.usableSize == 0 && hasBackup && (empty || modified(backup) > modified(path));
         std::string why;
         const std::string lost = "save store: the write-ahead log " + path + "-wal was damaged (" +
                                  framesText(wal.unusable) + " of " + std::to_string(wal.frames) +
@@ -661,9 +665,17 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
             store->startWriter();
             return store;
         }
-        log.error(lost + "; plays on " + path + " as of its last usable commit, " +
-                  (backupNewer ? "as the backup " + backup + " cannot be restored (" + why + ")"
-                               : "no older than the backup " + backup));
+        if (empty) {
+            // Made again below, as a new store is.
+            removeWithLogs(path);
+            log.error(lost + "; the file held nothing before it, so an empty store takes its place" +
+                      (backupNewer ? ", as the backup " + backup + " cannot be restored (" + why + ")" : ""));
+        } else {
+            log.error(lost + "; plays on " + path + " as of its last usable commit" +
+                      (backupNewer ? ", as the backup " + backup + " cannot be restored (" + why + ")"
+                       : hasBackup ? ", no older than the backup " + backup
+                                   : ""));
+        }
         if (backupNewer) store->clearValues();
     }
 

@@ -968,6 +968,37 @@ TEST_F(SqlitePrefsTest, ADamagedLogIsKeptAsideBeforeItsCommitsAreDroppedAndTheNe
     }
 }
 
+// A new player's first session killed before any checkpoint: the file is a
+// page with nothing in it, everything is in the log. With the log damaged
+// that file looks like a store a launch left unfinished, yet the log is kept.
+TEST_F(SqlitePrefsTest, ADamagedLogOfANewStoreIsKeptNotTakenForAnUnfinishedOne) {
+    ASSERT_TRUE(crashesAfter([&](auto crash) {
+        services_impl::Log childLog;
+        SqlitePrefs::Options o;
+        o.checkpointInterval = 3600;
+        auto s = SqlitePrefs::open(dir, childLog, o);
+        s->setInt("coins", 350);
+        s->endFrame();
+        if (!waitFor([&] { return s->framesSaved() == s->framesEnded(); })) _exit(2);
+        crash();
+    }));
+    std::string bytes = readFile(file() + "-wal");
+    ASSERT_GT(bytes.size(), 32u);
+    bytes[21] = static_cast<char>(bytes[21] ^ 0x5a);
+    writeFile(file() + "-wal", bytes);
+
+    auto s = open();
+    auto errs = errors();
+    ASSERT_EQ(errs.size(), 1u) << ::testing::PrintToString(errs);
+    EXPECT_NE(errs[0].find("could not be used"), std::string::npos) << errs[0];
+    EXPECT_NE(errs[0].find("empty store"), std::string::npos) << errs[0];
+    ASSERT_EQ(keptAside().size(), 1u);
+    EXPECT_TRUE(readFile(keptAside()[0] + "-wal") == bytes);
+    s->setInt("coins", 1);
+    s->flush();
+    EXPECT_TRUE(s->allSaved());
+}
+
 // What a kill leaves in a log is no damage: a commit cut short (its frames
 // written, no commit mark), and frames of an earlier round of the log.
 TEST_F(SqlitePrefsTest, ALogCutShortByAKillOpensWithoutAWord) {
