@@ -281,6 +281,26 @@ TEST_F(SqlitePrefsTest, ASetOfTheValueAlreadyThereCommitsNothing) {
     }
 }
 
+// A crash leaves what the log holds since the last checkpoint at the mercy
+// of the log: the writer checkpoints about every second of play, not once a
+// thousand pages have piled up (some 100 s of play).
+TEST_F(SqlitePrefsTest, TheLogIsCheckpointedAboutEverySecondOfPlay) {
+    std::atomic<double> t{1.0};
+    SqlitePrefs::Options o;
+    o.clock = [&] { return t.load(); };
+    auto s = open(o);
+    for (int frame = 1; frame <= 100; ++frame) {  // ten seconds, a commit every tenth
+        const auto commits = s->stats().commits;
+        s->setInt("coins", frame);
+        t = t.load() + 0.1;
+        s->endFrame();
+        ASSERT_TRUE(waitFor([&] { return s->stats().commits > commits; }));
+    }
+    EXPECT_GE(s->stats().checkpoints, 8u);
+    EXPECT_LE(s->stats().checkpoints, 12u) << "a checkpoint a commit would sync all the time";
+    EXPECT_EQ(s->stats().failedCommits, 0u);
+}
+
 // A caller that writes a key every frame mostly writes what is there. Those
 // frames reach the writer while it waits out an interval, and must not start
 // one of their own: the clock stands still at the end, so a change that waited
