@@ -424,6 +424,7 @@ void SqlitePrefs::run() {
         if (!prepareStatements())
             writerLine(true, "save store: cannot prepare writes to " + path_ + " (" + sqlite3_errmsg(db_) + ")");
     }
+    lastCheckpoint_ = now();  // the file is as good as checkpointed at launch
     std::vector<Spill> taken;
     std::uint64_t tail = 0;
     std::unique_lock lock(mutex_);
