@@ -330,7 +330,7 @@ TEST_F(SqlitePrefsTest, FramesThatChangeNothingDoNotHoldBackTheNextChange) {
 
     s->setInt(coins, 3);
     s->endFrame();
-    EXPECT_TRUE(waitFor([&] { return s->stats().commits == 3; }, 1.0));
+    EXPECT_TRUE(waitFor([&] { return s->stats().commits == 3; }));
     s.reset();
     EXPECT_EQ(open()->getInt("coins"), 3);
 }
@@ -349,7 +349,7 @@ TEST_F(SqlitePrefsTest, AFrameAfterTheWriterFellAsleepIsSavedWithoutAnotherFrame
         std::this_thread::sleep_for(std::chrono::microseconds(round % 40 * 25));
         s->setInt(coins, round + 1);
         s->endFrame();
-        ASSERT_TRUE(waitFor([&] { return s->stats().commits > commits; }, 2.0)) << "round " << round;
+        ASSERT_TRUE(waitFor([&] { return s->stats().commits > commits; })) << "round " << round;
         commits = s->stats().commits;
     }
     EXPECT_EQ(s->stats().failedCommits, 0u);
