@@ -215,12 +215,12 @@ struct LogCheck {
 // the log (other salts), are what any crash leaves.
 LogCheck checkLog(const std::string& wal, const std::string& db) {
     LogCheck out;
-    std::ifstream in(wal, std::ios::binary);
-    if (!in) return out;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     constexpr std::size_t kHeader = 32, kFrameHeader = 24;
-    if (bytes.size() <= kHeader) return out;  // empty, or a header with no frame after it
-    const unsigned char* h = bytes.data();
+    const std::uintmax_t size = sizeOf(wal);
+    std::ifstream in(wal, std::ios::binary);
+    unsigned char h[kHeader];
+    // Empty, or a header with no frame after it.
+    if (size <= kHeader || !in.read(reinterpret_cast<char*>(h), kHeader)) return out;
     const std::uint32_t magic = bigEndian32(h);
     std::uint32_t pageSize = bigEndian32(h + 8);
     if (pageSize == 1) pageSize = 65536;
@@ -241,32 +241,34 @@ LogCheck checkLog(const std::string& wal, const std::string& db) {
         if (dbPage == 1) dbPage = 65536;
         if (dbPage < 512 || dbPage > 65536) dbPage = 1024;
         out.damaged = true;
-        out.frames = static_cast<long>((bytes.size() - kHeader) / (kFrameHeader + dbPage));
+        out.frames = static_cast<long>((size - kHeader) / (kFrameHeader + dbPage));
         out.unusable = out.frames;
         return out;
     }
+    // A frame at a time: a log can be large, and only its frames' order matters.
     const std::size_t frameSize = kFrameHeader + pageSize;
-    out.frames = static_cast<long>((bytes.size() - kHeader) / frameSize);
     const std::uint32_t salt1 = bigEndian32(h + 16), salt2 = bigEndian32(h + 20);
-    auto sameRound = [&](const unsigned char* f) {
-        return bigEndian32(f + 8) == salt1 && bigEndian32(f + 12) == salt2;
-    };
-    long valid = 0, committed = 0;
-    for (; valid < out.frames; ++valid) {
-        const unsigned char* f = h + kHeader + static_cast<std::size_t>(valid) * frameSize;
-        if (!sameRound(f)) break;
-        std::uint32_t c1 = s1, c2 = s2;
-        logChecksum(bigWords, f, 8, c1, c2);
-        logChecksum(bigWords, f + kFrameHeader, pageSize, c1, c2);
-        if (c1 != bigEndian32(f + 16) || c2 != bigEndian32(f + 20)) break;
-        s1 = c1;
-        s2 = c2;
-        if (bigEndian32(f + 4) != 0) committed = valid + 1;
-    }
-    long dropped = 0;
-    for (long i = valid; i < out.frames; ++i) {
-        const unsigned char* f = h + kHeader + static_cast<std::size_t>(i) * frameSize;
-        if (!sameRound(f)) continue;
+    std::vector<unsigned char> frame(frameSize);
+    long valid = 0, committed = 0, dropped = 0;
+    bool broken = false;
+    for (long i = 0; in.read(reinterpret_cast<char*>(frame.data()), static_cast<std::streamsize>(frameSize)); ++i) {
+        const unsigned char* f = frame.data();
+        ++out.frames;
+        const bool sameRound = bigEndian32(f + 8) == salt1 && bigEndian32(f + 12) == salt2;
+        if (!broken && sameRound) {
+            std::uint32_t c1 = s1, c2 = s2;
+            logChecksum(bigWords, f, 8, c1, c2);
+            logChecksum(bigWords, f + kFrameHeader, pageSize, c1, c2);
+            if (c1 == bigEndian32(f + 16) && c2 == bigEndian32(f + 20)) {
+                s1 = c1;
+                s2 = c2;
+                valid = i + 1;
+                if (bigEndian32(f + 4) != 0) committed = valid;
+                continue;
+            }
+        }
+        broken = true;  // SQLite reads no further
+        if (!sameRound) continue;
         ++dropped;
         // The first frame that fails may be the last write of a commit that
         // failed itself, never acknowledged; a commit after it was.
