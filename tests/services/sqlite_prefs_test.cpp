@@ -946,6 +946,7 @@ TEST_F(SqlitePrefsTest, ADamagedLogIsKeptAsideBeforeItsCommitsAreDroppedAndTheNe
         {"the first frame, a checkpoint after the backup", true, 1, 600, "plays on"},
         {"the first frame, nothing checkpointed since the backup", false, 1, 500, "restored the last good backup"},
         {"the second of three commits", false, 2, 700, "plays on"},
+        {"the whole log random bytes, a checkpoint after the backup", true, -1, 600, "plays on"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -956,9 +957,13 @@ TEST_F(SqlitePrefsTest, ADamagedLogIsKeptAsideBeforeItsCommitsAreDroppedAndTheNe
         ASSERT_EQ(frames, 3) << "one frame a commit";
         const std::string wal = file() + "-wal";
         std::string bytes = readFile(wal);
-        // A byte of the header's second salt, or of the frame's page.
-        const std::size_t at = c.damagedFrame == 0 ? 21 : 32 + (c.damagedFrame - 1) * (1024 + 24) + 24 + 500;
-        bytes[at] = static_cast<char>(bytes[at] ^ 0x5a);
+        // A byte of the header's second salt, or of the frame's page; or every byte.
+        if (c.damagedFrame < 0) {
+            bytes = garbage(bytes.size(), 7);
+        } else {
+            const std::size_t at = c.damagedFrame == 0 ? 21 : 32 + (c.damagedFrame - 1) * (1024 + 24) + 24 + 500;
+            bytes[at] = static_cast<char>(bytes[at] ^ 0x5a);
+        }
         writeFile(wal, bytes);
         const std::string fileBytes = readFile(file());
 
@@ -967,7 +972,7 @@ TEST_F(SqlitePrefsTest, ADamagedLogIsKeptAsideBeforeItsCommitsAreDroppedAndTheNe
         EXPECT_EQ(s->getString("UnlockedPlayer3"), "Purchased");
         auto errs = errors();
         ASSERT_EQ(errs.size(), 1u) << ::testing::PrintToString(errs);
-        const long unusable = c.damagedFrame == 0 ? frames : frames - c.damagedFrame + 1;
+        const long unusable = c.damagedFrame <= 0 ? frames : frames - c.damagedFrame + 1;
         EXPECT_NE(
             errs[0].find(std::to_string(unusable) + " frames of " + std::to_string(frames) + " could not be used"),
             std::string::npos)
@@ -1019,20 +1024,46 @@ TEST_F(SqlitePrefsTest, ADamagedLogOfANewStoreIsKeptNotTakenForAnUnfinishedOne) 
     EXPECT_TRUE(s->allSaved());
 }
 
-// What a kill leaves in a log is no damage: a commit cut short (its frames
-// written, no commit mark), and frames of an earlier round of the log.
-TEST_F(SqlitePrefsTest, ALogCutShortByAKillOpensWithoutAWord) {
-    ASSERT_EQ(crashWithCommitsInTheLog(dir, false), 3);
-    const std::string wal = file() + "-wal";
-    std::string bytes = readFile(wal);
-    // The last frame loses its commit mark, as if the kill came before it was written.
-    const std::size_t last = 32 + 2 * (1024 + 24);
-    std::fill(bytes.begin() + static_cast<long>(last) + 4, bytes.begin() + static_cast<long>(last) + 8, '\0');
-    writeFile(wal, bytes);
-    auto s = open();
-    EXPECT_EQ(s->getInt("coins"), 800);
-    EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());
-    EXPECT_TRUE(keptAside().empty());
+// What a kill or a failed write leaves in a log is no damage: a last commit
+// without its commit mark, a frame cut short, a last frame whose page never
+// got written, a header alone, frames of an earlier round of the log.
+TEST_F(SqlitePrefsTest, WhatAKillLeavesInALogOpensWithoutAWord) {
+    constexpr std::size_t kFrame = 1024 + 24, kFirst = 32;
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> apply;
+        int coins;
+    };
+    const Case cases[] = {
+        {"the last commit without its mark",
+         [](std::string& b) { std::fill(b.begin() + kFirst + 2 * kFrame + 4, b.begin() + kFirst + 2 * kFrame + 8, 0); },
+         800},
+        {"the last frame cut short", [](std::string& b) { b.resize(kFirst + 2 * kFrame + 100); }, 800},
+        {"the last frame's page never written",
+         [](std::string& b) { std::fill(b.begin() + kFirst + 2 * kFrame + 24, b.end(), 0); }, 800},
+        {"the header alone", [](std::string& b) { b.resize(kFirst); }, 500},
+        {"the first frame of a new round, the old round after it",
+         [](std::string& b) {
+             // The old round's later frames carry its salts; the header and first frame are the new round's.
+             for (std::size_t f = 1; f < 3; ++f)
+                 b[kFirst + f * kFrame + 8] = static_cast<char>(b[kFirst + f * kFrame + 8] ^ 1);
+         },
+         700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        log.clear();
+        ASSERT_EQ(crashWithCommitsInTheLog(dir, false), 3);
+        std::string bytes = readFile(file() + "-wal");
+        c.apply(bytes);
+        writeFile(file() + "-wal", bytes);
+        auto s = open();
+        EXPECT_EQ(s->getInt("coins"), c.coins);
+        EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());
+        EXPECT_TRUE(keptAside().empty());
+    }
 }
 
 // ---- a player without the permissions ---------------------------------------
