@@ -196,7 +196,7 @@ void AudioMixer::mixVoices(float* bus, int frames) {
 void AudioMixer::limit(const float* bus, std::int16_t* out, int frames) {
     const auto L = static_cast<std::size_t>(lookahead_);
     const float releaseStep = 1.0f - std::exp(-1.0f / (kRelease * static_cast<float>(rate_)));
-    const float v0 = appliedVolume_, v1 = volume_;
+    const float v0 = appliedVolume_, v1 = paused_ ? 0.0f : volume_;
     for (int i = 0; i < frames; ++i) {
         const float vol = (v0 + (v1 - v0) * static_cast<float>(i + 1) / static_cast<float>(frames)) * kHeadroom;
         const float l = bus[i * 2] * vol, r = bus[i * 2 + 1] * vol;
@@ -238,7 +238,8 @@ void AudioMixer::limit(const float* bus, std::int16_t* out, int frames) {
 void AudioMixer::render(std::int16_t* out, int frames) {
     if (frames <= 0) return;
     std::lock_guard<std::mutex> g(lock_);
-    if (paused_) {
+    // Paused: one buffer fades to silence, then nothing moves until the mix fades back in.
+    if (paused_ && appliedVolume_ == 0.0f) {
         std::memset(out, 0, static_cast<std::size_t>(frames) * 2 * sizeof(std::int16_t));
         return;
     }

@@ -39,7 +39,7 @@ public:
     // Master volume (music and effects) and the effects' volume, 0..1.
     void setVolume(float v);
     void setSfxVolume(float v);
-    // Paused: silence out, every source holds its place.
+    // Paused: the mix fades to silence over a buffer and every source holds its place.
     void setPaused(bool p);
 
     // Brings this track in over whatever plays, which fades out; a track

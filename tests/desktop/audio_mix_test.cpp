@@ -149,6 +149,17 @@ TEST(AudioMixTest, ANewTrackCrossFadesWithoutAGapOrAPopAndAStoppedOneIsBroughtBa
     EXPECT_GT(l.quietestMusic, 0.1f);
     EXPECT_LT(l.largestStep, 1800);
 
+    // A pause fades out and holds; the resume fades back in where it was.
+    m.setPaused(true);
+    Listen paused;
+    paused.run(m, 0.5, false);
+    EXPECT_LT(paused.largestStep, 1800);
+    EXPECT_TRUE(std::all_of(paused.out.end() - kBuffer * 2, paused.out.end(), [](std::int16_t v) { return v == 0; }));
+    m.setPaused(false);
+    paused.run(m, 0.5);
+    EXPECT_LT(paused.largestStep, 1800);
+    EXPECT_GT(paused.quietestMusic, 0.1f) << "resumed, not restarted from its fade-in";
+
     // Stopped for good: it fades to nothing and is let go.
     m.stopMusic();
     Listen gone;
