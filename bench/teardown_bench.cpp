@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,16 @@ std::string wideScreen(int roots) {
 
 // Seconds to read and tear down the screen, the fastest of three.
 double checkSeconds(int roots) {
+    // The large screen is past what a screen may hold: the caps are lifted
+    // here, so that the reader and the teardown are what is timed.
+    struct Uncapped {
+        engine::ScreenLimits saved = engine::screenLimits();
+        Uncapped() {
+            engine::screenLimits().objects = std::numeric_limits<std::size_t>::max();
+            engine::screenLimits().fileBytes = std::numeric_limits<std::uint64_t>::max();
+        }
+        ~Uncapped() { engine::screenLimits() = saved; }
+    } uncapped;
     tools::TempDir dir("throttle-teardown-bench");
     dir.write("Wide.json", wideScreen(roots));
     BareRuntime bare;
