@@ -834,14 +834,17 @@ std::vector<std::string> checkContent(const std::string& contentDir) {
     }
     // A prefab no screen uses yet is still checked as far as it can be on its
     // own: its references only mean something inside a screen.
+    // A level file (levels/) is a prefab too, placed by the Gameplay screen.
     std::error_code ec;
-    fs::path prefabs = fs::path(contentDir) / "prefabs";
     std::vector<fs::path> files;
-    if (fs::is_directory(prefabs, ec))
-        for (const auto& e : fs::recursive_directory_iterator(prefabs, ec))
-            if (e.is_regular_file() && e.path().extension() == ".json" &&
-                !used.count(e.path().lexically_relative(contentDir).generic_string()))
-                files.push_back(e.path());
+    for (const char* folder : {"prefabs", "levels"}) {
+        const fs::path prefabs = fs::path(contentDir) / folder;
+        if (fs::is_directory(prefabs, ec))
+            for (const auto& e : fs::recursive_directory_iterator(prefabs, ec))
+                if (e.is_regular_file() && e.path().extension() == ".json" &&
+                    !used.count(e.path().lexically_relative(contentDir).generic_string()))
+                    files.push_back(e.path());
+    }
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files) {
         std::string error;

@@ -16,6 +16,7 @@
 #include "tools/command.h"
 #include "tools/headless_host.h"
 #include "tools/level_start.h"
+#include "tools/replay_session.h"
 #include "tools/temp_dir.h"
 
 namespace tools {
@@ -83,6 +84,7 @@ int autoplay(std::vector<std::string> args, bool quiet) {
     options.chase = std::atoi(takeOption(args, "--chase", "-1").c_str());
     options.progress = !takeFlag(args, "--quiet") && !quiet;
     const double loopMinutes = std::atof(takeOption(args, "--loop", "0").c_str());
+    const std::string recordDir = takeOption(args, "--record");
     if (std::string bad = takeAdOptions(args); !bad.empty()) {
         std::fprintf(stderr, "autoplay: %s\n", bad.c_str());
         return 2;
@@ -106,9 +108,17 @@ int autoplay(std::vector<std::string> args, bool quiet) {
         dataDir = fresh->path();
     }
     HeadlessHost host(gameOptions(content, dataDir));
+    std::unique_ptr<DriveRecorder> recorder;
+    if (!recordDir.empty())
+        recorder = std::make_unique<DriveRecorder>(host, content, recordDir, DriveRecorder::Keep::EveryDrive);
     Autoplay bot(host, options);
     bool ok = bot.run();
     std::printf("%s", bot.summary().c_str());
+    if (recorder) {
+        for (const std::string& e : recorder->errors()) std::fprintf(stderr, "autoplay: %s\n", e.c_str());
+        std::printf("%zu replays written to %s\n", recorder->written().size(), recordDir.c_str());
+        ok = ok && recorder->errors().empty();
+    }
     std::size_t done = 0;
     for (auto& r : bot.results()) done += r.completed;
     std::printf("%zu passed, %zu failed\n", done, bot.results().size() - done);
@@ -148,8 +158,6 @@ int playLevelHeadless(std::vector<std::string> args, const LevelChoice& level) {
 int playMain(const std::vector<std::string>& argsIn) {
     std::vector<std::string> args = argsIn;
     bool headless = takeFlag(args, "--headless");
-    // The autoplay stands in for a player without a window and meets no frequency cap.
-    if (headless) takeOption(args, "--ads-interstitial-gap");
     if (std::string bad = takeAdOptions(args); !bad.empty()) {
         std::fprintf(stderr, "play: %s\n", bad.c_str());
         return 2;
@@ -163,20 +171,32 @@ int playMain(const std::vector<std::string>& argsIn) {
     }
     if (!headless && windowPlay()) {
         // A player in a window gets the real web (cross-promotion) and the analytics file beside the save.
-        std::string content = contentDir(args);
-        std::string dataDir = takeOption(args, "--data-dir", services_impl::defaultDataDir());
+        // The window takes its options from a copy: without a display the autoplay gets them all,
+        // the save folder with them.
+        std::vector<std::string> windowArgs = args;
+        std::string content = contentDir(windowArgs);
+        std::string dataDir = takeOption(windowArgs, "--data-dir", services_impl::defaultDataDir());
         useLiveWebAndAnalytics(true, dataDir);
-        int rc = windowPlay()(args, gameOptions(content, dataDir), content, dataDir);
+        int rc = windowPlay()(windowArgs, gameOptions(content, dataDir), content, dataDir);
         if (rc >= 0) return rc;
         useLiveWebAndAnalytics(false);
     }
+    // The autoplay stands in for a player without a window and meets no frequency cap.
+    takeOption(args, "--ads-interstitial-gap");
+    takeOption(probe, "--ads-interstitial-gap");
     // Without a window there is no screen to show an edit on.
     takeFlag(probe, "--watch");
     takeFlag(args, "--watch");
     if (level.mode) {
         return playLevelHeadless(probe, level);
     }
-    std::printf("throttle: no display; the autoplay plays the game instead\n");
+    {
+        std::vector<std::string> peek = args;
+        const std::string dataDir = takeOption(peek, "--data-dir");
+        std::printf("throttle: no display; the autoplay plays the game instead, %s\n",
+                    dataDir.empty() ? "as a new player (--data-dir DIR plays on a saved game)"
+                                    : ("on the save in " + dataDir).c_str());
+    }
     return autoplay(args, false);
 }
 
@@ -195,7 +215,7 @@ WindowPlay windowPlay() { return windowPlaySlot(); }
 namespace {
 [[maybe_unused]] const bool registered =
     registerCommand({"autoplay",
-                     "[--data-dir DIR] [--levels N] [--chase N] [--quiet] [--loop MINUTES] "
+                     "[--data-dir DIR] [--levels N] [--chase N] [--quiet] [--loop MINUTES] [--record DIR] "
                      "[--ads-primary|--ads-secondary fill|empty|error]",
                      "play every level as a new player would", &autoplayMain}) &&
     registerCommand(
