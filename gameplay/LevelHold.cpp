@@ -1,6 +1,7 @@
 #include "gameplay/LevelHold.h"
 
 #include "ads/Handler.h"
+#include "ads/LoadingAds.h"
 #include "gameplay/GameController.h"
 #include "gameplay/LevelPlay.h"
 #include "gameplay/PanelControler.h"
@@ -18,12 +19,23 @@ constexpr float kOfferAfter = 1.5f;
 constexpr float kFillPerSecond = 0.1f;
 
 // An ad moment's overlay is up: its steps (and the pause or screen they lead
-// to) run on game time, so the hold lets time run until it is gone. The car
-// has no input meanwhile, and the clock's next tick is a second away.
+// to) run on game time, so the hold lets time run until they are done. The
+// car has no input meanwhile, and the clock's next tick is a second away.
+// An overlay whose moment is over and that only waits to be hidden (the one
+// that brought this screen in) is hidden at once: then the level holds from
+// its first frame, however it was reached, and a replay of it holds alike.
 bool adMomentUp() {
     Handler* h = Handler::find();
     SceneObject* overlay = h ? h->Loading.get() : nullptr;
-    return overlay && overlay->activeInHierarchy();
+    if (!overlay || !overlay->activeInHierarchy()) return false;
+    LoadingAds* moment = overlay->getComponent<LoadingAds>();
+    if (moment && moment->isInvoking("DisableLoading") && !moment->isInvoking("ShowInt") &&
+        !moment->isInvoking("ShowNextScreen")) {
+        moment->cancelInvoke("DisableLoading");
+        moment->DisableLoading();
+        return false;
+    }
+    return true;
 }
 
 void holdTime() {

@@ -148,6 +148,12 @@ def garage_model(v, name, root_path, active):
     return obj(name, [custom], [body], active=active)
 
 
+# The share of loose ground's rolling drag the garage cars feel: enough that
+# the park is slower than the road, not so much that cutting across it to the
+# enemy (as the autoplay and new players do) loses a timed takedown.
+OFF_ROAD_DRAG = 0.6
+
+
 def driveable(v, name, root_path, active=False, tag="Player"):
     """The vehicle the player drives: the same model with physics and the vehicle controller."""
     name, body, custom = model(v, name, root_path)
@@ -156,7 +162,7 @@ def driveable(v, name, root_path, active=False, tag="Player"):
         comp("RigidBody", mass=1200.0, drag=0.05, angularDrag=0.5),
         comp("BoxCollider", **s["hull"]),
         # Speeds are metres per second: the table's top speed is in km/h.
-        comp("VehicleController", maxSpeed=round(v["top"] / 3.6, 2), acceleration=round(6 + (v["force"] - 1800) / 500, 2),
+        comp("VehicleController", offRoadDrag=OFF_ROAD_DRAG, maxSpeed=round(v["top"] / 3.6, 2), acceleration=round(6 + (v["force"] - 1800) / 500, 2),
              fuelCapacity=float(v["tank"]), fuel=float(v["tank"]), fuelPerSecond=round(0.4 * v["burn"], 3),
              consumeFuel=True, wheels=[f"{root_path}/Body/Wheel{i}" for i in range(4)], wheelRadius=s["radius"]),
         comp("VehicleAudio", body=f"{root_path}/Body"),
