@@ -205,6 +205,22 @@ bool takeWindowOptions(std::vector<std::string>& args, PlayOptions& p) {
         }
     }
     w.bareFrame = takeFlag(args, "--bare-frame");
+    // "high,medium,low,bare": the frame measurement's variants, taking turns.
+    if (std::string turns = takeOption(args, "--graphics-turns"); !turns.empty()) {
+        for (std::size_t from = 0; from <= turns.size();) {
+            std::size_t to = turns.find(',', from);
+            if (to == std::string::npos) to = turns.size();
+            const std::string name = turns.substr(from, to - from);
+            const int level = name == "bare" ? 0 : graphicsLevel(name);
+            if (level < 0) {
+                std::fprintf(stderr, "play: --graphics-turns takes low, medium, high and bare, not '%s'\n",
+                             name.c_str());
+                return false;
+            }
+            w.graphicsTurns.push_back(level);
+            from = to + 1;
+        }
+    }
     w.botDriven = takeFlag(args, "--autoplay");
     p.watch = takeFlag(args, "--watch");
     p.firstScreen = takeOption(args, "--start-screen", tools::HeadlessHost::kFirstScreen);

@@ -48,6 +48,10 @@ struct WindowOptions {
     // it: 1 Low, 3 Medium, 4 High); -1 follows the player's setting every frame.
     int graphics = -1;
     bool bareFrame = false;  // the baseline of the frame measurement: the window cleared, an empty UI frame
+    // Variants of the frame that take turns, 15 frames each, in one run
+    // (graphics levels as above, 0 the bare frame); the frame report then
+    // has a line for each, of its own frames. Empty: the one variant above.
+    std::vector<int> graphicsTurns;
     // The game is played by the autoplay bot through `step`: the window
     // draws and measures, but feeds no input, shows no ads and waits for no frame cap.
     bool botDriven = false;

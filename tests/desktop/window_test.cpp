@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -316,6 +317,49 @@ TEST_F(WindowTest, LevelOptionOpensTheWindowInThatLevelOrSaysThereIsNone) {
     }
     out = playInXvfb("--level takedown 11", dir);
     EXPECT_NE(out.find("play: there is no takedown 11: the game has 10 takedown levels"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// A see-through box behind a wall and one beside it, in a screen of its
+// own: the wall hides the first whatever the passes before the blended one
+// left of the depth state, and the second shows the blending happened.
+TEST_F(WindowTest, ABlendedMaterialBehindAWallIsHiddenAndBesideItShows) {
+    const fs::path content = dir / "content";
+    fs::copy(kContent, content, fs::copy_options::recursive);
+    std::ofstream(content / "BlendTest.json") << R"({
+  "screen": "BlendTest",
+  "objects": [
+    {"name": "Camera", "position": [0, 0, -10], "components": [
+      {"type": "Camera", "fieldOfView": 60, "depth": 5, "clearColor": "#202020"}]},
+    {"name": "Sun", "rotation": [50, 30, 0], "components": [
+      {"type": "Light", "color": "#FFFFFF", "intensity": 1, "ambient": "#808080"}]},
+    {"name": "Wall", "position": [-3, 0, 0], "scale": [6, 12, 0.5], "components": [
+      {"type": "MeshRenderer", "mesh": "Box", "color": "#3060FF"}]},
+    {"name": "HiddenGlass", "position": [-3, 0, 6], "scale": [3, 3, 3], "components": [
+      {"type": "MeshRenderer", "mesh": "Box", "color": "#FF0000C0"}]},
+    {"name": "ShownGlass", "position": [3, 0, 6], "scale": [3, 3, 3], "components": [
+      {"type": "MeshRenderer", "mesh": "Box", "color": "#FF0000C0"}]}
+  ]
+})";
+    for (const char* graphics : {"high", "low"}) {
+        SCOPED_TRACE(graphics);
+        const fs::path file = dir / (std::string("blend-") + graphics + ".png");
+        const std::string out = playInXvfb(std::string("--start-screen BlendTest --graphics ") + graphics +
+                                               " --screenshot-after 1 '" + file.string() + "'",
+                                           dir, {}, content.string());
+        auto shot = readPng(file);
+        ASSERT_TRUE(shot) << out;
+        // The boxes' centres: 16 m ahead, 3 m either side of the view's middle.
+        const float half = 3.0f / (16.0f * std::tan(30.0f * 3.14159265f / 180)) * 360;
+        const auto behind = pixel(*shot, 640 - half, 360), beside = pixel(*shot, 640 + half, 360);
+        EXPECT_GT(behind[2], behind[0] + 40)
+            << "the wall's blue, not the glass's red: " << behind[0] << "," << behind[1] << "," << behind[2];
+        EXPECT_GT(beside[0], beside[2] + 40)
+            << "the glass is drawn where nothing hides it: " << beside[0] << "," << beside[1] << "," << beside[2];
+    }
 }
 
 }  // namespace
