@@ -283,6 +283,9 @@ void SceneRenderer::shutdown() {
     lit_.clear();
     depth_.clear();
     glDeleteProgram(sky_.id);
+    glDeleteBuffers(1, &instanceVbo_);
+    instanceVbo_ = 0;
+    instanceCapacity_ = 0;
 }
 
 void SceneRenderer::ensureTargets(int width, int height, int samples) {
@@ -445,11 +448,12 @@ void SceneRenderer::addModel(Instance& in, const Mat4& world) {
         st.stillFrames = 0;
     } else if (!st.merged && !st.moved && ++st.stillFrames >= kStillFrames) {
         const MergedModel& merged = meshes_.merged(*model, node);
-        bool mergeable = !merged.parts.empty();
+        bool mergeable = false;
         float size = 0;
         Vector3 centre;
         for (std::size_t k = 0; k < merged.parts.size(); ++k) {
-            if (merged.looks[k].blend) mergeable = false;  // see-through parts are drawn in order, one by one
+            // See-through parts stay out of the batch: they are drawn in order, one by one.
+            if (!merged.looks[k].blend) mergeable = true;
             if (merged.parts[k].radius * world.maxScale() > size) {
                 size = merged.parts[k].radius * world.maxScale();
                 centre = world.transformPoint(merged.parts[k].centre);
@@ -463,7 +467,6 @@ void SceneRenderer::addModel(Instance& in, const Mat4& world) {
             st.moved = true;  // never to be merged: stop asking
         }
     }
-    if (st.merged) return;
 
     const GpuModel& gpu = meshes_.of(*model);
     const Color paintLinear = painted ? linearColor(paint) : Color{};
@@ -474,10 +477,10 @@ void SceneRenderer::addModel(Instance& in, const Mat4& world) {
     const std::size_t first = items_.size();
     for (std::size_t k = 0; k < merged.parts.size(); ++k) {
         const GpuPart& part = merged.parts[k];
-        if (part.count <= 0) continue;
+        const GpuMaterial& mat = merged.looks[k];
+        if (part.count <= 0 || (st.merged && !mat.blend)) continue;
         pushItem(world, part);
         Item& it = items_.back();
-        const GpuMaterial& mat = merged.looks[k];
         std::copy_n(mat.base, 4, it.base);
         if (mat.body && painted) it.base[0] = paintLinear.r, it.base[1] = paintLinear.g, it.base[2] = paintLinear.b;
         it.base[3] *= opacity;
@@ -492,8 +495,9 @@ void SceneRenderer::addModel(Instance& in, const Mat4& world) {
         // A see-through model casts no shadow: a ghost, a wall looked through.
         it.castShadow = mr.castShadows && opacity >= 1;
     }
+    // The whole object stops being drawn at once, at the reach of its biggest part.
     float size = 0;
-    for (std::size_t k = first; k < items_.size(); ++k) size = std::max(size, items_[k].radius);
+    for (const GpuPart& part : merged.parts) size = std::max(size, part.radius * world.maxScale());
     for (std::size_t k = first; k < items_.size(); ++k) items_[k].reach = detailReach(size);
 }
 
@@ -575,6 +579,7 @@ void SceneRenderer::mergeStatic() {
                 const GpuPart& part = merged.parts[k];
                 if (part.count <= 0) continue;
                 GpuMaterial look = merged.looks[k];
+                if (look.blend) continue;  // drawn one by one, in order
                 float tint[4] = {look.base[0], look.base[1], look.base[2], look.base[3]};
                 if (look.body && st.painted) tint[0] = paint.r, tint[1] = paint.g, tint[2] = paint.b;
                 std::fill_n(look.base, 4, 1.0f);
@@ -653,9 +658,10 @@ void SceneRenderer::drawItems(std::span<const Item* const> list, bool depthOnly,
     for (const Item* it : list) {
         const Program* want = nullptr;
         if (depthOnly) {
-            const std::uint32_t mask =
-                it->variant & variant::AlphaMask ? it->variant & (variant::AlphaMask | variant::Textured) : 0;
-            want = depthProgram(mask);
+            // Cut-outs need their texture's alpha; everything else is position alone.
+            std::uint32_t key = it->variant & variant::Instanced;
+            if (it->variant & variant::AlphaMask) key |= it->variant & (variant::AlphaMask | variant::Textured);
+            want = depthProgram(key);
         } else {
             want = lit(programKey(it->variant | (shadowed ? variant::Shadowed : 0), preset_.shadowTaps));
         }
@@ -672,10 +678,24 @@ void SceneRenderer::drawItems(std::span<const Item* const> list, bool depthOnly,
             last = nullptr;
         }
         gl_.bindVertexArray(it->part->vao);
-        glUniformMatrix4fv(p->model, 1, GL_FALSE, it->model.m);
+        if (it->instances > 0) {
+            // The matrices, one per instance, as four columns from this draw's run of the buffer.
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+            for (int c = 0; c < 4; ++c) {
+                const auto loc = static_cast<unsigned>(4 + c);
+                glEnableVertexAttribArray(loc);
+                glVertexAttribPointer(
+                    loc, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                    reinterpret_cast<void*>(static_cast<std::size_t>(it->firstInstance) * sizeof(Mat4) +
+                                            static_cast<std::size_t>(c) * 4 * sizeof(float)));
+                glVertexAttribDivisor(loc, 1);
+            }
+        } else {
+            glUniformMatrix4fv(p->model, 1, GL_FALSE, it->model.m);
+        }
         gl_.setCull(it->cull ? Cull::Back : Cull::None);
         const bool masked = it->variant & variant::AlphaMask;
-        if (!depthOnly) {
+        if (!depthOnly && it->instances == 0) {
             float nm[9];
             it->model.normalMatrix(nm);
             glUniformMatrix3fv(p->normalMat, 1, GL_FALSE, nm);
@@ -699,8 +719,12 @@ void SceneRenderer::drawItems(std::span<const Item* const> list, bool depthOnly,
             }
             last = it;
         }
-        glDrawElements(GL_TRIANGLES, it->part->count, GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<std::size_t>(it->part->firstIndex) * sizeof(std::uint32_t)));
+        const auto* first =
+            reinterpret_cast<void*>(static_cast<std::size_t>(it->part->firstIndex) * sizeof(std::uint32_t));
+        if (it->instances > 0)
+            glDrawElementsInstanced(GL_TRIANGLES, it->part->count, GL_UNSIGNED_INT, first, it->instances);
+        else
+            glDrawElements(GL_TRIANGLES, it->part->count, GL_UNSIGNED_INT, first);
         ++drawn_;
     }
 }
@@ -727,6 +751,7 @@ bool SceneRenderer::draw(const Scene& scene, int width, int height, const Render
     cull();
     const Shadows shadows = drawShadowMap(view, light.sunTravel);
 
+    if (!shadows.drawn) uploadInstances();
     ensureTargets(width, height, preset_.msaaSamples);
     drawWorld(light, shadows);
     drawSky(light.sky, view);
@@ -828,11 +853,77 @@ void SceneRenderer::cull() {
     // first (the glossy car in front of the camera among the first), so a
     // frame changes programs a handful of times.
     for (const Item* it : opaque_) const_cast<Item*>(it)->depth = std::max(it->depth - it->radius, 0.0f);
-    std::sort(opaque_.begin(), opaque_.end(), [](const Item* a, const Item* b) {
+    auto order = [](const Item* a, const Item* b) {
         return a->variant != b->variant ? a->variant < b->variant : a->depth < b->depth;
-    });
+    };
+    std::sort(opaque_.begin(), opaque_.end(), order);
+    instanced_.clear();
+    instanceData_.clear();
+    instance(opaque_);
+    std::stable_sort(opaque_.begin(), opaque_.end(), order);
     std::sort(transparent_.begin(), transparent_.end(),
               [](const Item* a, const Item* b) { return a->depth > b->depth; });
+}
+
+namespace {
+bool sameLook(const auto& a, const auto& b) {
+    return a.part == b.part && a.texture == b.texture && a.cull == b.cull && a.variant == b.variant &&
+           a.roughness == b.roughness && a.metallic == b.metallic && a.alphaCutoff == b.alphaCutoff &&
+           std::equal(a.base, a.base + 4, b.base) && std::equal(a.emissive, a.emissive + 3, b.emissive);
+}
+}  // namespace
+
+void SceneRenderer::instance(std::vector<const Item*>& list) {
+    // Groups by part and look; a group of one is drawn as it is.
+    std::unordered_map<const GpuPart*, std::vector<std::size_t>> byPart;
+    std::vector<std::vector<const Item*>> groups;
+    std::vector<int> groupOf(list.size(), -1);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        auto& candidates = byPart[list[i]->part];
+        int g = -1;
+        for (std::size_t c : candidates)
+            if (sameLook(*groups[c].front(), *list[i])) g = static_cast<int>(c);
+        if (g < 0) {
+            g = static_cast<int>(groups.size());
+            groups.emplace_back();
+            candidates.push_back(static_cast<std::size_t>(g));
+        }
+        groups[static_cast<std::size_t>(g)].push_back(list[i]);
+        groupOf[i] = g;
+    }
+    std::vector<bool> emitted(groups.size(), false);
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto g = static_cast<std::size_t>(groupOf[i]);
+        if (groups[g].size() < 2) {
+            list[out++] = list[i];
+            continue;
+        }
+        if (emitted[g]) continue;
+        emitted[g] = true;
+        // Drawn where its nearest member would have been.
+        Item merged = *list[i];
+        merged.variant |= variant::Instanced;
+        merged.firstInstance = static_cast<int>(instanceData_.size());
+        merged.instances = static_cast<int>(groups[g].size());
+        for (const Item* member : groups[g]) instanceData_.push_back(member->model);
+        instanced_.push_back(merged);
+        list[out++] = &instanced_.back();
+    }
+    list.resize(out);
+}
+
+void SceneRenderer::uploadInstances() {
+    if (instanceData_.empty()) return;
+    if (!instanceVbo_) glGenBuffers(1, &instanceVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const std::size_t bytes = instanceData_.size() * sizeof(Mat4);
+    if (bytes > instanceCapacity_) {
+        instanceCapacity_ = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instanceData_.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 SceneRenderer::Shadows SceneRenderer::drawShadowMap(const View& view, const Vector3& sunTravel) {
@@ -855,10 +946,13 @@ SceneRenderer::Shadows SceneRenderer::drawShadowMap(const View& view, const Vect
         if (it.castShadow && !(it.variant & variant::SeeThrough) && !it.part->flat &&
             (it.centre - eye_).length() - it.radius <= 0.5f * it.reach && lightFrustum.sees(it.centre, it.radius))
             casters_.push_back(&it);
+    instance(casters_);
     std::sort(casters_.begin(), casters_.end(), [](const Item* a, const Item* b) {
-        const bool ma = a->variant & variant::AlphaMask, mb = b->variant & variant::AlphaMask;
-        return ma != mb ? mb : a->part->vao < b->part->vao;
+        const std::uint32_t ka = a->variant & (variant::AlphaMask | variant::Instanced),
+                            kb = b->variant & (variant::AlphaMask | variant::Instanced);
+        return ka != kb ? ka < kb : a->part->vao < b->part->vao;
     });
+    uploadInstances();
     const Program* depth = depthProgram(0);
     gl_.apply(shadowPass(shadowFbo_, shadowSize_, depth ? depth->id : 0));
     glClear(GL_DEPTH_BUFFER_BIT);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <span>
@@ -93,6 +94,8 @@ private:
         float radius = 0;
         float reach = 0;  // farthest it is drawn: the object it is part of stops being drawn all at once
         float depth = 0;  // distance from the eye, for the order of drawing
+        // Drawn instanced: this many model matrices from firstInstance of the frame's instance buffer.
+        int firstInstance = 0, instances = 0;
     };
     struct Targets {
         int width = 0, height = 0, samples = -1;
@@ -155,6 +158,10 @@ private:
     void gather();
     void mergeStatic();
     void cull();
+    // Repeated parts of one look (wheels, lamps, traffic, props) in a list
+    // become one instanced draw each; the list stays in drawing order.
+    void instance(std::vector<const Item*>& list);
+    void uploadInstances();
     Shadows drawShadowMap(const View& view, const Vector3& sunTravel);
     void drawWorld(const Lighting& light, const Shadows& shadows);
     void drawSky(const Sky& sky, const View& view);
@@ -194,6 +201,10 @@ private:
 
     std::vector<Item> items_;
     std::vector<const Item*> opaque_, transparent_, casters_, single_;
+    std::deque<Item> instanced_;      // this frame's instanced draws
+    std::vector<Mat4> instanceData_;  // their model matrices
+    unsigned instanceVbo_ = 0;
+    std::size_t instanceCapacity_ = 0;
     std::vector<Vector3> blobs_;  // vehicle positions for the blob shadows
     std::vector<Quaternion> blobTurns_;
     std::function<void(const ViewInfo&)> overlay_;
