@@ -25,13 +25,15 @@ struct RenderPreset {
 // High keeps one 2048 map (4 cm texels over its 70 m) with four filtered
 // taps and 4x multisampling: cheaper shading does not buy a software
 // rasteriser much, and post-process anti-aliasing breaks up thin parts.
-// Medium keeps the multisampling (a software rasteriser pays about the
-// same for 2x as for 4x) and the soft shadow on a quarter of the texels
-// over a shorter reach. Low draws into the window directly, with no
-// shadow map and a quarter of the particles.
+// Multisampling is most of what High's raster costs (a software
+// rasteriser pays about the same for 2x as for 4x), so Medium leaves it
+// out and draws straight into the window, keeping the soft shadow on a
+// quarter of the texels over a shorter reach: the cars stay grounded and
+// the world keeps its depth. Low has no shadow map (blobs under the cars)
+// and a quarter of the particles.
 constexpr RenderPreset presetFor(int qualityLevel) {
     if (qualityLevel <= 1) return {RenderPreset::Low, 0, 0, 0, 0, 150, 0.25f};
-    if (qualityLevel <= 3) return {RenderPreset::Medium, 4, 1024, 4, 50, 300, 0.6f};
+    if (qualityLevel <= 3) return {RenderPreset::Medium, 0, 1024, 4, 50, 300, 0.6f};
     return {RenderPreset::High, 4, 2048, 4, 70, 350, 1};
 }
 
