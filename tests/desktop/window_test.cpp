@@ -362,4 +362,44 @@ TEST_F(WindowTest, ABlendedMaterialBehindAWallIsHiddenAndBesideItShows) {
     }
 }
 
+// A replay's ghost car or a wall the camera looks through: a model drawn
+// below full opacity shows what is behind it, the same model solid hides it.
+TEST_F(WindowTest, AModelBelowFullOpacityShowsWhatIsBehindIt) {
+    const fs::path content = dir / "content";
+    fs::copy(kContent, content, fs::copy_options::recursive);
+    std::ofstream(content / "GhostTest.json") << R"({
+  "screen": "GhostTest",
+  "objects": [
+    {"name": "Camera", "position": [0, 0, -10], "components": [
+      {"type": "Camera", "fieldOfView": 60, "depth": 5, "clearColor": "#202020"}]},
+    {"name": "Sun", "rotation": [50, 30, 0], "components": [
+      {"type": "Light", "color": "#FFFFFF", "intensity": 1, "ambient": "#808080"}]},
+    {"name": "Backdrop", "position": [0, 0, 14], "scale": [40, 20, 0.5], "components": [
+      {"type": "MeshRenderer", "mesh": "Box", "color": "#FF0000"}]},
+    {"name": "Solid", "position": [-5, -0.5, 4], "scale": [2, 2, 2], "components": [
+      {"type": "ModelRenderer", "model": "models/world/barrier_concrete.glb"}]},
+    {"name": "Ghost", "position": [5, -0.5, 4], "scale": [2, 2, 2], "components": [
+      {"type": "ModelRenderer", "model": "models/world/barrier_concrete.glb", "opacity": 0.3}]}
+  ]
+})";
+    for (const char* graphics : {"high", "low"}) {
+        SCOPED_TRACE(graphics);
+        const fs::path file = dir / (std::string("ghost-") + graphics + ".png");
+        const std::string out = playInXvfb(std::string("--start-screen GhostTest --graphics ") + graphics +
+                                               " --screenshot-after 1 '" + file.string() + "'",
+                                           dir, {}, content.string());
+        auto shot = readPng(file);
+        ASSERT_TRUE(shot) << out;
+        // The barriers' bodies: 14 m ahead, 5 m either side, a little below the middle.
+        const float half = 5.0f / (14.0f * std::tan(30.0f * 3.14159265f / 180)) * 360;
+        const auto solid = pixel(*shot, 640 - half, 365), ghost = pixel(*shot, 640 + half, 365);
+        EXPECT_LT(solid[0], solid[2] + 40)
+            << "the solid barrier's pale concrete: " << solid[0] << "," << solid[1] << "," << solid[2];
+        EXPECT_GT(ghost[0], ghost[2] + 60)
+            << "the backdrop's red through the ghost: " << ghost[0] << "," << ghost[1] << "," << ghost[2];
+        EXPECT_GT(ghost[2], 30) << "but tinted by the ghost's concrete: " << ghost[0] << "," << ghost[1] << ","
+                                << ghost[2];
+    }
+}
+
 }  // namespace
