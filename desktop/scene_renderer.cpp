@@ -193,6 +193,10 @@ bool SceneRenderer::init() {
         for (std::uint32_t v : common) ok = lit(programKey(v | (taps ? variant::Shadowed : 0), taps)) && ok;
     ok = depthProgram(0) && ok;
     ok = build(sky_, shaders::kSkyVertex, shaders::kSkyFragment, true, "") && ok;
+    // Without it the resolve is a blit.
+    if (!build(resolve_, shaders::kResolveVertex, shaders::kResolveFragment, false, ""))
+        std::fprintf(stderr, "throttle: the resolve shader did not build; resolving by blit\n");
+    glGenVertexArrays(1, &emptyVao_);
     if (!ok) return false;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy_);
     if (glGetError() != GL_NO_ERROR || anisotropy_ < 1) anisotropy_ = 1;
@@ -283,6 +287,10 @@ void SceneRenderer::shutdown() {
     lit_.clear();
     depth_.clear();
     glDeleteProgram(sky_.id);
+    glDeleteProgram(resolve_.id);
+    resolve_ = {};
+    glDeleteVertexArrays(1, &emptyVao_);
+    emptyVao_ = 0;
     glDeleteBuffers(1, &instanceVbo_);
     instanceVbo_ = 0;
     instanceCapacity_ = 0;
@@ -1009,7 +1017,25 @@ void SceneRenderer::drawBlobs(const Lighting& light, const Shadows& shadows) {
 void SceneRenderer::present() {
     // The resolve: the world's samples averaged straight into the window.
     // Without multisampling the world is already there.
-    if (worldFbo()) {
+    if (worldFbo() && resolve_.id) {
+        PassState r;
+        r.framebuffer = 0;
+        r.viewportWidth = width_, r.viewportHeight = height_;
+        r.program = resolve_.id;
+        r.depth = DepthTest::Off;
+        r.cull = Cull::None;
+        gl_.apply(r);
+        if (resolveCount_ != targets_.samples) {
+            resolveCount_ = targets_.samples;
+            glUniform1i(glGetUniformLocation(resolve_.id, "uSamples"), kColourUnit);
+            glUniform1i(glGetUniformLocation(resolve_.id, "uCount"), targets_.samples);
+        }
+        glActiveTexture(GL_TEXTURE0 + kColourUnit);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, targets_.msColor);
+        gl_.bindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    } else if (worldFbo()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, targets_.msFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);

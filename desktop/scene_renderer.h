@@ -178,7 +178,9 @@ private:
     unsigned worldFbo() const { return useTarget_ ? targets_.msFbo : 0; }
 
     std::unordered_map<std::uint32_t, Program> lit_, depth_;
-    Program sky_;
+    Program sky_, resolve_;
+    int resolveCount_ = -1;
+    unsigned emptyVao_ = 0;  // the resolve's triangle needs no vertices
     ModelMeshes meshes_;
     Targets targets_;
     bool useTarget_ = false;  // this frame draws into the multisampled target (else the window)

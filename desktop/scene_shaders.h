@@ -292,4 +292,24 @@ void main() {
 #endif
 })";
 
+// The resolve: the multisampled world's four samples averaged into the
+// window by one full-screen triangle. A software rasteriser does this
+// quicker than its blit, and as exactly: the samples hold shown colour.
+inline constexpr const char* kResolveVertex = R"(
+void main() {
+    vec2 v = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    gl_Position = vec4(v * 2.0 - 1.0, 0.0, 1.0);
+})";
+
+inline constexpr const char* kResolveFragment = R"(
+uniform sampler2DMS uSamples;
+uniform int uCount;
+out vec4 frag;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec4 sum = vec4(0.0);
+    for (int i = 0; i < uCount; ++i) sum += texelFetch(uSamples, p, i);
+    frag = sum / float(uCount);
+})";
+
 }  // namespace desktop::shaders
