@@ -346,9 +346,8 @@ bool WindowHost::start(const WindowOptions& options) {
     // Particles and skid marks go into the world's own target, against its depth, before it is resolved.
     EffectsRenderer& effects = session->effects;
     session->scene.setOverlay([&effects, &rt = rt_](const ViewInfo& v) {
-        const int level = v.preset.tier == RenderPreset::Low ? 1 : v.preset.tier == RenderPreset::Medium ? 3 : 4;
-        effects.draw(*services().scene, v.viewProj, v.eye, v.width, v.height, level, rt.clock().deltaTime(),
-                     rt.clock().unscaledDeltaTime());
+        effects.draw(*services().scene, v.viewProj, v.eye, v.width, v.height, v.preset.particleShare,
+                     rt.clock().deltaTime(), rt.clock().unscaledDeltaTime());
     });
     // The bot closes no overlay: its ads end by themselves, as headless.
     if (!options.botDriven) session->ads.attach(parts_.ads, parts_.videoAds);
