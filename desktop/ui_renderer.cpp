@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,9 +17,19 @@
 #include "platform/post_effect.h"
 #include "platform/scene_object.h"
 #include "platform/ui_widgets.h"
+#include "services/curl_web_fetch.h"
 
 namespace desktop {
 namespace {
+
+// The four corners of a box turned `degrees` anticlockwise (as seen) about its centre, from its top-left on.
+void turnedCorners(ImVec2 a, ImVec2 b, float degrees, ImVec2 out[4]) {
+    const float t = degrees * 3.14159265f / 180.0f, c = std::cos(t), s = std::sin(t);
+    const float cx = (a.x + b.x) * 0.5f, cy = (a.y + b.y) * 0.5f, hw = (b.x - a.x) * 0.5f, hh = (b.y - a.y) * 0.5f;
+    const float xs[4] = {-hw, hw, hw, -hw}, ys[4] = {-hh, -hh, hh, hh};
+    // Window y grows downwards, so an anticlockwise turn as seen is clockwise in its numbers.
+    for (int i = 0; i < 4; ++i) out[i] = {cx + xs[i] * c + ys[i] * s, cy - xs[i] * s + ys[i] * c};
+}
 
 ImU32 colour(Color c, float alphaScale = 1.0f, float light = 1.0f) {
     auto ch = [&](float v) { return static_cast<int>(std::clamp(v * light, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -47,6 +60,38 @@ bool UiRenderer::init(const char* fontPath) {
 
 UiRenderer::~UiRenderer() {
     for (auto& [texture, entry] : textures_) glDeleteTextures(1, &entry.second);
+    for (auto& [name, id] : sprites_)
+        if (id) glDeleteTextures(1, &id);
+}
+
+unsigned UiRenderer::spriteTexture(const std::string& name) {
+    if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
+    unsigned& id = sprites_[name];
+    // A sprite names a picture inside the content folders; anything that could climb out of them is no sprite.
+    if (name.find("..") != std::string::npos || name.empty() || name[0] == '/') {
+        std::fprintf(stderr, "throttle: the sprite \"%s\" is not a content name\n", name.c_str());
+        return id;
+    }
+    std::string why = "it is in no content folder";
+    for (const std::string& dir : contentDirs_) {
+        std::ifstream in(dir + "/" + name + ".png", std::ios::binary);
+        if (!in) continue;
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        std::shared_ptr<const Texture> t = services_impl::decodeImage(bytes.str(), 2048, why);
+        if (!t) break;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        return id;
+    }
+    std::fprintf(stderr, "throttle: the sprite \"%s\" is not drawn: %s\n", name.c_str(), why.c_str());
+    return id;
 }
 
 unsigned UiRenderer::textureFor(const std::shared_ptr<const Texture>& t) {
@@ -107,18 +152,47 @@ void UiRenderer::draw(const engine::World& world, int width, int height, const P
                 light = 1.15f;
         }
         if (auto* img = o->getComponent<Image>(); img && img->enabled()) {
+            const float fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
             ImVec2 end = b;
-            if (img->fillAmount < 1.0f) end.x = a.x + (b.x - a.x) * std::clamp(img->fillAmount, 0.0f, 1.0f);
-            if (end.x > a.x) dl->AddRectFilled(a, end, colour(img->color, alpha, light), btn ? 10.0f * scale : 0.0f);
+            if (fill < 1.0f) end.x = a.x + (b.x - a.x) * fill;
+            if (!img->sprite.empty()) {
+                // A picture, turned about its centre; a partial fill shows its left part.
+                if (unsigned id = spriteTexture(img->sprite); id && end.x > a.x) {
+                    ImVec2 q[4];
+                    turnedCorners(a, {end.x, b.y}, img->rotation, q);
+                    dl->AddImageQuad(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(id)), q[0], q[1], q[2], q[3],
+                                     {0, 0}, {fill, 0}, {fill, 1}, {0, 1}, colour(img->color, alpha, light));
+                }
+            } else if (end.x > a.x) {
+                // One corner radius for every box of every screen; a thin bar becomes a pill. What
+                // covers the whole window (a dimmer, a loading cover) keeps square corners.
+                const bool wholeWindow =
+                    r.width >= static_cast<float>(width) - 1 && r.height >= static_cast<float>(height) - 1;
+                const float round =
+                    wholeWindow ? 0.0f : std::min(kCornerRadius * scale, 0.5f * std::min(b.x - a.x, b.y - a.y));
+                if (img->rotation != 0) {
+                    ImVec2 q[4];
+                    turnedCorners(a, end, img->rotation, q);
+                    dl->AddQuadFilled(q[0], q[1], q[2], q[3], colour(img->color, alpha, light));
+                } else {
+                    dl->AddRectFilled(a, end, colour(img->color, alpha, light), round);
+                }
+            }
         }
         if (auto* raw = o->getComponent<RawImage>(); raw && raw->enabled() && raw->texture)
             dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(textureFor(raw->texture))), a, b, {0, 0},
                          {1, 1}, colour(raw->color));
         if (auto* sl = o->getComponent<Slider>(); sl && sl->enabled()) {
             float t = sl->maxValue > sl->minValue ? (sl->value - sl->minValue) / (sl->maxValue - sl->minValue) : 0;
-            dl->AddRectFilled(a, {a.x + (b.x - a.x) * t, b.y}, IM_COL32(255, 180, 0, 255), 6.0f * scale);
-            float hx = a.x + (b.x - a.x) * t, hr = (b.y - a.y) * 0.8f;
-            dl->AddCircleFilled({hx, (a.y + b.y) * 0.5f}, hr, IM_COL32(255, 255, 255, 255));
+            t = std::clamp(t, 0.0f, 1.0f);
+            // A slim track and a knob no taller than the slider's own box, so two sliders
+            // one above the other never touch.
+            const float cy = (a.y + b.y) * 0.5f, h = b.y - a.y, track = std::max(2.0f, h * 0.32f), hr = h * 0.5f;
+            const float x0 = a.x + hr, x1 = std::max(x0, b.x - hr), hx = x0 + (x1 - x0) * t;
+            dl->AddRectFilled({x0, cy - track / 2}, {x1, cy + track / 2}, IM_COL32(255, 255, 255, 60), track / 2);
+            dl->AddRectFilled({x0, cy - track / 2}, {hx, cy + track / 2}, IM_COL32(255, 180, 0, 255), track / 2);
+            dl->AddCircleFilled({hx, cy}, hr, IM_COL32(20, 22, 28, 220));
+            dl->AddCircleFilled({hx, cy}, hr * 0.8f, IM_COL32(255, 255, 255, 255));
         }
         if (auto* tx = o->getComponent<Text>(); tx && tx->enabled() && !tx->text.empty()) {
             // A label wider than its box shrinks to fit on one line, to 70 % of its size
@@ -133,6 +207,16 @@ void UiRenderer::draw(const engine::World& world, int width, int height, const P
             float y = al / 3 == 0 ? a.y : (al / 3 == 1 ? (a.y + b.y - ts.y) * 0.5f : b.y - ts.y);
             x = std::clamp(x, 0.0f, std::max(0.0f, static_cast<float>(width) - ts.x));
             y = std::clamp(y, 0.0f, std::max(0.0f, static_cast<float>(height) - ts.y));
+            if (tx->outline.a > 0) {
+                // The rim: the lettering drawn round itself in the outline colour first.
+                const float d = std::max(1.5f, size * 0.07f);
+                const ImU32 rim = colour(tx->outline, alpha);
+                for (int k = 0; k < 12; ++k) {
+                    const float an = static_cast<float>(k) * 0.5235988f;
+                    dl->AddText(font_, size, {x + std::cos(an) * d, y + std::sin(an) * d}, rim, tx->text.c_str(),
+                                nullptr, boxWidth + 4);
+                }
+            }
             dl->AddText(font_, size, {x, y}, colour(tx->color, alpha), tx->text.c_str(), nullptr, boxWidth + 4);
         }
         if (auto* burst = o->getComponent<UIParticle>(); burst && burst->lastPlayTime() >= 0) {

@@ -26,6 +26,7 @@ struct WindowOptions {
     std::string screenshotFile;
     std::string dataDir;  // F12 screenshots go here
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    std::vector<std::string> contentDirs;  // where the UI's pictures (sprites) are found
 
     // Test and measurement hooks (see the README's "Playing in a window").
     struct Click {

@@ -96,7 +96,7 @@ def shop():
         offer("Coins", 130, "200 COINS FOR A VIDEO", "WATCH", [call(MENU, "WatchVideo")], GOOD),
         offer("Gems", 36, f"{GEMS_FOR_VIDEO} GEMS FOR A VIDEO", "WATCH", [call(gem_shop, "WatchVideo")], GOOD),
         offer("Trade", -58, f"{gems} GEMS FOR {coins_price} COINS", f"{coins_price} COINS",
-              [call(f"{p}/Box/NotEnough:ObjectActions", "Hide"), call(gem_shop, "BuyGems")], ACCENT, INK,
+              [call(gem_shop, "BuyGems")], ACCENT, INK,
               extra=[short]),
         not_enough,
         close_button(p, pos=(0, -225)),
@@ -104,7 +104,6 @@ def shop():
     # The gem counter sits on the dialog's box: gems buy the premium cars.
     box["children"][0]["components"].append(comp("GemShop", coinsPrice=coins_price, gemsForCoins=gems,
                                                   gemsForVideo=GEMS_FOR_VIDEO, notEnoughCoins=f"{p}/Box/NotEnough"))
-    not_enough["components"].append(comp("ObjectActions"))
     return box
 
 
