@@ -576,7 +576,7 @@ def gauge(name, sprite, label, colour, y, fill=1.0, extra=(), active=True):
 # clock (top middle), the map and pause button (top right), the dial and nitro
 # (bottom right) and the driving controls, on a wide window and on a phone held
 # upright, whose controls sit higher and whose gauges leave the sides free.
-POINTER_FRAME = dict(insetMin=[365, 400], insetMax=[225, 100], narrowInsetMin=[20, 530], narrowInsetMax=[20, 305])
+POINTER_FRAME = dict(insetMin=[365, 400], insetMax=[225, 100], narrowInsetMin=[20, 415], narrowInsetMax=[20, 305])
 
 
 def hud():
@@ -603,10 +603,9 @@ def hud():
                color=GOOD, label_color=WHITE, font=22, active=False),
         button("Pause", "II", [call(GC, "gamePause")], anchor=(1, 1), pos=(-60, -50), size=(80, 80),
                color=PANEL_LIGHT, label_color=WHITE, font=36),
-        # In the bottom-left corner, narrow enough to stay left of the window's brake pedal, which
-        # a phone held upright (720 units across) puts 160 units from the left edge.
-        button("Respawn", "RESPAWN", [call(GC, "Respawn")], anchor=(0, 0), pos=(82, 58), size=(136, 60),
-               color=PANEL_LIGHT, label_color=WHITE, font=22),
+        # Under the gauges, clear of the driving controls that a phone held upright lays along the bottom.
+        button("Respawn", "RESPAWN", [call(GC, "Respawn")], anchor=(0, 1), pos=(88, -196), size=(136, 50),
+               color=PANEL_LIGHT, label_color=WHITE, font=20),
         # The round speedometer in the bottom-right corner, under the nitro and clear of the pedals:
         # the needle follows the controller's speed gauge (Arc, the speed against the car's top
         # speed), the figure is the speed itself.
@@ -744,8 +743,8 @@ def dialogues():
     ], active=False)
     money = obj("MoneyMessage", [rect((0.5, 0.7), (620, 80)), comp("Image", color=BAD, raycastTarget=False)],
                 [text("Text", "NOT ENOUGH COINS", size=(600, 70), font=34)], active=False)
-    timer = obj("Timer", [rect((0.5, 1), (220, 70), (0, -100)), comp("Image", color=PANEL, raycastTarget=False)],
-                [text("Text", "00:00", size=(220, 70), font=44)], active=False)
+    timer = obj("Timer", [rect((0.5, 1), (200, 64), (0, -46)), comp("Image", color=PANEL, raycastTarget=False)],
+                [text("Text", "00:00", size=(200, 64), font=40, outline=OUTLINE)], active=False)
     banner_complete = text("CompleteBanner", "TARGET DOWN!", anchor=(0.5, 0.65), size=(700, 120), font=80,
                            color=ACCENT, active=False, outline=OUTLINE)
     for shown in (banner_complete, complete):  # the win's confetti rains over both

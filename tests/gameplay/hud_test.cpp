@@ -74,7 +74,8 @@ TEST_F(HudTest, PointerTowardTheEnemyOnlyWhileItIsOffScreen) {
     EXPECT_EQ(arrow->child(0)->getComponent<Text>()->text, "v");
     auto* rect = arrow->getComponent<RectTransform>();
     EXPECT_NEAR(rect->anchorMin.y, 0.0f, 1e-4f) << "at the bottom edge";
-    EXPECT_NEAR(rect->anchoredPosition.y, pointer->margin, 1e-4f) << "inset from it";
+    EXPECT_NEAR(rect->anchoredPosition.y, rect->sizeDelta.y * 0.5f + pointer->margin, 1e-4f)
+        << "inset by half its height: all of it inside its frame";
     camera->setRotation(Quaternion::identity());
     frames(1);
     EXPECT_FALSE(arrow->activeSelf());
