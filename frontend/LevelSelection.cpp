@@ -121,6 +121,11 @@ void LevelSelection::initLocks(std::vector<Ref<Button>>& buttons, int playable, 
                 b->interactable = true;
                 setChildShown(*b, 1, false);
             }
+        // The star of a level already won: every open level before the one to play next.
+        for (int i = 0; i < count; ++i)
+            if (Button* b = buttons[static_cast<std::size_t>(i)].get())
+                if (SceneObject* star = b->gameObject().find("Cleared"))
+                    star->setActive(i < unlocked - 1 && i < playable);
         return;
     }
     for (int i = 0; i < count; ++i) {

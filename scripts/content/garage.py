@@ -158,17 +158,18 @@ def screen():
                                   color=BAD, active=False))
         m["children"].append(text("Name", v["name"].upper(), anchor=(0.5, 1), size=(280, 46), pos=(0, -106),
                                   font=34, color=WHITE, extra=[comp("ObjectActions")]))
-    price = obj("Price", [rect((0.5, 0), (300, 64), (0, 206)), comp("Image", color=PANEL), comp(
+    # The locked car's price and, under it on the same plate, how much the player still lacks:
+    # on the plate it reads, where over the car's bumper it did not.
+    price = obj("Price", [rect((0.5, 0), (320, 96), (0, 222)), comp("Image", color=PANEL), comp(
         "VehicleOffer", priceValue=f"{UI}/Price/Value", coinsMark=f"{UI}/Price/Coins", gemsMark=f"{UI}/Price/Gems",
         videoBadge=f"{UI}/Price/Video")], [
-        text("Value", "0", size=(170, 56), pos=(-50, 0), font=38, color=ACCENT, align="MiddleRight"),
-        text("Coins", "COINS", size=(100, 40), pos=(92, 0), font=20, color=ACCENT, align="MiddleLeft"),
-        text("Gems", "GEMS", size=(100, 40), pos=(92, 0), font=20, color=GEM, align="MiddleLeft", active=False),
-        text("Video", "FREE WITH A VIDEO", size=(290, 56), font=26, color=GOOD, active=False),
+        text("Value", "0", size=(170, 56), pos=(-50, 14), font=38, color=ACCENT, align="MiddleRight"),
+        text("Coins", "COINS", size=(100, 40), pos=(92, 14), font=20, color=ACCENT, align="MiddleLeft"),
+        text("Gems", "GEMS", size=(100, 40), pos=(92, 14), font=20, color=GEM, align="MiddleLeft", active=False),
+        text("Video", "FREE WITH A VIDEO", size=(290, 56), pos=(0, 14), font=26, color=GOOD, active=False),
+        text("Short", "", size=(296, 30), pos=(0, -28), font=18, color="#FF8A80",
+             extra=[comp("Shortfall", garage=True, label=f"{UI}/Price/Short:Text")]),
     ])
-    # How much the locked car still costs the player, above its price.
-    short = text("Short", "", anchor=(0.5, 0), size=(420, 36), pos=(0, 258), font=22, color=BAD,
-                 extra=[comp("Shortfall", garage=True, label=f"{UI}/Short:Text")])
     ui = obj("Garage", [full()], [
         text("Title", "GARAGE", anchor=(0.5, 1), size=(300, 60), pos=(0, -46), font=44, color=ACCENT),
         stat_bar("Speed_Bar", -186), stat_bar("Handling_Bar", -218), stat_bar("Acceleration_Bar", -250),
@@ -176,7 +177,7 @@ def screen():
                color=PANEL_LIGHT, label_color=WHITE),
         button("Prev", "<", [call(PS, "Previous")], anchor=(0, 0.5), pos=(60, 0), size=(84, 120), font=56,
                color=PANEL_LIGHT, label_color=WHITE),
-        price, short,
+        price,
         button("BuyCoins", "BUY", [call(PS, "buyPlayer")], anchor=(0.5, 0), pos=(0, 120), size=(300, 84), font=40),
         button("BuyGems", "BUY WITH GEMS", [call(PS, "buyPlayer")], anchor=(0.5, 0), pos=(0, 120), size=(300, 84),
                color=GEM, font=30),
@@ -218,7 +219,7 @@ def screen():
         Garage="Showroom", Lock=[f"Showroom/Cars/Car{i}/Lock" for i in range(len(vs))])])
     ui["components"].append(comp("ObjectActions"))
     poses["children"].append(obj("Rest", [], pos=(0, 2.4, -7.5), rot=(12, 0, 0)))
-    camera = obj("MainCamera", [comp("Camera", fieldOfView=50, depth=1, clearColor="#1E2230")], pos=(0, 2.4, -7.5),
+    camera = obj("MainCamera", [comp("Camera", fieldOfView=50, depth=1, clearColor="#1E2230", fitAspect=1.0)], pos=(0, 2.4, -7.5),
                  rot=(12, 0, 0))
     canvas = obj("Canvas", [full()], [ui, custom, wallet(), controller, loading])
     return {"screen": "PlayerSelection", "objects": [camera, showroom, poses, canvas]}

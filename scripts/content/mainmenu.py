@@ -215,7 +215,7 @@ def screen():
         wallet(), menu_buttons(), cross_promotion_tiles(), menu,
         *settings_dialog(), shop(), exit_dialog(), *daily_reward(), loading,
     ])
-    camera = obj("MainCamera", [comp("Camera", fieldOfView=50, depth=1, clearColor=SKY),
+    camera = obj("MainCamera", [comp("Camera", fieldOfView=50, depth=1, clearColor=SKY, fitAspect=1.0),
                                 comp("CameraRotate", targetObject="Showroom/Turntable", averageDistance=7.5,
                                      minDistance=4.0, maxDistance=12.0, yMinLimit=5, yMaxLimit=40)],
                  pos=(0, 2.4, -7.5), rot=(12, 0, 0))
