@@ -43,6 +43,44 @@ void walk(SceneObject& o, std::vector<SceneObject*>& out) {
 }
 }  // namespace
 
+float fittedTextSize(ImFont& font, float size, float boxWidth, const std::string& text) {
+    // A label wider than its box shrinks to fit on one line (its widest line), to 70 % of its
+    // size and never below 14 px; beyond that it wraps.
+    float widest = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        widest = std::max(widest, font.CalcTextSizeA(size, 1e9f, 0.0f, text.c_str() + start, text.c_str() + end).x);
+        start = end + 1;
+    }
+    if (widest > boxWidth) size = std::max({size * 0.7f, std::min(size, 14.0f), size * boxWidth / widest});
+    return size;
+}
+
+std::vector<std::string> textLines(ImFont& font, float size, float boxWidth, const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const char* p = text.c_str() + start;
+        const char* stop = text.c_str() + end;
+        if (p == stop) out.emplace_back();
+        while (p < stop) {
+            const char* cut = font.CalcWordWrapPositionA(size / font.FontSize, p, stop, boxWidth);
+            if (cut <= p) cut = p + 1;  // one glyph wider than the box still moves on
+            std::string line(p, cut);
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            out.push_back(line);
+            p = cut;
+            while (p < stop && *p == ' ') ++p;
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
 Button* buttonOf(SceneObject* o) {
     for (; o; o = o->parent())
         if (auto* b = o->getComponent<Button>()) return b;
@@ -195,29 +233,30 @@ void UiRenderer::draw(const engine::World& world, int width, int height, const P
             dl->AddCircleFilled({hx, cy}, hr * 0.8f, IM_COL32(255, 255, 255, 255));
         }
         if (auto* tx = o->getComponent<Text>(); tx && tx->enabled() && !tx->text.empty()) {
-            // A label wider than its box shrinks to fit on one line, to 70 % of its size
-            // and never below 14 px; beyond that it wraps. Either way it stays inside the window.
-            float size = static_cast<float>(tx->fontSize) * scale;
             const float boxWidth = std::max(1.0f, b.x - a.x);
-            float oneLine = font_->CalcTextSizeA(size, 1e9f, 0.0f, tx->text.c_str()).x;
-            if (oneLine > boxWidth) size = std::max({size * 0.7f, std::min(size, 14.0f), size * boxWidth / oneLine});
-            ImVec2 ts = font_->CalcTextSizeA(size, 1e9f, boxWidth, tx->text.c_str());
-            int al = static_cast<int>(tx->alignment);
-            float x = al % 3 == 0 ? a.x : (al % 3 == 1 ? (a.x + b.x - ts.x) * 0.5f : b.x - ts.x);
-            float y = al / 3 == 0 ? a.y : (al / 3 == 1 ? (a.y + b.y - ts.y) * 0.5f : b.y - ts.y);
-            x = std::clamp(x, 0.0f, std::max(0.0f, static_cast<float>(width) - ts.x));
-            y = std::clamp(y, 0.0f, std::max(0.0f, static_cast<float>(height) - ts.y));
-            if (tx->outline.a > 0) {
-                // The rim: the lettering drawn round itself in the outline colour first.
-                const float d = std::max(1.5f, size * 0.07f);
-                const ImU32 rim = colour(tx->outline, alpha);
-                for (int k = 0; k < 12; ++k) {
-                    const float an = static_cast<float>(k) * 0.5235988f;
-                    dl->AddText(font_, size, {x + std::cos(an) * d, y + std::sin(an) * d}, rim, tx->text.c_str(),
-                                nullptr, boxWidth + 4);
+            const float size = fittedTextSize(*font_, static_cast<float>(tx->fontSize) * scale, boxWidth, tx->text);
+            const std::vector<std::string> lines = textLines(*font_, size, boxWidth, tx->text);
+            const float lineHeight = size, blockHeight = lineHeight * static_cast<float>(lines.size());
+            const int al = static_cast<int>(tx->alignment);
+            float y = al / 3 == 0 ? a.y : (al / 3 == 1 ? (a.y + b.y - blockHeight) * 0.5f : b.y - blockHeight);
+            y = std::clamp(y, 0.0f, std::max(0.0f, static_cast<float>(height) - blockHeight));
+            const ImU32 ink = colour(tx->color, alpha), rim = colour(tx->outline, alpha);
+            for (const std::string& line : lines) {
+                // Each line keeps to the alignment on its own, so a centred label of two lines is centred twice.
+                const float w = font_->CalcTextSizeA(size, 1e9f, 0.0f, line.c_str()).x;
+                float x = al % 3 == 0 ? a.x : (al % 3 == 1 ? (a.x + b.x - w) * 0.5f : b.x - w);
+                x = std::clamp(x, 0.0f, std::max(0.0f, static_cast<float>(width) - w));
+                if (tx->outline.a > 0) {
+                    // The rim: the lettering drawn round itself in the outline colour first.
+                    const float d = std::max(1.5f, size * 0.07f);
+                    for (int k = 0; k < 12; ++k) {
+                        const float an = static_cast<float>(k) * 0.5235988f;
+                        dl->AddText(font_, size, {x + std::cos(an) * d, y + std::sin(an) * d}, rim, line.c_str());
+                    }
                 }
+                dl->AddText(font_, size, {x, y}, ink, line.c_str());
+                y += lineHeight;
             }
-            dl->AddText(font_, size, {x, y}, colour(tx->color, alpha), tx->text.c_str(), nullptr, boxWidth + 4);
         }
         if (auto* burst = o->getComponent<UIParticle>(); burst && burst->lastPlayTime() >= 0) {
             double t = time - burst->lastPlayTime();

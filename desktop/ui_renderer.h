@@ -29,6 +29,16 @@ struct PointerState {
     SceneObject* pressed = nullptr;  // the object the current press started on
 };
 
+// The lettering of every label, in the window and in the layout tests.
+inline constexpr const char* WindowFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// The size a label of `size` pixels is drawn at in a box `boxWidth` wide:
+// its own, or smaller (to 70 %, never below 14 px) until its widest line fits.
+float fittedTextSize(ImFont& font, float size, float boxWidth, const std::string& text);
+// The lines a label is drawn in at that size: its own lines, each wrapped at
+// the box's width where it is still too wide.
+std::vector<std::string> textLines(ImFont& font, float size, float boxWidth, const std::string& text);
+
 // The button an object belongs to (its own or its nearest ancestor's): what a press on it works.
 Button* buttonOf(SceneObject* o);
 

@@ -240,11 +240,11 @@ def wheel():
 
 def takedown():
     """A car in the cross-hairs: wear the target down."""
-    car = union(box(0, -0.28, 0.82, 0.2, 0.1), polygon([(-0.45, -0.1), (-0.25, 0.22), (0.35, 0.22), (0.55, -0.1)]),
-                circle(-0.48, -0.5, 0.17), circle(0.48, -0.5, 0.17))
-    glass = polygon([(-0.32, -0.08), (-0.18, 0.14), (0.3, 0.14), (0.42, -0.08)])
-    cross = union(ring(0, -0.12, 0.86, 0.05), capsule(0, 0.7, 0, 0.98, 0.05), capsule(0, -0.94, 0, -1.0, 0.05),
-                  capsule(-0.98, -0.12, -0.76, -0.12, 0.05), capsule(0.76, -0.12, 0.98, -0.12, 0.05))
+    car = union(box(0, -0.22, 0.62, 0.15, 0.08), polygon([(-0.34, -0.08), (-0.19, 0.17), (0.26, 0.17), (0.41, -0.08)]),
+                circle(-0.36, -0.4, 0.13), circle(0.36, -0.4, 0.13))
+    glass = polygon([(-0.24, -0.07), (-0.14, 0.1), (0.22, 0.1), (0.31, -0.07)])
+    cross = union(ring(0, -0.08, 0.76, 0.05), capsule(0, 0.56, 0, 0.9, 0.05), capsule(0, -0.72, 0, -0.9, 0.05),
+                  capsule(-0.9, -0.08, -0.6, -0.08, 0.05), capsule(0.6, -0.08, 0.9, -0.08, 0.05))
     return [(lambda x, y: union(car, cross)(x, y) - 0.06, RIM), (minus(car, glass), WHITE), (cross, WHITE)]
 
 

@@ -4,19 +4,27 @@ import levels
 CTRL = "Canvas/Controller:LevelSelection"
 
 
+def reward_row(colour):
+    """What a level pays: a coin and the amount."""
+    return obj("Reward", [rect(size=(110, 28), pos=(0, -40))], [
+        obj("Coin", [rect(size=(22, 22), pos=(-34, 0)), comp("Image", color=colour, sprite="ui/coin",
+                                                              raycastTarget=False)]),
+        text("Amount", "", size=(70, 28), pos=(14, 0), font=18, color=colour, align="MiddleLeft")])
+
+
 # A level's button: its open and locked looks (the controller shows one), its number, the
 # reward it pays and, once it is won, a star.
 LEVEL_BUTTON = prefab("prefabs/ui/level_button.json", obj("Level", [
     rect(size=(124, 124)), comp("Image", color=PANEL_LIGHT), comp("Button")], [
     image("Open", "#38C17230", size=(124, 124), raycast=False),
-    image("Lock", "#0B0D12C8", size=(124, 124), raycast=False, children=[
-        obj("Icon", [rect(size=(52, 52), pos=(0, 10)), comp("Image", color=MUTED, sprite="ui/lock",
-                                                             raycastTarget=False)])]),
+    # A locked level covers the tile: its lock, its number in the corner and what it will pay.
+    image("Lock", "#12151D", size=(124, 124), raycast=False, children=[
+        obj("Icon", [rect(size=(50, 50), pos=(0, 12)), comp("Image", color=MUTED, sprite="ui/lock",
+                                                             raycastTarget=False)]),
+        text("Number", "", size=(40, 30), pos=(-38, 40), font=20, color=MUTED),
+        reward_row(MUTED)]),
     text("Number", "", size=(110, 64), pos=(0, 14), font=46, outline="#14161CC0"),
-    obj("Reward", [rect(size=(110, 28), pos=(0, -40))], [
-        obj("Coin", [rect(size=(22, 22), pos=(-34, 0)), comp("Image", color=ACCENT, sprite="ui/coin",
-                                                              raycastTarget=False)]),
-        text("Amount", "", size=(70, 28), pos=(14, 0), font=18, color=ACCENT, align="MiddleLeft")]),
+    reward_row(ACCENT),
     obj("Cleared", [rect(size=(34, 34), pos=(40, 40)), comp("Image", color=ACCENT, sprite="ui/star",
                                                            raycastTarget=False)], active=False),
 ]))
@@ -25,7 +33,9 @@ LEVEL_BUTTON = prefab("prefabs/ui/level_button.json", obj("Level", [
 def level_button(n, x, y, reward):
     return instance(LEVEL_BUTTON, str(n), [comp("RectTransform", anchoredPosition=[x, y])],
                     [obj("Number", [comp("Text", text=str(n))]),
-                     obj("Reward", [], [obj("Amount", [comp("Text", text=str(reward))])])])
+                     obj("Reward", [], [obj("Amount", [comp("Text", text=str(reward))])]),
+                     obj("Lock", [], [obj("Number", [comp("Text", text=str(n))]),
+                                      obj("Reward", [], [obj("Amount", [comp("Text", text=str(reward))])])])])
 
 
 def grid(rewards):
@@ -54,9 +64,9 @@ def screen():
     def card(n, title, info, picture, x):
         """A mode's card: its picture over its name and what it is about."""
         return button(f"Mode{n}", "", [call(CTRL, "playMode", n)], pos=(x, -10), size=(236, 300), children=[
-            obj("Picture", [rect(size=(212, 150), pos=(0, 60)), comp("Image", color="#14161C30",
+            obj("Picture", [rect(size=(212, 150), pos=(0, 60)), comp("Image", color=PANEL,
                                                                      raycastTarget=False)], [
-                obj("Icon", [rect(size=(120, 120)), comp("Image", color=INK, sprite=f"ui/{picture}",
+                obj("Icon", [rect(size=(120, 120)), comp("Image", color=WHITE, sprite=f"ui/{picture}",
                                                          raycastTarget=False)])]),
             text("Name", title, size=(212, 44), pos=(0, -52), font=30, color=INK),
             text("Info", info, size=(212, 56), pos=(0, -104), font=18, color=INK)])
