@@ -168,9 +168,9 @@ void DrivingControls::apply(engine::InputState& input, float steer, float dt) {
 
 void DrivingControls::draw(ImDrawList& dl, ImFont* font) const {
     const float s = scale_;
-    roundedPanel(dl, gas_, held(Part::Gas), 14 * s);
+    roundedPanel(dl, gas_, held(Part::Gas), 12 * s);
     label(dl, font, 30 * s, gas_.centre(), "GAS");
-    roundedPanel(dl, brake_, held(Part::Brake), 14 * s);
+    roundedPanel(dl, brake_, held(Part::Brake), 12 * s);
     label(dl, font, 26 * s, brake_.centre(), "BRAKE");
     switch (scheme_) {
         case VehicleSettings::kButtons:

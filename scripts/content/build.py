@@ -16,6 +16,8 @@ import garage  # noqa: E402
 import levelselection  # noqa: E402
 import mainmenu  # noqa: E402
 import minimap  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import make_icons  # noqa: E402
 import splash  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -101,6 +103,9 @@ def main():
                 else:
                     os.remove(path)
                     print("removed", os.path.relpath(path, ROOT))
+    # The interface's pictures (scripts/make_icons.py).
+    if make_icons.main(["--check"] if check else []):
+        stale.append(os.path.join(ROOT, "content", "ui"))
     if stale:
         print("out of date (run python3 scripts/content/build.py):", *stale, sep="\n  ")
         return 1

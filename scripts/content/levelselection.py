@@ -63,20 +63,20 @@ def screen():
     p = "Canvas"
     def card(n, title, info, picture, x):
         """A mode's card: its picture over its name and what it is about."""
-        return button(f"Mode{n}", "", [call(CTRL, "playMode", n)], pos=(x, -10), size=(236, 300), children=[
-            obj("Picture", [rect(size=(212, 150), pos=(0, 60)), comp("Image", color=PANEL,
+        return button(f"Mode{n}", "", [call(CTRL, "playMode", n)], pos=(x, -10), size=(220, 300), children=[
+            obj("Picture", [rect(size=(196, 150), pos=(0, 60)), comp("Image", color=PANEL,
                                                                      raycastTarget=False)], [
                 obj("Icon", [rect(size=(120, 120)), comp("Image", color=WHITE, sprite=f"ui/{picture}",
                                                          raycastTarget=False)])]),
-            text("Name", title, size=(212, 44), pos=(0, -52), font=30, color=INK),
-            text("Info", info, size=(212, 56), pos=(0, -104), font=18, color=INK)])
+            text("Name", title, size=(196, 44), pos=(0, -52), font=30, color=INK),
+            text("Info", info, size=(196, 56), pos=(0, -104), font=18, color=INK)])
 
     modes = obj("ModeSelection", [full()], [
         text("Title", "CHOOSE A MODE", anchor=(0.5, 0.87), size=(680, 80), font=56, color=ACCENT,
              outline="#000000A0"),
-        card(1, "TAKEDOWN", "wear the\ntarget down", "takedown", -250),
+        card(1, "TAKEDOWN", "wear the\ntarget down", "takedown", -232),
         card(2, "CHASE", "race the route\nto the finish", "flag", 0),
-        card(3, "FREE DRIVE", "no clock,\nno target", "wheel", 250),
+        card(3, "FREE DRIVE", "no clock,\nno target", "wheel", 232),
     ])
     numbered = level_list("LevelSelectionOld", "TAKEDOWN LEVELS", "LevelsPanel", [l.reward for l in levels.NUMBERED])
     chase = level_list("LevelSelectionChase", "CHASE LEVELS", "LevelsPanelChase", [l.reward for l in levels.CHASE])
