@@ -550,6 +550,7 @@ def chase_level(index, level):
 # ------------------------------------------------------------------ HUD and panels
 
 OUTLINE = "#14161CE0"  # the rim of lettering drawn over the world or over a fill
+# Every HUD part keeps 20 units from the window's edges, and 10 from its neighbours.
 
 
 def icon(name, sprite, size, pos=(0, 0), color=WHITE, anchor=(0.5, 0.5), active=True, rotation=None):
@@ -576,7 +577,7 @@ def gauge(name, sprite, label, colour, y, fill=1.0, extra=(), active=True):
 # clock (top middle), the map and pause button (top right), the dial and nitro
 # (bottom right) and the driving controls, on a wide window and on a phone held
 # upright, whose controls sit higher and whose gauges leave the sides free.
-POINTER_FRAME = dict(insetMin=[365, 400], insetMax=[225, 100], narrowInsetMin=[20, 415], narrowInsetMax=[20, 305])
+POINTER_FRAME = dict(insetMin=[365, 400], insetMax=[225, 100], narrowInsetMin=[20, 415], narrowInsetMax=[20, 316])
 
 
 def hud():
@@ -601,7 +602,7 @@ def hud():
                          text("Count", "0", size=(40, 40), pos=(43, 43), font=22, color=INK)]),
         button("BoostVideo", "+2 NITRO", [call(NITRO, "Nos")], anchor=(1, 0), pos=(-110, 372), size=(170, 56),
                color=GOOD, label_color=WHITE, font=22, active=False),
-        button("Pause", "II", [call(GC, "gamePause")], anchor=(1, 1), pos=(-60, -50), size=(80, 80),
+        button("Pause", "II", [call(GC, "gamePause")], anchor=(1, 1), pos=(-60, -60), size=(80, 80),
                color=PANEL_LIGHT, label_color=WHITE, font=36),
         # Under the gauges, clear of the driving controls that a phone held upright lays along the bottom.
         button("Respawn", "RESPAWN", [call(GC, "Respawn")], anchor=(0, 1), pos=(88, -196), size=(136, 50),
@@ -609,7 +610,7 @@ def hud():
         # The round speedometer in the bottom-right corner, under the nitro and clear of the pedals:
         # the needle follows the controller's speed gauge (Arc, the speed against the car's top
         # speed), the figure is the speed itself.
-        obj("Speedo", [rect((1, 0), (176, 176), (-108, 96)), comp("Image", color=WHITE, sprite="ui/dial",
+        obj("Speedo", [rect((1, 0), (176, 176), (-108, 108)), comp("Image", color=WHITE, sprite="ui/dial",
                                                                  raycastTarget=False),
                        comp("DialNeedle", source=f"{dial}/Arc:Image", needle=f"{dial}/Needle:Image")], [
             obj("Arc", [rect(size=(10, 10)), comp("Image", color="#00000000", fillAmount=0.0, raycastTarget=False)]),
@@ -647,7 +648,7 @@ def map_panel():
     levels = [{"level": f"Levels/Level{i + 1}", "sprite": f"ui/maps/level{i + 1}"} for i in range(len(levels_list()))]
     levels += [{"level": f"ParkourLevels/Chase{i + 1}", "sprite": f"ui/maps/chase{i + 1}"}
                for i in range(len(chase_list()))]
-    return obj("Map", [rect((1, 1), (196, 196), (-118, -198)), comp("Image", color=PANEL, raycastTarget=False)], [
+    return obj("Map", [rect((1, 1), (196, 196), (-118, -208)), comp("Image", color=PANEL, raycastTarget=False)], [
         obj("Roads", [rect(size=(184, 184)), comp("Image", color=WHITE, sprite="ui/maps/free", raycastTarget=False),
                       comp("Minimap", center=list(MAP_CENTER), halfSize=MAP_HALF, map=f"{root}:Image",
                            freeDriveSprite="ui/maps/free", levels=levels, player=f"{root}/Player",
@@ -743,7 +744,7 @@ def dialogues():
     ], active=False)
     money = obj("MoneyMessage", [rect((0.5, 0.7), (620, 80)), comp("Image", color=BAD, raycastTarget=False)],
                 [text("Text", "NOT ENOUGH COINS", size=(600, 70), font=34)], active=False)
-    timer = obj("Timer", [rect((0.5, 1), (200, 64), (0, -46)), comp("Image", color=PANEL, raycastTarget=False)],
+    timer = obj("Timer", [rect((0.5, 1), (200, 64), (0, -52)), comp("Image", color=PANEL, raycastTarget=False)],
                 [text("Text", "00:00", size=(200, 64), font=40, outline=OUTLINE)], active=False)
     banner_complete = text("CompleteBanner", "TARGET DOWN!", anchor=(0.5, 0.65), size=(700, 120), font=80,
                            color=ACCENT, active=False, outline=OUTLINE)
