@@ -10,7 +10,11 @@
 #include "platform/scene_object.h"
 
 void MinimapLevel::declare(RecordDecl<MinimapLevel>& d) {
-    d.named("MinimapLevel").field("level", &MinimapLevel::level).field("sprite", &MinimapLevel::sprite);
+    d.named("MinimapLevel")
+        .field("level", &MinimapLevel::level)
+        .field("sprite", &MinimapLevel::sprite)
+        .field("center", &MinimapLevel::center)
+        .field("halfSize", &MinimapLevel::halfSize);
 }
 
 namespace {
@@ -29,9 +33,11 @@ void put(SceneObject* mark, const SceneObject* at, const Minimap& m) {
 }  // namespace
 
 Vector2 Minimap::mapPoint(Vector3 world) const {
-    const float side = std::max(1.0f, 2 * halfSize);
-    return {std::clamp((world.x - center.x) / side + 0.5f, 0.0f, 1.0f),
-            std::clamp((world.z - center.y) / side + 0.5f, 0.0f, 1.0f)};
+    const bool own = shownHalf_ > 0;
+    const Vector2 c = own ? shownCenter_ : center;
+    const float side = std::max(1.0f, 2 * (own ? shownHalf_ : halfSize));
+    return {std::clamp((world.x - c.x) / side + 0.5f, 0.0f, 1.0f),
+            std::clamp((world.z - c.y) / side + 0.5f, 0.0f, 1.0f)};
 }
 
 void Minimap::onFrame() {
@@ -45,9 +51,14 @@ void Minimap::onFrame() {
         enemy_.reset();
         goal_.reset();
         std::string sprite = freeDriveSprite;
+        shownHalf_ = 0;
         if (content) {
             for (const MinimapLevel& l : levels)
-                if (l.level.get() == content) sprite = l.sprite;
+                if (l.level.get() == content) {
+                    sprite = l.sprite;
+                    shownCenter_ = l.center;
+                    shownHalf_ = l.halfSize;
+                }
             if (auto* e = content->getComponentInChildren<EnemyDamage>(true)) enemy_ = &e->gameObject();
             if (auto* f = content->getComponentInChildren<ParkourLevelComplete>(true)) goal_ = &f->gameObject();
         }

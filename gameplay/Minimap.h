@@ -17,6 +17,10 @@ class SceneObject;
 struct MinimapLevel {
     Ref<SceneObject> level;  // the level's content object, as the controller's level list names it
     std::string sprite;      // its map picture
+    // The square its picture covers (centre x, z and half its side, metres); a half side of 0
+    // covers the map's own square.
+    Vector2 center{0, 0};
+    float halfSize = 0;
     static void declare(RecordDecl<MinimapLevel>& d);
 };
 
@@ -40,6 +44,8 @@ public:
 
 private:
     Ref<SceneObject> searched_;  // the level object the marks were looked for in
+    Vector2 shownCenter_{0, 0};  // the square of the picture on show
+    float shownHalf_ = 0;
     Ref<SceneObject> enemy_, goal_;
     bool looked_ = false;
 };

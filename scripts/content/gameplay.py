@@ -6,6 +6,7 @@ from lib import *
 import effects
 import levels
 import glb
+import minimap
 import vehicles
 import world
 
@@ -580,7 +581,7 @@ def gauge(name, sprite, label, colour, y, fill=1.0, extra=(), active=True):
 POINTER_FRAME = dict(insetMin=[365, 400], insetMax=[225, 100], narrowInsetMin=[20, 415], narrowInsetMax=[20, 316])
 
 
-def hud():
+def hud(squares):
     dial = f"{HUD}/Speedo"
     return obj("HUD", [full(), comp(
         "nitro", maxSpeed=55.0, maincam="FollowCamera", nos=f"{HUD}/Boost", adbtn=f"{HUD}/BoostVideo",
@@ -618,7 +619,7 @@ def hud():
             text("Value", "0", size=(150, 50), pos=(0, -34), font=40, color=WHITE, outline=OUTLINE,
                  extra=[comp("SpeedLabel", label=f"{dial}/Value:Text", unit="")]),
             text("Unit", "km/h", size=(100, 24), pos=(0, -64), font=16, color=MUTED)]),
-        map_panel(),
+        map_panel(squares),
         # Over the target while it is on screen, seen through whatever stands in front of it.
         icon("Marker", "chevron", (44, 44), color="#FF5E3A", active=False),
         # Toward the enemy or the finish while it is off screen, inside its frame.
@@ -641,13 +642,14 @@ MAP_CENTER = ((AREA_X[0] + AREA_X[1]) / 2, (AREA_Z[0] + AREA_Z[1]) / 2)
 MAP_HALF = max(AREA_X[1] - AREA_X[0], AREA_Z[1] - AREA_Z[0]) / 2 + 10
 
 
-def map_panel():
+def map_panel(squares):
     """The map in the top-right corner, under the pause button: the level's roads
     (pictures that minimap.py draws from the screen's road pieces), the car, the target, the finish."""
     root = f"{HUD}/Map/Roads"
-    levels = [{"level": f"Levels/Level{i + 1}", "sprite": f"ui/maps/level{i + 1}"} for i in range(len(levels_list()))]
-    levels += [{"level": f"ParkourLevels/Chase{i + 1}", "sprite": f"ui/maps/chase{i + 1}"}
-               for i in range(len(chase_list()))]
+    levels = [{"level": f"Levels/Level{i + 1}", "sprite": f"ui/maps/level{i + 1}", "center": list(c), "halfSize": h}
+              for i, (c, h) in enumerate(squares["numbered"])]
+    levels += [{"level": f"ParkourLevels/Chase{i + 1}", "sprite": f"ui/maps/chase{i + 1}", "center": list(c),
+                "halfSize": h} for i, (c, h) in enumerate(squares["chase"])]
     return obj("Map", [rect((1, 1), (196, 196), (-118, -208)), comp("Image", color=PANEL, raycastTarget=False)], [
         obj("Roads", [rect(size=(184, 184)), comp("Image", color=WHITE, sprite="ui/maps/free", raycastTarget=False),
                       comp("Minimap", center=list(MAP_CENTER), halfSize=MAP_HALF, map=f"{root}:Image",
@@ -660,14 +662,6 @@ def map_panel():
     ])
 
 
-def levels_list():
-    return levels.NUMBERED
-
-
-def chase_list():
-    return levels.CHASE
-
-
 def shortfall(path, price):
     """A line under a coin price: how many coins the player still lacks."""
     return text("Short", "", size=(300, 30), pos=(0, -60), font=20, color=BAD,
@@ -678,7 +672,7 @@ def shortfall(path, price):
 BANNER = comp("MediumBannerWhileShown", position="BottomLeft")
 
 
-def dialogues():
+def dialogues(squares):
     p = "Canvas"
     complete = panel("LevelComplete", [
         text("Title", "LEVEL COMPLETE", size=(640, 80), pos=(0, 200), font=56, color=ACCENT, outline=OUTLINE),
@@ -766,7 +760,7 @@ def dialogues():
         "LoadingScreen": f"{p}/Loading", "Timer": f"{p}/Timer", "Timer_txt": f"{p}/Timer/Text",
         "objectivePanel": f"{p}/Objective", "objectiveText": f"{p}/Objective/Text",
     }
-    objs = [hud(), timer, objective, banner_complete, banner_failed, money, complete, failed, pause, fuel, repair,
+    objs = [hud(squares), timer, objective, banner_complete, banner_failed, money, complete, failed, pause, fuel, repair,
             loading]
     return objs, record
 
@@ -786,7 +780,11 @@ def screen():
         s = vehicles.shape(v["key"])
         car["children"] += effects.boost((s["length"], s["height"], s["width"]))
         players.append(car)
-    ui, record = dialogues()
+    # Each level's map covers its own roads (minimap.py draws the pictures to the same squares).
+    whole = (MAP_CENTER, MAP_HALF)
+    squares = {"numbered": [minimap.level_square(c, whole) for c, _ in numbered],
+               "chase": [minimap.level_square(c, whole) for c, _ in chase]}
+    ui, record = dialogues(squares)
     controller = obj("Controller", [comp(
         "GameController", MainMenu="MainMenu", players=[f"Vehicles/Car{i}" for i in range(len(players))],
         playableLevels=len(numbered), ParkourPlayableLevels=len(chase), levels=[r for _, r in numbered],

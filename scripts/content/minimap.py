@@ -90,6 +90,30 @@ def draw(pieces, center, half, area):
     return rows
 
 
+MARGIN = 40.0     # metres of the map round a level's own roads
+SMALLEST = 90.0   # the least half side: a small circuit still shows the streets round it
+
+
+def level_square(level, whole):
+    """The square a level's map covers: its own roads and a margin, within the
+    whole area's square `whole` ((x, z), half), as (centre, half side)."""
+    own = []
+    roads(level, own)
+    (cx, cz), half = whole
+    if not own:
+        return whole
+    reach = [max(w, l) / 2 for (_, _, _, w, l) in own]
+    x0 = min(p[0] - r for p, r in zip(own, reach))
+    x1 = max(p[0] + r for p, r in zip(own, reach))
+    z0 = min(p[1] - r for p, r in zip(own, reach))
+    z1 = max(p[1] + r for p, r in zip(own, reach))
+    h = min(half, max(SMALLEST, (x1 - x0) / 2 + MARGIN, (z1 - z0) / 2 + MARGIN))
+    # Kept inside the whole square, so the map never shows more than there is.
+    mx = min(max((x0 + x1) / 2, cx - half + h), cx + half - h)
+    mz = min(max((z0 + z1) / 2, cz - half + h), cz + half - h)
+    return (round(mx, 1), round(mz, 1)), round(h, 1)
+
+
 def pictures(screen, center, half, area):
     """{content path: PNG bytes} of every map of the gameplay screen."""
     roots = {o["name"]: o for o in screen["objects"]}
@@ -101,5 +125,6 @@ def pictures(screen, center, half, area):
         for k, level in enumerate(roots.get(folder, {}).get("children", [])):
             own = []
             roads(level, own)
-            out[f"ui/maps/{stem}{k + 1}.png"] = png(draw(shared + own, center, half, area))
+            c, h = level_square(level, (center, half))
+            out[f"ui/maps/{stem}{k + 1}.png"] = png(draw(shared + own, c, h, area))
     return out

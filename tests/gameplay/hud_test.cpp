@@ -165,6 +165,20 @@ TEST_F(HudTest, TheMapShowsTheLevelsRoadsTheCarAndTheTarget) {
     frames(1);
     EXPECT_NEAR(car->getComponent<RectTransform>()->anchorMin.y, 1.0f, 1e-4f);
     EXPECT_NEAR(car->getComponent<Image>()->rotation, 90.0f, 0.5f) << "north is up";
+
+    // A level whose picture covers its own square: the marks follow that square.
+    SceneObject* closer = world().createObject("Closer");
+    closer->addComponent<RectTransform>();
+    auto* zoomed = closer->addComponent<Minimap>();
+    zoomed->map = picture;
+    zoomed->levels = {{gc().currentLevelData()->LevelObject, "ui/maps/level2", {0, 500}, 100}};
+    SceneObject* carMark = world().createObject("Car", closer);
+    carMark->addComponent<RectTransform>();
+    zoomed->player = carMark;
+    zoomed->target = enemy;
+    frames(1);
+    EXPECT_NEAR(carMark->getComponent<RectTransform>()->anchorMin.y, 0.5f, 1e-4f) << "the picture's centre";
+    EXPECT_NEAR(enemy->getComponent<RectTransform>()->anchorMin.y, 0.0f, 1e-4f) << "the enemy south of it";
 }
 
 TEST_F(HudTest, TheSpeedometersNeedleSwingsToTheGaugesReading) {
