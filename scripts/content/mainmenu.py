@@ -211,7 +211,8 @@ def screen():
     canvas = obj("Canvas", [full()], [
         slideshow(),
         # Between the top rows across, under them upright: above the car on the turntable either way.
-        text("Title", "THROTTLE", anchor=(0.5, 0.641), size=(520, 90), pos=(0, 183), font=68, color=ACCENT),
+        text("Title", "THROTTLE", anchor=(0.5, 0.641), size=(520, 90), pos=(0, 183), font=68, color=ACCENT,
+             outline="#000000B0"),
         wallet(), menu_buttons(), cross_promotion_tiles(), menu,
         *settings_dialog(), shop(), exit_dialog(), *daily_reward(), loading,
     ])
