@@ -587,6 +587,9 @@ def hud(squares):
         "nitro", maxSpeed=55.0, maincam="FollowCamera", nos=f"{HUD}/Boost", adbtn=f"{HUD}/BoostVideo",
         windeffect="FollowCamera/Wind", cam="FollowCamera:VehicleCamera", nosvalue=f"{HUD}/Boost/Count",
         DamageFill=f"{HUD}/Health/Fill", MoneyText="Canvas/MoneyMessage")], [
+        # Over the target while it is on screen, seen through whatever of the world stands in front of
+        # it; first of the HUD, so a gauge or the map the target happens to be behind stays on top.
+        icon("Marker", "chevron", (44, 44), color="#FF5E3A", active=False),
         # The left column, from the top: the player's health, the fuel, and in a takedown the
         # target's health (shown by the numbered level that is played, ShownWhileActive there).
         gauge("Health", "heart", "HEALTH", BAD, -42),
@@ -620,8 +623,6 @@ def hud(squares):
                  extra=[comp("SpeedLabel", label=f"{dial}/Value:Text", unit="")]),
             text("Unit", "km/h", size=(100, 24), pos=(0, -64), font=16, color=MUTED)]),
         map_panel(squares),
-        # Over the target while it is on screen, seen through whatever stands in front of it.
-        icon("Marker", "chevron", (44, 44), color="#FF5E3A", active=False),
         # Toward the enemy or the finish while it is off screen, inside its frame.
         obj("Pointer", [full(), comp("TargetPointer", camera="FollowCamera", fieldOfView=48.0,
                                      arrow=f"{HUD}/Pointer/Arrow", icon=f"{HUD}/Pointer/Arrow/Icon:Image",
