@@ -203,6 +203,15 @@ def coin():
     return outlined(s)
 
 
+def gem():
+    """A cut stone: the table, the crown's facets and the point."""
+    stone = polygon([(-0.82, 0.3), (-0.45, 0.72), (0.45, 0.72), (0.82, 0.3), (0.0, -0.85)])
+    facets = union(capsule(-0.82, 0.3, 0.82, 0.3, 0.035), capsule(-0.3, 0.3, 0.0, -0.85, 0.035),
+                   capsule(0.3, 0.3, 0.0, -0.85, 0.035), capsule(-0.45, 0.72, -0.3, 0.3, 0.035),
+                   capsule(0.45, 0.72, 0.3, 0.3, 0.035))
+    return outlined(stone) + [(intersect(facets, stone), (20, 22, 28, 110))]
+
+
 def arrow():
     """The edge pointer, pointing right: a dart the screen turns toward the target."""
     return outlined(polygon([(0.92, 0.0), (-0.62, 0.72), (-0.28, 0.0), (-0.62, -0.72)]), 0.09)
@@ -287,7 +296,7 @@ def mark():
 # name: (drawing, size in pixels)
 PICTURES = {
     "heart": (heart, 96), "target": (target, 96), "fuel": (fuel, 96), "nitro": (nitro, 96), "lock": (lock, 128),
-    "star": (star, 96), "star_empty": (star_empty, 96), "clock": (clock, 96), "coin": (coin, 96),
+    "star": (star, 96), "star_empty": (star_empty, 96), "clock": (clock, 96), "coin": (coin, 96), "gem": (gem, 96),
     "arrow": (arrow, 128), "chevron": (chevron, 96), "dot": (dot, 48), "flag": (flag, 192), "wheel": (wheel, 192),
     "takedown": (takedown, 192), "dial": (dial, 256), "needle": (needle, 256), "mark": (mark, 384),
 }

@@ -24,14 +24,17 @@ def luminance(hex_colour):
 
 def wallet():
     """Both balances, over the garage and the customise panel alike: they are spent here."""
-    def pill(name, label, colour, y, field):
+    def pill(name, label, colour, y, field, sprite):
         return obj(name, [rect((1, 1), (200, 52), (-120, y)), comp("Image", color=PANEL), field], [
-            text("Icon", label, anchor=(0, 0.5), size=(80, 40), pos=(48, 0), font=17, color=colour),
+            obj("Picture", [rect((0, 0.5), (26, 26), (24, 0)), comp("Image", color=colour, sprite=f"ui/{sprite}",
+                                                                   raycastTarget=False)]),
+            text("Icon", label, anchor=(0, 0.5), size=(62, 40), pos=(71, 0), font=16, color=colour),
             text("Value", "0", anchor=(1, 0.5), size=(110, 40), pos=(-63, 0), font=26, align="MiddleRight")])
     return obj("Wallet", [full()], [
-        pill("Coins", "COINS", ACCENT, -40, comp("CashUpdate", CashText="Canvas/Wallet/Coins/Value", cash=True)),
+        pill("Coins", "COINS", ACCENT, -40, comp("CashUpdate", CashText="Canvas/Wallet/Coins/Value", cash=True),
+             "coin"),
         pill("Gems", "GEMS", GEM, -98, comp("CashUpdate", GemsText="Canvas/Wallet/Gems/Value", cash=False,
-                                            gems=True)),
+                                            gems=True), "gem"),
     ])
 
 

@@ -5,15 +5,23 @@ MENU = "Canvas/Menu:MainMenu"
 REWARDS = (250, 500, 1000, 1500, 2500, 5000, 7500)
 
 
+def icon_image(name, sprite, colour, pos, size):
+    """A generated picture at the left of a pill (scripts/make_icons.py)."""
+    return obj(name, [rect((0, 0.5), (size, size), pos), comp("Image", color=colour, sprite=f"ui/{sprite}",
+                                                              raycastTarget=False)])
+
+
 def wallet():
     # Two pills top-left, clear of the right-hand buttons 720 units across.
     coins = obj("Coins", [rect((0, 1), (210, 60), (125, -46)), comp("Image", color=PANEL),
                           comp("CashUpdate", CashText="Canvas/Wallet/Coins/Value", cash=True)],
-                [text("Icon", "COINS", anchor=(0, 0.5), size=(80, 46), pos=(48, 0), font=18, color=ACCENT),
+                [icon_image("Coin", "coin", ACCENT, (26, 0), 30),
+                 text("Icon", "COINS", anchor=(0, 0.5), size=(66, 46), pos=(76, 0), font=17, color=ACCENT),
                  text("Value", "0", anchor=(1, 0.5), size=(120, 46), pos=(-68, 0), font=28, align="MiddleRight")])
     gems = obj("Gems", [rect((0, 1), (210, 60), (345, -46)), comp("Image", color=PANEL),
                         comp("CashUpdate", GemsText="Canvas/Wallet/Gems/Value", cash=False, gems=True)],
-               [text("Icon", "GEMS", anchor=(0, 0.5), size=(80, 46), pos=(48, 0), font=18, color=GEM),
+               [icon_image("Gem", "gem", GEM, (26, 0), 30),
+                text("Icon", "GEMS", anchor=(0, 0.5), size=(66, 46), pos=(76, 0), font=17, color=GEM),
                 text("Value", "0", anchor=(1, 0.5), size=(120, 46), pos=(-68, 0), font=28, align="MiddleRight")])
     return obj("Wallet", [full()], [coins, gems])
 
