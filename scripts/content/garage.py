@@ -31,9 +31,9 @@ def wallet():
             text("Icon", label, anchor=(0, 0.5), size=(62, 40), pos=(71, 0), font=16, color=colour),
             text("Value", "0", anchor=(1, 0.5), size=(110, 40), pos=(-63, 0), font=26, align="MiddleRight")])
     return obj("Wallet", [full()], [
-        pill("Coins", "COINS", ACCENT, -40, comp("CashUpdate", CashText="Canvas/Wallet/Coins/Value", cash=True),
+        pill("Coins", "COINS", ACCENT, -46, comp("CashUpdate", CashText="Canvas/Wallet/Coins/Value", cash=True),
              "coin"),
-        pill("Gems", "GEMS", GEM, -98, comp("CashUpdate", GemsText="Canvas/Wallet/Gems/Value", cash=False,
+        pill("Gems", "GEMS", GEM, -108, comp("CashUpdate", GemsText="Canvas/Wallet/Gems/Value", cash=False,
                                             gems=True), "gem"),
     ])
 
@@ -134,7 +134,7 @@ def customization_panel(n_vehicles):
         buyDecalsBtn=f"{p}/Buy/BuyDecals", colorBar=f"{p}/Items/ColorBar", tyreBar=f"{p}/Items/TyreBar",
         cameraColorPosition="Poses/Paint", cameraTyrePosition="Poses/Tyre", cameraSpoilerPosition="Poses/Spoiler",
         cameraDecalsPosition="Poses/Decals")
-    back = button("Back", "DONE", [call(CU, "backBtn")], anchor=(0, 1), pos=(110, -46), size=(180, 64),
+    back = button("Back", "DONE", [call(CU, "backBtn")], anchor=(0, 1), pos=(110, -52), size=(180, 64),
                   color=PANEL_LIGHT, label_color=WHITE)
     return obj("Customization", [full(), comp("ObjectActions"), customization],
                [tabs, bars, buys, back, insufficient, success], active=False), poses
@@ -176,9 +176,9 @@ def screen():
     ui = obj("Garage", [full()], [
         text("Title", "GARAGE", anchor=(0.5, 1), size=(300, 60), pos=(0, -46), font=44, color=ACCENT),
         stat_bar("Speed_Bar", -186), stat_bar("Handling_Bar", -218), stat_bar("Acceleration_Bar", -250),
-        button("Next", ">", [call(PS, "Next")], anchor=(1, 0.5), pos=(-60, 0), size=(84, 120), font=56,
+        button("Next", ">", [call(PS, "Next")], anchor=(1, 0.5), pos=(-62, 0), size=(84, 120), font=56,
                color=PANEL_LIGHT, label_color=WHITE),
-        button("Prev", "<", [call(PS, "Previous")], anchor=(0, 0.5), pos=(60, 0), size=(84, 120), font=56,
+        button("Prev", "<", [call(PS, "Previous")], anchor=(0, 0.5), pos=(62, 0), size=(84, 120), font=56,
                color=PANEL_LIGHT, label_color=WHITE),
         price,
         button("BuyCoins", "BUY", [call(PS, "buyPlayer")], anchor=(0.5, 0), pos=(0, 120), size=(300, 84), font=40),
@@ -187,11 +187,11 @@ def screen():
         # Through the rewarded video: a skipped one unlocks nothing.
         button("BuyVideo", "WATCH TO UNLOCK", [call(PS, "WatchVideoUnlock")], anchor=(0.5, 0), pos=(0, 120),
                size=(300, 84), color=GOOD, label_color=WHITE, font=30),
-        button("Play", "DRIVE", [call(PS, "PlayLevel")], anchor=(1, 0), pos=(-140, 66), size=(240, 96), font=46,
+        button("Play", "DRIVE", [call(PS, "PlayLevel")], anchor=(1, 0), pos=(-140, 68), size=(240, 96), font=46,
                click=False),  # its handler clicks once the interstitial moment has passed
-        button("Customize", "CUSTOMISE", [call(PS, "cutmizationActive")], anchor=(0, 0), pos=(140, 66),
+        button("Customize", "CUSTOMISE", [call(PS, "cutmizationActive")], anchor=(0, 0), pos=(140, 62),
                size=(240, 84), color=PANEL_LIGHT, label_color=WHITE, font=28),
-        button("Back", "BACK", [call(PS, "BackBtn")], anchor=(0, 1), pos=(110, -46), size=(180, 64),
+        button("Back", "BACK", [call(PS, "BackBtn")], anchor=(0, 1), pos=(110, -52), size=(180, 64),
                color=PANEL_LIGHT, label_color=WHITE),
     ])
     custom, poses = customization_panel(len(vs))

@@ -54,7 +54,7 @@ def level_list(name, title, panel, rewards):
         text("Title", title, anchor=(0.5, 0.88), size=(680, 80), font=50, color=ACCENT),
         obj(panel, [rect(size=(700, 300), pos=(0, -10))], grid(rewards)),
         button("Modes", "MODES", [call(f"{p}/{name}:ObjectActions", "Hide"),
-                                  call(f"{p}/ModeSelection:ObjectActions", "Show")], anchor=(0, 0), pos=(130, 60),
+                                  call(f"{p}/ModeSelection:ObjectActions", "Show")], anchor=(0, 0), pos=(120, 55),
                size=(200, 70), color=PANEL_LIGHT, label_color=WHITE),
     ])
 
@@ -93,7 +93,7 @@ def screen():
         LevelsPanel=f"{p}/LevelSelectionOld/LevelsPanel", LevelsPanelChase=f"{p}/LevelSelectionChase/LevelsPanelChase",
         ModeSelection=f"{p}/ModeSelection", LevelSelectionOld=f"{p}/LevelSelectionOld",
         LevelSelectionChase=f"{p}/LevelSelectionChase")])
-    back = button("Back", "BACK", [call(CTRL, "BackBtn")], anchor=(1, 0), pos=(-130, 60), size=(200, 70),
+    back = button("Back", "BACK", [call(CTRL, "BackBtn")], anchor=(1, 0), pos=(-120, 55), size=(200, 70),
                   color=PANEL_LIGHT, label_color=WHITE)
     canvas = obj("Canvas", [full()], [image("Background", "#16203A", stretch=(0, 0, 1, 1), raycast=False), modes,
                                       numbered, chase, back, controller, loading])
