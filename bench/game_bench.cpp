@@ -18,6 +18,7 @@
 #include "bench/goal.h"
 #include "engine/json_file.h"
 #include "platform/prefs_store.h"
+#include "platform/scene_object.h"
 #include "tools/headless_host.h"
 
 namespace {
@@ -26,42 +27,86 @@ std::string contentDir() { return std::string(THROTTLE_SOURCE_DIR) + "/content";
 
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
-// The gameplay screen playing level `level` of mode 1, with the player holding the throttle.
-std::unique_ptr<tools::HeadlessHost> gameplay(int level) {
+// The gameplay screen playing level `level` of mode 1, with the player
+// holding the throttle; `fault` says why it is not that screen running.
+std::unique_ptr<tools::HeadlessHost> gameplay(int level, std::string& fault) {
     tools::HostOptions o;
     o.contentDirs = {contentDir()};
     o.console = tools::HostOptions::Console::Quiet;
     auto host = std::make_unique<tools::HeadlessHost>(o);
     host->prefs().setInt("Mode", 1);
     host->prefs().setInt("Level", level + 1);
-    host->launch();
-    host->load("Gameplay");
+    if (!host->launch()) fault += "; the app did not launch";
+    if (!host->load("Gameplay")) fault += "; the Gameplay screen did not load";
     host->runtime().input().setAxis("Vertical", 1.0f);
     host->run(1.0f);  // the start sequence and the spline prewarm are behind us
+    const std::string active = host->runtime().screens().activeSceneName();
+    if (active != "Gameplay") fault += "; the active screen is " + (active.empty() ? "none" : active);
     return host;
 }
 
-double perFrame(tools::HeadlessHost& host, int frames) {
-    double best = 1e9;
+// What a measured stretch of frames did, so that a frame that ran nothing (no
+// screen, a frozen clock) is not mistaken for a fast one.
+struct Frames {
+    double seconds = 1e9;  // a frame, the best round
+    long long ran = 0;     // frames the runtime counted
+    double played = 0;     // scaled game seconds they covered
+};
+
+Frames perFrame(tools::HeadlessHost& host, int frames) {
+    Frames out;
+    engine::Clock& clock = host.runtime().clock();
     for (int round = 0; round < 3; ++round) {
+        const long long before = clock.frameCount();
+        const double gameBefore = clock.time();
         double t0 = now();
         for (int i = 0; i < frames; ++i) host.frame(1.0f / 60.0f);
-        best = std::min(best, (now() - t0) / frames);
+        out.seconds = std::min(out.seconds, (now() - t0) / frames);
+        out.ran += clock.frameCount() - before;
+        out.played += clock.time() - gameBefore;
     }
-    return best;
+    return out;
+}
+
+// The active objects of the running screen.
+int liveObjects(tools::HeadlessHost& host) {
+    int n = 0;
+    std::vector<SceneObject*> stack = host.runtime().world().roots();
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy()) continue;
+        ++n;
+        for (int i = 0; i < o->childCount(); ++i) stack.push_back(o->child(i));
+    }
+    return n;
 }
 }  // namespace
 
+// Guarded: the gameplay screen loaded and is the one running, the frames ran
+// and game time moved on in them (a paused or empty screen costs nothing and
+// would read as met), with the physics world stepping on the first side only.
 THROTTLE_GOAL(gameplay_frame) {
-    auto host = gameplay(0);
-    double withPhysics = perFrame(*host, 600);
+    std::string fault;
+    auto host = gameplay(0, fault);
+    constexpr int kFrames = 600;
+    if (!host->runtime().physics()) fault += "; no physics world to measure with";
+    const Frames withPhysics = perFrame(*host, kFrames);
     host->runtime().setPhysics(nullptr);
-    double rules = perFrame(*host, 600);
+    const Frames rules = perFrame(*host, kFrames);
+    const int objects = liveObjects(*host);
+    for (const Frames* f : {&withPhysics, &rules}) {
+        if (f->ran != 3 * kFrames)
+            fault += "; " + std::to_string(f->ran) + " of " + std::to_string(3 * kFrames) + " frames ran";
+        if (f->played < 0.9 * 3 * kFrames / 60.0) fault += "; game time stood still (" + fmt(f->played) + " s played)";
+    }
+    if (objects < 50) fault += "; only " + std::to_string(objects) + " active objects on the screen";
     const double frame = 1.0 / 60.0;
     reportGoal("gameplay_frame",
-               fmt(rules * 1e3) + " ms (" + fmt(rules / frame * 100) + " % of 16.67 ms; with physics " +
-                   fmt(withPhysics * 1e3) + " ms, " + fmt(withPhysics / frame * 100) + " %)",
-               "< 0.2 ms (1.2 %)", rules < 0.0002);
+               fmt(rules.seconds * 1e3) + " ms (" + fmt(rules.seconds / frame * 100) + " % of 16.67 ms; with physics " +
+                   fmt(withPhysics.seconds * 1e3) + " ms, " + fmt(withPhysics.seconds / frame * 100) + " %; " +
+                   std::to_string(objects) + " active objects)" + fault,
+               "< 0.2 ms (1.2 %), the level's screen running", fault.empty() && rules.seconds < 0.0002);
 }
 
 // The limit is what any loader pays to read the file through a standard JSON
@@ -69,6 +114,10 @@ THROTTLE_GOAL(gameplay_frame) {
 // own parse is printed beside it, so the share of the load that is building
 // the objects, their lifecycle and the first frame stays visible.
 THROTTLE_GOAL(screen_load) {
+    // Rounds enough that the fastest of each side is a quiet one on a busy
+    // machine: the load, several times longer than the parse, is the likelier
+    // of the two to be interrupted.
+    constexpr int kRounds = 15;
     tools::HostOptions o;
     o.contentDirs = {contentDir()};
     o.console = tools::HostOptions::Console::Quiet;
@@ -78,7 +127,7 @@ THROTTLE_GOAL(screen_load) {
         std::string path = contentDir() + "/" + name + ".json";
         double parse = 1e9, load = 1e9, document = 1e9;
         std::string fault;
-        for (int round = 0; round < 5; ++round) {
+        for (int round = 0; round < kRounds; ++round) {
             double t0 = now();
             std::ifstream in(path);
             std::stringstream text;
@@ -97,6 +146,8 @@ THROTTLE_GOAL(screen_load) {
             host.frame(1.0f / 60.0f);             // the first frame
             load = std::min(load, now() - t0);
             if (!loaded) fault = "; the screen did not load";
+            if (host.runtime().screens().activeSceneName() != name)
+                fault = "; the screen running after the load is \"" + host.runtime().screens().activeSceneName() + "\"";
         }
         double ratio = load / parse;
         reportGoal(std::string("screen_load ") + name,

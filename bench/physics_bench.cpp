@@ -220,12 +220,14 @@ THROTTLE_GOAL(physics_game_speed) {
     double steps = static_cast<double>(recorded.commands.size());
     double ratio = bare / game;
     const bool close = !bareEnd.empty() && bareEnd.size() == recorded.endPoses.size() && apart <= 0.001;
+    // The timed game runs must be the recorded one: a run that drove elsewhere did other work than the replay.
     reportGoal("physics_game_speed",
                fmt(ratio) + " of bare Bullet's speed (game " + fmt(game / steps * 1e6) + " us/step, bare " +
                    fmt(bare / steps * 1e6) + " us/step; game " + fmt(kGameSeconds / game) +
                    "x real time; the bare replay ends " + fmt(apart * 1000) + " mm from the game's cars)" +
-                   (close ? "" : "; the bare replay does not drive the game's trajectories, so it is no limit"),
-               ">= 0.75, the replay within 1 mm of the game's cars", close && ratio >= 0.75);
+                   (close ? "" : "; the bare replay does not drive the game's trajectories, so it is no limit") +
+                   (same ? "" : "; the timed game runs did not drive the recorded run"),
+               ">= 0.75, the replay within 1 mm of the game's cars", close && same && ratio >= 0.75);
     reportGoal("physics_determinism",
                same ? "8 runs of 60 s gave bit-identical positions" : "positions differed between runs",
                "bit-identical", same);

@@ -2,11 +2,10 @@
 // the game's placement (Spline::lineFrom: the mover's own line, known from
 // where it stood, or the next, read from the record it is placed from, else
 // the constant-time lookup from the distance) against what a careful
-// engineer would write instead, a cursor that remembers each mover's last
-// line and searches on from it in either direction (from the start when
-// that is nearer) over the running sums of the line lengths, then reads the
-// line; and against the walk from the path's start. Paths of 1 000, 10 000
-// and 100 000 lines, two patterns:
+// engineer would write instead: each mover's last line, or the next, and
+// otherwise a binary search of the running sums of the line lengths
+// (std::upper_bound), then the line read; and against the walk from the
+// path's start. Paths of 1 000, 10 000 and 100 000 lines, two patterns:
 //   - the game's: 51 movers (a prewarmed path's worth) each advanced by a
 //     frame's travel with the game's own arithmetic, some coming round the
 //     loop to the start meanwhile;
@@ -33,7 +32,7 @@ constexpr int kGameFrames = 600;
 struct Path {
     engine::Runtime rt{Services{}};
     Spline* spline = nullptr;
-    std::vector<double> ends;  // the cursor's running sums, added up as the path adds them
+    std::vector<double> ends;  // the search's running sums, added up as the path adds them
 
     explicit Path(int segments) {
         SceneObject* root = rt.world().createObject("Path");
@@ -83,11 +82,11 @@ Pattern gamePattern(const Spline& spline) {
     return p;
 }
 
-// Every mover somewhere else every frame; frames enough for the cursor's
-// walks to take about as long as the game's pattern does at every size.
+// Every mover somewhere else every frame; as many frames at every size as
+// the game's pattern has, so both patterns weigh alike in a run.
 Pattern jumpPattern(const Spline& spline) {
     Pattern p;
-    p.frames = std::max(6, static_cast<int>(600'000 / spline.lines().size()));
+    p.frames = kGameFrames;
     std::mt19937 random(7);
     std::uniform_real_distribution<float> at(0.0f, spline.totalLength());
     for (int k = 0; k < p.frames * kMovers; ++k) p.s.push_back(at(random));
@@ -113,45 +112,45 @@ double pass(const Pattern& p, const Records& lines, Find&& find, std::vector<Vec
     return t / p.frames;
 }
 
-// The cursor: each mover's last line, and the search on from it, forwards or
-// backwards, or forwards from the start when that is the shorter way.
-struct Cursor {
+// The baseline: a mover that travels a little each frame is on its last
+// line or the next, so those two are tried first against the running sums;
+// anywhere else (a jump, the wrap round the loop) the first line whose sum
+// ends beyond the distance is found by a binary search (std::upper_bound),
+// as the standard library offers it to anyone with a sorted array.
+struct Search {
     const std::vector<double>& ends;
     const float total;
     std::vector<std::size_t> at;
     int operator()(int m, float s) {
         if (!(s < total)) return -1;
         const double x = s;
+        std::size_t& i = at[static_cast<std::size_t>(m)];
         const std::size_t n = ends.size();
-        std::size_t i = at[static_cast<std::size_t>(m)];
-        if (i > 0 && ends[i - 1] > x) {
-            if (x < ends[i - 1] - x)
-                i = 0;
-            else
-                while (i > 0 && ends[i - 1] > x) --i;
-        }
-        while (i < n && ends[i] <= x) ++i;
-        if (i == n) return -1;
-        at[static_cast<std::size_t>(m)] = i;
+        const bool fromHere = i < n && (i == 0 || ends[i - 1] <= x);
+        if (fromHere && x < ends[i]) return static_cast<int>(i);
+        if (fromHere && i + 1 < n && x < ends[i + 1]) return static_cast<int>(++i);
+        auto it = std::upper_bound(ends.begin(), ends.end(), x);
+        if (it == ends.end()) return -1;
+        i = static_cast<std::size_t>(it - ends.begin());
         return static_cast<int>(i);
     }
 };
 
 struct Sides {
-    double ours = 1e30, cursor = 1e30, walk = 1e30;  // seconds a frame, best round
+    double ours = 1e30, search = 1e30, walk = 1e30;  // seconds a frame, best round
     bool same = true;
 };
 
 Sides measure(const Path& path, const Pattern& p, int rounds, bool withWalk) {
     const Spline& spline = *path.spline;
     Sides r;
-    // Every round starts the cursor where the movers stood the frame before the first, as movers that have been
+    // Every round starts each mover's span where it stood the frame before the first, as movers that have been
     // on the path a while stand.
     std::vector<std::size_t> startLines(kMovers);
     for (int m = 0; m < kMovers; ++m)
         startLines[static_cast<std::size_t>(m)] = static_cast<std::size_t>(std::max(
             0, spline.lineAtByWalk(std::max(0.0f, p.s[static_cast<std::size_t>(m)] - kFrame * spline.MoveSpeed))));
-    std::vector<Vector3> ours, cursor, walk;
+    std::vector<Vector3> ours, search, walk;
     // Rounds interleaved, so that a busy moment of the shared machine hits each side alike.
     for (int round = 0; round < rounds; ++round) {
         std::vector<SplineLineSpan> at;
@@ -160,29 +159,30 @@ Sides measure(const Path& path, const Pattern& p, int rounds, bool withWalk) {
             r.ours, pass(
                         p, spline.stops(),
                         [&](int m, float s) { return spline.lineFrom(at[static_cast<std::size_t>(m)], s); }, ours));
-        Cursor c{path.ends, spline.totalLength(), startLines};
-        r.cursor = std::min(r.cursor, pass(p, spline.lines(), c, cursor));
+        Search b{path.ends, spline.totalLength(), startLines};
+        r.search = std::min(r.search, pass(p, spline.lines(), b, search));
         if (withWalk && round < 3)
             r.walk =
                 std::min(r.walk, pass(
                                      p, spline.lines(), [&](int, float s) { return spline.lineAtByWalk(s); }, walk));
-        r.same = r.same && ours == cursor && (!withWalk || walk.empty() || ours == walk);
+        // Every placement compared, and none may be missing: a side that placed nothing would match another.
+        r.same = r.same && ours.size() == p.s.size() && ours == search && (!withWalk || walk.empty() || ours == walk);
     }
     return r;
 }
 
 }  // namespace
 
-THROTTLE_GOAL(spline_vs_cursor) {
+THROTTLE_GOAL(spline_vs_search) {
     std::string game, jumps, walk, faults;
     bool met = true;
     for (int segments : {1, 10, 100}) {
         const Path path(segments);
         const std::string lines = std::to_string(path.spline->lines().size());
         auto quote = [&](const Sides& r, std::string& text) {
-            const double ratio = r.cursor / r.ours;
+            const double ratio = r.search / r.ours;
             text += (text.empty() ? "" : ", ") + fmt(ratio) + "x at " + lines + " lines (" + fmt(r.ours * 1e6) +
-                    " vs " + fmt(r.cursor * 1e6) + " us a frame)";
+                    " vs " + fmt(r.search * 1e6) + " us a frame)";
             met = met && ratio >= 1.0;
         };
         const bool withWalk = segments == 10;
@@ -193,16 +193,18 @@ THROTTLE_GOAL(spline_vs_cursor) {
             walk = fmt(ratio) + "x the walk from the start at " + lines + " lines";
             met = met && ratio >= 100;
         }
-        const Sides j = measure(path, jumpPattern(*path.spline), 5, false);
+        const Sides j = measure(path, jumpPattern(*path.spline), 50, false);
         quote(j, jumps);
         if (!g.same || !j.same)
             faults += "; at " + lines + " lines the sides placed the movers differently" +
                       (g.same ? " (jumps)" : " (the game's pattern)");
     }
-    reportGoal("spline_vs_cursor",
-               std::to_string(kMovers) + " movers, against a cursor searching on from each one's last line: " +
+    reportGoal("spline_vs_search",
+               std::to_string(kMovers) +
+                   " movers, against each mover's last line or the next, else a binary search of the running sums "
+                   "(std::upper_bound): " +
                    "the game's pattern " + game + "; jumps " + jumps + "; " + walk + faults,
-               ">= 1.0x the cursor in both patterns at 1 000, 10 000 and 100 000 lines, >= 100x the walk at 10 000, "
-               "same positions",
+               ">= 1.0x the search in both patterns at 1 000, 10 000 and 100 000 lines, >= 100x the walk at "
+               "10 000, same positions",
                met && faults.empty());
 }

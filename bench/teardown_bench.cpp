@@ -1,11 +1,12 @@
 // Tearing a screen down: check-content reads each screen and destroys it, and
 // every screen change destroys the last one. Eight times the objects must
-// cost about eight times the time, not sixty-four.
+// cost about eight times the time, not sixty-four: compared a root.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,18 @@ std::string wideScreen(int roots) {
     return s + "]}";
 }
 
-// Seconds to read and tear down the screen, the fastest of three.
-double checkSeconds(int roots) {
+// Seconds to read and tear down the screen, the fastest of three; `error` gets check-content's first error.
+double checkSeconds(int roots, std::string& error) {
+    // The large screen is past what a screen may hold: the caps are lifted
+    // here, so that the reader and the teardown are what is timed.
+    struct Uncapped {
+        engine::ScreenLimits saved = engine::screenLimits();
+        Uncapped() {
+            engine::screenLimits().objects = std::numeric_limits<std::size_t>::max();
+            engine::screenLimits().fileBytes = std::numeric_limits<std::uint64_t>::max();
+        }
+        ~Uncapped() { engine::screenLimits() = saved; }
+    } uncapped;
     tools::TempDir dir("throttle-teardown-bench");
     dir.write("Wide.json", wideScreen(roots));
     BareRuntime bare;
@@ -53,57 +64,90 @@ double checkSeconds(int roots) {
         auto t0 = std::chrono::steady_clock::now();
         auto errors = engine::checkContent(dir.path());
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (!errors.empty()) std::fprintf(stderr, "teardown bench: %s\n", errors.front().c_str());
+        if (!errors.empty()) error = errors.front();
         best = std::min(best, s);
     }
     return best;
 }
 
-struct BuildAndTeardown {
-    double build = 0, teardown = 0;
+struct Round {
+    double build = 0, teardown = 0;  // seconds a root (with its child)
+    bool whole = true;               // every object was made, and every one went again
 };
 
-// The same roots built into a world and destroyed as a screen's are, each
-// timed on its own; the median of five rounds.
-BuildAndTeardown buildAndTeardown(int roots) {
-    BareRuntime bare;
-    engine::Runtime& runtime = bare.runtime;
-    engine::World& world = runtime.world();
-    std::vector<double> builds, teardowns;
-    for (int round = 0; round < 5; ++round) {
-        std::vector<engine::Object*> made;
-        made.reserve(static_cast<std::size_t>(roots));
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < roots; ++i) {
-            engine::Object* o = world.buildObject("O" + std::to_string(i), nullptr);
-            world.buildObject("C", o);
-            made.push_back(o);
-        }
-        auto t1 = std::chrono::steady_clock::now();
-        world.destroyObjects(made);
-        auto t2 = std::chrono::steady_clock::now();
-        builds.push_back(std::chrono::duration<double>(t1 - t0).count());
-        teardowns.push_back(std::chrono::duration<double>(t2 - t1).count());
+// The roots built into a world and destroyed as a screen's are, each timed on its own.
+Round buildAndTeardown(engine::World& world, int roots) {
+    const std::size_t before = world.objectCount();
+    std::vector<engine::Object*> made;
+    made.reserve(static_cast<std::size_t>(roots));
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < roots; ++i) {
+        engine::Object* o = world.buildObject("O" + std::to_string(i), nullptr);
+        world.buildObject("C", o);
+        made.push_back(o);
     }
-    std::sort(builds.begin(), builds.end());
-    std::sort(teardowns.begin(), teardowns.end());
-    return {builds[2], teardowns[2]};
+    auto t1 = std::chrono::steady_clock::now();
+    const bool built = world.objectCount() == before + 2 * static_cast<std::size_t>(roots);
+    world.destroyObjects(made);
+    auto t2 = std::chrono::steady_clock::now();
+    Round r;
+    r.build = std::chrono::duration<double>(t1 - t0).count() / roots;
+    r.teardown = std::chrono::duration<double>(t2 - t1).count() / roots;
+    r.whole = built && world.objectCount() == before;
+    return r;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 }  // namespace
 
-// Beside the teardown, building the same objects: linear by construction,
-// over the same memory, so it shows what the caches and the allocator alone
-// make of 8x the objects (a list erase per root made the teardown 48x).
+// The sizes take turns, round after round (the small one first in one round,
+// the large one first in the next), and each round's two sizes are compared
+// with each other, a root against a root: a busy spell of the shared machine
+// or a change in its speed falls on both halves of a round alike. The growth
+// quoted is the median of the rounds'. Beside the teardown, building the
+// same objects: linear by construction, over the same memory, so its growth
+// shows what the caches and the allocator alone make of 8x the objects (a
+// root of the large screen no longer fits the caches the small one half
+// fits: 1.0 to 1.6x in this machine's runs). An erase per root made the
+// teardown six times dearer a root at 8x the objects, which the target of
+// 2x tells apart from any linear teardown.
 THROTTLE_GOAL(teardown_scaling) {
-    constexpr int kSmall = 25000, kLarge = 200000;
-    const BuildAndTeardown small = buildAndTeardown(kSmall), large = buildAndTeardown(kLarge);
-    const double teardown = large.teardown / small.teardown, build = large.build / small.build;
-    const double checkSmall = checkSeconds(kSmall), checkLarge = checkSeconds(kLarge);
+    constexpr int kSmall = 25000, kLarge = 200000, kRounds = 15;
+    BareRuntime bare;
+    engine::World& world = bare.runtime.world();
+    std::vector<double> buildSmall, buildLarge, tearSmall, tearLarge, tearGrowths, buildGrowths;
+    bool whole = true;
+    for (int round = 0; round < kRounds; ++round) {
+        Round small, large;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool isLarge = (turn == 0) == (round % 2 == 1);
+            (isLarge ? large : small) = buildAndTeardown(world, isLarge ? kLarge : kSmall);
+        }
+        whole = whole && small.whole && large.whole;
+        buildSmall.push_back(small.build);
+        buildLarge.push_back(large.build);
+        tearSmall.push_back(small.teardown);
+        tearLarge.push_back(large.teardown);
+        tearGrowths.push_back(large.teardown / small.teardown);
+        buildGrowths.push_back(large.build / small.build);
+    }
+    const double tearGrowth = median(tearGrowths), buildGrowth = median(buildGrowths);
+    std::string faults;
+    if (!whole) faults += "; a round did not build or destroy every object";
+    std::string checkError;
+    const double checkSmall = checkSeconds(kSmall, checkError), checkLarge = checkSeconds(kLarge, checkError);
+    if (!checkError.empty()) faults += "; check-content: " + checkError;
     reportGoal("teardown_scaling",
-               fmt(teardown) + "x the time for 8x the objects, building them " + fmt(build) + "x (" +
-                   std::to_string(kSmall) + " roots torn down in " + fmt(small.teardown * 1e3) + " ms, " +
-                   std::to_string(kLarge) + " in " + fmt(large.teardown * 1e3) + " ms; check-content of them " +
-                   fmt(checkSmall) + " s and " + fmt(checkLarge) + " s)",
-               "<= 10x", teardown <= 10);
+               "a root costs " + fmt(tearGrowth) + "x as much to tear down at 8x the objects, " + fmt(buildGrowth) +
+                   "x as much to build (" + std::to_string(kSmall) + " roots torn down at " +
+                   fmt(median(tearSmall) * 1e9) + " ns a root, " + std::to_string(kLarge) + " at " +
+                   fmt(median(tearLarge) * 1e9) + " ns; built at " + fmt(median(buildSmall) * 1e9) + " and " +
+                   fmt(median(buildLarge) * 1e9) + " ns; " + std::to_string(kRounds) +
+                   " rounds, the sizes in turn; check-content of them " + fmt(checkSmall) + " s and " +
+                   fmt(checkLarge) + " s)" + faults,
+               "a root's teardown at 8x the objects <= 2x its cost at 1x", faults.empty() && tearGrowth <= 2.0);
 }

@@ -26,6 +26,7 @@ struct Keys {
     static constexpr std::string_view QualityLevel = "QualityLevel";
     static constexpr std::string_view musicVolume = "musicVolume";
     static constexpr std::string_view sfxVolume = "sfxVolume";  // float 0..1, default 1
+    static constexpr std::string_view ghostCars = "ghostCars";  // int: 0 hides the ghost of a level's best run
 
     // Gameplay consumables.
     static constexpr std::string_view nitro = "nitro";

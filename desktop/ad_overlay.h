@@ -39,8 +39,9 @@ public:
     // null: nothing of it is drawn); puts them in player-closes mode.
     void attach(services_impl::SimulatedAdNetwork* primary, services_impl::SimulatedVideoAdNetwork* secondary);
 
-    // Follows what the networks show; `now` is real seconds (the countdowns
-    // run while the game is paused behind the ad).
+    // Follows what the networks show; `now` is the window's seconds of play,
+    // each frame counting at most 0.1 s (the countdowns run while the game
+    // is paused behind the ad).
     void update(double now);
     // A full-screen ad or the form is on screen.
     bool active() const { return shown_.has_value(); }

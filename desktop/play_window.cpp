@@ -23,8 +23,10 @@
 #include "tools/autoplay.h"
 #include "tools/command.h"
 #include "tools/content_watch.h"
+#include "tools/ghost_car.h"
 #include "tools/headless_host.h"
 #include "tools/level_start.h"
+#include "tools/replay_session.h"
 #include "tools/shot_plan.h"
 
 namespace desktop {
@@ -284,6 +286,13 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
     }
     std::unique_ptr<tools::ShotDirector> director;
     if (int code = startGame(host, p, director)) return code;
+    // Every drive is kept in the data folder's replays/: each level's best and the last few.
+    std::optional<tools::DriveRecorder> recorder;
+    if (!w.botDriven && !p.plan)
+        recorder.emplace(host, content, dataDir + "/replays", tools::DriveRecorder::Keep::BestAndLast);
+    // The ghost of the level's best run, or of the last attempt on a retry, unless the player turned ghosts off.
+    std::optional<tools::GhostCar> ghost;
+    if (recorder) ghost.emplace(host, content, dataDir + "/replays", &*recorder);
     std::optional<tools::ContentWatch> watch;
     if (p.watch) watch.emplace(host, contentDirs);
     // The watch keeps to the wall clock: a slow frame's time is cut short for the game, not for it.

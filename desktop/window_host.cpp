@@ -282,7 +282,7 @@ struct WindowHost::Session {
     std::size_t nextClick = 0;
     std::vector<char> heldKeys;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-    double played = 0, real = 0;
+    double played = 0, adTime = 0;
     bool clockStarted = false;
 
     bool open();
@@ -645,7 +645,10 @@ bool WindowHost::frame() {
     // bot it is its frames' game time, so that runs which draw at different
     // speeds measure the same stretch of the game.
     if (s.opt.fromScreen.empty() || s.clockStarted) s.played += s.opt.botDriven ? 1.0 / 60.0 : played;
-    s.ads.update(s.real += dt);
+    // The ads' countdowns run on the same capped time as the game: a stalled
+    // frame does not skip a video's last seconds, and a click timed for a
+    // moment of play lands at the same point of the countdown on a busy machine.
+    s.ads.update(s.adTime += played);
     if (services().app && services().app->quitRequested()) s.running = false;
     openLinks();
     const std::string screen = rt_.screens().activeSceneName();

@@ -40,29 +40,41 @@ void remapValue(const TypeInfo& t, void* value, const LifeMap& map) {
 }
 }  // namespace
 
+// Copies the tree with a stack of its own, parents before children and
+// children in order: a tree is as deep as the data made it, and the C stack
+// is not the place to find out how deep that is.
 Object* World::ownedClone(const Object& src, Object* parent, LifeMap& map) {
-    Object* dst = buildObject(src.name(), parent);
-    dst->tag_ = src.tag_;
-    dst->active_ = src.active_;
-    dst->localPos_ = src.localPos_;
-    dst->localRot_ = src.localRot_;
-    dst->localScale_ = src.localScale_;
-    map[&src] = dst;
-    for (auto& c : src.components_) {
-        const ClassInfo* cls = ClassRegistry::instance().of(*c);
-        if (!cls || !cls->create) {
-            if (services().log)
-                services().log->error("instantiate: a component of " + src.path() + " has no declaration to copy");
-            continue;
+    Object* root = nullptr;
+    std::vector<std::pair<const Object*, Object*>> todo{{&src, parent}};  // an original and the copy's parent
+    while (!todo.empty()) {
+        const auto [from, under] = todo.back();
+        todo.pop_back();
+        Object* dst = buildObject(from->name(), under);
+        if (!root) root = dst;
+        dst->tag_ = from->tag_;
+        dst->active_ = from->active_;
+        dst->localPos_ = from->localPos_;
+        dst->localRot_ = from->localRot_;
+        dst->localScale_ = from->localScale_;
+        map[from] = dst;
+        for (auto& c : from->components_) {
+            const ClassInfo* cls = ClassRegistry::instance().of(*c);
+            if (!cls || !cls->create) {
+                if (services().log)
+                    services().log->error("instantiate: a component of " + from->path() +
+                                          " has no declaration to copy");
+                continue;
+            }
+            Component* copy = dst->attach(cls->create());
+            copy->runtimeState().enabled = c->runtimeState().enabled;
+            for (auto& [declaring, field] : cls->allFields())
+                field->type->copy(field->address(declaring->self(*copy)), field->address(declaring->self(*c)));
+            map[c.get()] = copy;
         }
-        Component* copy = dst->attach(cls->create());
-        copy->runtimeState().enabled = c->runtimeState().enabled;
-        for (auto& [declaring, field] : cls->allFields())
-            field->type->copy(field->address(declaring->self(*copy)), field->address(declaring->self(*c)));
-        map[c.get()] = copy;
+        for (auto child = from->children_.rbegin(); child != from->children_.rend(); ++child)
+            todo.emplace_back(*child, dst);
     }
-    for (Object* child : src.children_) ownedClone(*child, dst, map);
-    return dst;
+    return root;
 }
 
 SceneObject* World::instantiate(const SceneObject& original, SceneObject* parent) {

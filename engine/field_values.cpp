@@ -89,6 +89,17 @@ void FieldValues::runChanged() {
     changed_.clear();
 }
 
+namespace {
+// Screen data sizes, places, masses and times: nothing a level needs comes
+// near this, and beyond it a float body or transform is one step from an
+// infinity (1e400 reads as one, a mass of 3e38 sends a body to y = -inf).
+constexpr double kLargestNumber = 1e7;
+bool inRange(const json& x) {
+    return x.isNumber() && std::isfinite(x.number()) && std::fabs(x.number()) <= kLargestNumber;
+}
+const char* kRange = "a number from -10000000 to 10000000";
+}  // namespace
+
 bool FieldValues::readNumbers(const json& v, std::size_t n, float* out, const DataSite& s, const char* shape) {
     auto elements = v.elements();
     if (!v.isArray() || v.size() != n ||
@@ -96,6 +107,12 @@ bool FieldValues::readNumbers(const json& v, std::size_t n, float* out, const Da
         error(s, std::string("expected ") + shape + ", got " + v.describe());
         return false;
     }
+    for (std::size_t i = 0; i < n; ++i)
+        if (!inRange(v[i])) {
+            error(s, std::string("expected ") + shape + " with each part " + kRange + ", got " + v[i].describe() +
+                         " at [" + std::to_string(i) + "]");
+            return false;
+        }
     for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<float>(v[i].number());
     return true;
 }
@@ -118,10 +135,10 @@ void FieldValues::read(const json& v, const TypeInfo& t, void* slot, const DataS
             return;
         }
         case ValueKind::Float:
-            if (v.isNumber() && std::isfinite(static_cast<float>(v.number())))
+            if (inRange(v))
                 *static_cast<float*>(slot) = static_cast<float>(v.number());
             else
-                error(s, "expected a number, got " + v.describe());
+                error(s, std::string("expected ") + (v.isNumber() ? kRange : "a number") + ", got " + v.describe());
             return;
         case ValueKind::Text:
             if (v.isText())
@@ -397,7 +414,7 @@ std::optional<CallArg> FieldValues::readArg(const json& a, ArgKind wants, const 
                 return CallArg::ofInt(static_cast<int>(a.number()));
             return wrong();
         case ArgKind::Float:
-            if (a.isNumber()) return CallArg::ofFloat(static_cast<float>(a.number()));
+            if (inRange(a)) return CallArg::ofFloat(static_cast<float>(a.number()));
             return wrong();
         case ArgKind::Bool:
             if (a.isBool()) return CallArg::ofBool(a.boolean());

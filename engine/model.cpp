@@ -1,6 +1,9 @@
-// The glTF reader: tinygltf parses the file, this turns its accessors into
-// flat vertex and index arrays, checking every range against its buffer so
-// a broken file is refused with a reason instead of read past its end.
+// The glTF reader. A model file is untrusted input (any replaced or modded
+// .glb reaches here), so the file's layout and JSON are checked first against
+// the bytes that exist and the caps of ModelLimits; only then does tinygltf
+// parse it, and this turns its accessors into flat vertex and index arrays,
+// checking every range against its buffer again, so a broken file is refused
+// with a reason instead of read past its end.
 #include "engine/model.h"
 
 #include <nlohmann/json.hpp>
@@ -24,12 +27,15 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <string_view>
 
 namespace engine {
 namespace {
@@ -37,10 +43,53 @@ namespace {
 namespace fs = std::filesystem;
 namespace gltf = tinygltf;
 
-// Keeps the image bytes as they are: decoding happens where it is drawn.
-bool keepEncoded(gltf::Image* image, const int, std::string*, std::string*, int, int, const unsigned char* bytes,
-                 int size, void*) {
+std::string mib(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+// The size a PNG declares in its header, read before anything decodes it; 0 x 0
+// for anything that is not a PNG.
+void pngSize(const unsigned char* bytes, std::size_t size, std::uint32_t& w, std::uint32_t& h) {
+    w = h = 0;
+    static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 24 || std::memcmp(bytes, kSignature, 8) != 0 || std::memcmp(bytes + 12, "IHDR", 4) != 0) return;
+    auto be = [](const unsigned char* p) {
+        return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+    };
+    w = be(bytes + 16);
+    h = be(bytes + 20);
+}
+
+// What the image loader found over a cap: tinygltf's own error would bury it.
+struct ImageBudget {
+    const ModelLimits* limits;
+    std::uint64_t textureBytes = 0;
+    std::string problem;
+};
+
+// Keeps the image bytes as they are (decoding happens where it is drawn),
+// with the size its header declares counted against the caps.
+bool keepEncoded(gltf::Image* image, const int index, std::string* err, std::string*, int, int,
+                 const unsigned char* bytes, int size, void* user) {
+    auto& budget = *static_cast<ImageBudget*>(user);
+    std::uint32_t w = 0, h = 0;
+    pngSize(bytes, static_cast<std::size_t>(std::max(size, 0)), w, h);
+    const auto side = static_cast<std::uint32_t>(budget.limits->imageSide);
+    if (w > side || h > side) {
+        budget.problem = "image " + std::to_string(index) + " declares " + std::to_string(w) + " x " +
+                         std::to_string(h) + " pixels, more than the " + std::to_string(side) +
+                         " a side an image may have";
+    } else {
+        budget.textureBytes += std::uint64_t(w) * h * 4;
+        if (budget.textureBytes > budget.limits->textureBytes)
+            budget.problem = "its images take more than the " + mib(budget.limits->textureBytes) +
+                             " of texture memory a model may have";
+    }
+    if (!budget.problem.empty()) {
+        if (err) *err += budget.problem + "\n";
+        return false;
+    }
     image->as_is = true;
+    image->width = static_cast<int>(w);
+    image->height = static_cast<int>(h);
     image->image.assign(bytes, bytes + size);
     return true;
 }
@@ -49,6 +98,7 @@ bool keepEncoded(gltf::Image* image, const int, std::string*, std::string*, int,
 // model's own folder, and no shell-style expansion of the names.
 struct Folder {
     fs::path root;
+    std::uint64_t maxBytes;
 };
 bool inside(const fs::path& root, const std::string& file) {
     if (root.empty()) return false;
@@ -69,13 +119,23 @@ bool readWhole(std::vector<unsigned char>* out, std::string* err, const std::str
         if (err) *err += "'" + file + "' lies outside the model's folder\n";
         return false;
     }
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (!ec && size > static_cast<Folder*>(user)->maxBytes) {
+        if (err)
+            *err +=
+                "'" + file + "' is larger than the " + mib(static_cast<Folder*>(user)->maxBytes) + " a file may be\n";
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    if (ec || !in) {
         if (err) *err += "cannot read '" + file + "'\n";
         return false;
     }
     out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    if (out->size() <= static_cast<Folder*>(user)->maxBytes) return true;
+    if (err) *err += "'" + file + "' grew past the " + mib(static_cast<Folder*>(user)->maxBytes) + " a file may be\n";
+    return false;
 }
 bool writeNothing(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
     if (err) *err += "writing is not supported\n";
@@ -124,14 +184,16 @@ public:
         const std::vector<unsigned char>& data = m.buffers[static_cast<std::size_t>(v.buffer)].data;
         const std::size_t element = static_cast<std::size_t>(components_) * static_cast<std::size_t>(componentSize_);
         stride_ = v.byteStride ? v.byteStride : element;
-        const std::size_t start = v.byteOffset + a.byteOffset;
-        const std::size_t need = count_ ? stride_ * (count_ - 1) + element : 0;
-        if (v.byteOffset > data.size() || v.byteLength > data.size() - v.byteOffset || a.byteOffset > v.byteLength ||
-            need > v.byteLength - a.byteOffset || stride_ < element) {
+        // Every sum and product checked: a count near 2^64 must not wrap into a small size.
+        std::size_t need = 0;
+        const bool wraps = count_ && (__builtin_mul_overflow(stride_, count_ - 1, &need) ||
+                                      __builtin_add_overflow(need, element, &need));
+        if (wraps || v.byteOffset > data.size() || v.byteLength > data.size() - v.byteOffset ||
+            a.byteOffset > v.byteLength || need > v.byteLength - a.byteOffset || stride_ < element) {
             error = "accessor " + std::to_string(index) + " reaches past the end of its buffer";
             return;
         }
-        base_ = data.data() + start;
+        base_ = data.data() + v.byteOffset + a.byteOffset;
         ok_ = true;
     }
     bool ok() const { return ok_; }
@@ -196,6 +258,226 @@ private:
     int components_ = 0, componentSize_ = 0, type_ = 0;
     bool normalized_ = false, ok_ = false;
 };
+
+// ------------------------------------------------------------ the file checked before tinygltf reads it
+//
+// tinygltf trusts the offsets a file gives (an image's buffer view is read
+// wherever it points) and recurses into nested values, so every reference
+// is checked here against the bytes that exist, with sums and products that
+// cannot wrap, and the nesting is measured without recursing.
+
+using Json = nlohmann::json;
+
+// The deepest nesting of arrays and objects in JSON text, read in one pass.
+int nesting(std::string_view text, int stopAbove) {
+    int depth = 0, deepest = 0;
+    bool quoted = false, escaped = false;
+    for (char c : text) {
+        if (quoted) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > stopAbove) return deepest;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+class DocumentCheck {
+public:
+    DocumentCheck(const Json& doc, const ModelLimits& limits, bool binary, std::uint64_t binBytes)
+        : doc_(doc), limits_(limits), binary_(binary), binBytes_(binBytes) {}
+
+    // The first problem found, or empty.
+    std::string run() {
+        if (!doc_.is_object()) return {};  // tinygltf says what is wrong with it
+        if (count("nodes") > limits_.nodes)
+            return "it has " + std::to_string(count("nodes")) + " nodes, more than the " +
+                   std::to_string(limits_.nodes) + " a model may have";
+        if (count("images") > limits_.images)
+            return "it has " + std::to_string(count("images")) + " images, more than the " +
+                   std::to_string(limits_.images) + " a model may have";
+        for (std::size_t i = 0; i < count("buffers"); ++i) {
+            const Json& b = item("buffers", i);
+            std::uint64_t length = 0;
+            if (!whole(b, "byteLength", length, 0, "buffer", i)) return problem_;
+            if (binary_ && !b.contains("uri") && length > binBytes_)
+                return "buffer " + std::to_string(i) + " is longer than the file's binary chunk";
+            if (length > limits_.fileBytes)
+                return "buffer " + std::to_string(i) + " is larger than the " + mib(limits_.fileBytes) +
+                       " a file may be";
+            buffers_.push_back(length);
+        }
+        for (std::size_t i = 0; i < count("bufferViews"); ++i) {
+            const Json& v = item("bufferViews", i);
+            std::uint64_t buffer = 0, offset = 0, length = 0, stride = 0;
+            if (!whole(v, "buffer", buffer, 0, "buffer view", i) ||
+                !whole(v, "byteOffset", offset, 0, "buffer view", i) ||
+                !whole(v, "byteLength", length, 0, "buffer view", i) ||
+                !whole(v, "byteStride", stride, 0, "buffer view", i))
+                return problem_;
+            if (buffer >= buffers_.size())
+                return "buffer view " + std::to_string(i) + " names buffer " + std::to_string(buffer) +
+                       ", which does not exist";
+            if (offset > buffers_[buffer] || length > buffers_[buffer] - offset)
+                return "buffer view " + std::to_string(i) + " reaches past the end of buffer " + std::to_string(buffer);
+            views_.push_back({length, stride});
+        }
+        for (std::size_t i = 0; i < count("accessors"); ++i) {
+            const Json& a = item("accessors", i);
+            std::uint64_t view = 0, offset = 0, n = 0, componentType = 0;
+            if (!whole(a, "bufferView", view, UINT64_MAX, "accessor", i) ||
+                !whole(a, "byteOffset", offset, 0, "accessor", i) || !whole(a, "count", n, 0, "accessor", i) ||
+                !whole(a, "componentType", componentType, 0, "accessor", i))
+                return problem_;
+            counts_.push_back(n);
+            if (view == UINT64_MAX || n == 0) continue;
+            if (view >= views_.size())
+                return "accessor " + std::to_string(i) + " names buffer view " + std::to_string(view) +
+                       ", which does not exist";
+            const auto type = a.find("type");
+            const int components = type != a.end() && type->is_string()
+                                       ? gltf::GetNumComponentsInType(typeCode(type->get<std::string>()))
+                                       : -1;
+            const int size = gltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(componentType));
+            if (components <= 0 || size <= 0) continue;  // refused by name when read
+            const std::uint64_t element = std::uint64_t(components) * std::uint64_t(size);
+            const std::uint64_t stride = views_[view].stride ? views_[view].stride : element;
+            std::uint64_t need = 0;
+            if (__builtin_mul_overflow(stride, n - 1, &need) || __builtin_add_overflow(need, element, &need) ||
+                offset > views_[view].length || need > views_[view].length - offset)
+                return "accessor " + std::to_string(i) + " (" + std::to_string(n) +
+                       " elements) reaches past the end of its buffer view " + std::to_string(view);
+        }
+        for (std::size_t i = 0; i < count("images"); ++i) {
+            std::uint64_t view = 0;
+            if (!whole(item("images", i), "bufferView", view, UINT64_MAX, "image", i)) return problem_;
+            if (view != UINT64_MAX && view >= views_.size())
+                return "image " + std::to_string(i) + " names buffer view " + std::to_string(view) +
+                       ", which does not exist";
+        }
+        // What the window would upload: every primitive's own vertices and indices.
+        std::uint64_t vertices = 0, indices = 0;
+        for (std::size_t m = 0; m < count("meshes"); ++m) {
+            const auto prims = item("meshes", m).find("primitives");
+            if (prims == item("meshes", m).end() || !prims->is_array()) continue;
+            for (const Json& p : *prims) {
+                if (!p.is_object()) continue;
+                const std::uint64_t n = accessorCount(p.contains("attributes") && p["attributes"].is_object()
+                                                          ? p["attributes"].value("POSITION", Json())
+                                                          : Json());
+                vertices = saturatingAdd(vertices, n);
+                indices = saturatingAdd(indices, p.contains("indices") ? accessorCount(p["indices"]) : n);
+            }
+        }
+        if (vertices > limits_.vertices)
+            return "its primitives hold " + std::to_string(vertices) + " vertices, more than the " +
+                   std::to_string(limits_.vertices) + " a model may have";
+        if (indices > limits_.indices)
+            return "its primitives hold " + std::to_string(indices) + " indices, more than the " +
+                   std::to_string(limits_.indices) + " a model may have";
+        return {};
+    }
+
+private:
+    struct View {
+        std::uint64_t length, stride;
+    };
+    std::size_t count(const char* key) const {
+        const auto it = doc_.find(key);
+        return it != doc_.end() && it->is_array() ? it->size() : 0;
+    }
+    const Json& item(const char* key, std::size_t i) const {
+        static const Json kEmpty = Json::object();
+        const Json& v = doc_[key][i];
+        return v.is_object() ? v : kEmpty;
+    }
+    // A whole number of at least 0 at `key`, `fallback` when there is none.
+    bool whole(const Json& o, const char* key, std::uint64_t& out, std::uint64_t fallback, const char* what,
+               std::size_t index) {
+        const auto it = o.find(key);
+        out = fallback;
+        if (it == o.end()) return true;
+        if (it->is_number_unsigned()) {
+            out = it->get<std::uint64_t>();
+            return true;
+        }
+        if (it->is_number_integer() && it->get<std::int64_t>() >= 0) {
+            out = static_cast<std::uint64_t>(it->get<std::int64_t>());
+            return true;
+        }
+        problem_ =
+            std::string(what) + " " + std::to_string(index) + ": \"" + key + "\" is not a whole number of 0 or more";
+        return false;
+    }
+    std::uint64_t accessorCount(const Json& index) const {
+        if (!index.is_number_unsigned() || index.get<std::uint64_t>() >= counts_.size()) return 0;
+        return counts_[index.get<std::size_t>()];
+    }
+    static std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
+        std::uint64_t s = 0;
+        return __builtin_add_overflow(a, b, &s) ? UINT64_MAX : s;
+    }
+    static std::uint32_t typeCode(const std::string& t) {
+        static const std::pair<const char*, std::uint32_t> kTypes[] = {
+            {"SCALAR", TINYGLTF_TYPE_SCALAR}, {"VEC2", TINYGLTF_TYPE_VEC2}, {"VEC3", TINYGLTF_TYPE_VEC3},
+            {"VEC4", TINYGLTF_TYPE_VEC4},     {"MAT2", TINYGLTF_TYPE_MAT2}, {"MAT3", TINYGLTF_TYPE_MAT3},
+            {"MAT4", TINYGLTF_TYPE_MAT4}};
+        for (const auto& [name, code] : kTypes)
+            if (t == name) return code;
+        return 0;
+    }
+
+    const Json& doc_;
+    const ModelLimits& limits_;
+    bool binary_;
+    std::uint64_t binBytes_;
+    std::vector<std::uint64_t> buffers_, counts_;
+    std::vector<View> views_;
+    std::string problem_;
+};
+
+std::uint32_t le32(const std::string& b, std::size_t at) {
+    std::uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+// The file's layout (a .glb's chunks inside the file) and its JSON checked; the first problem, or empty.
+std::string checkFile(const std::string& bytes, bool binary, const ModelLimits& limits) {
+    std::string_view text(bytes);
+    std::uint64_t binBytes = 0;
+    if (binary) {
+        const std::string unreadable = "not a readable glTF 2.0 file: ";
+        if (bytes.size() < 20) return unreadable + "it is cut short before its first chunk";
+        const std::uint64_t total = le32(bytes, 8), jsonBytes = le32(bytes, 12);
+        if (total > bytes.size())
+            return unreadable + "it is cut short: " + std::to_string(bytes.size()) + " of the " +
+                   std::to_string(total) + " bytes its header gives";
+        if (bytes.compare(16, 4, "JSON") != 0 || jsonBytes > total - 20)
+            return unreadable + "its first chunk is not JSON that fits in the file";
+        text = text.substr(20, jsonBytes);
+        const std::uint64_t binAt = 20 + jsonBytes;
+        if (binAt + 8 <= total) {
+            binBytes = le32(bytes, binAt);
+            if (binBytes > total - binAt - 8) return unreadable + "its second chunk reaches past the file's end";
+        }
+    }
+    if (const int depth = nesting(text, limits.jsonDepth); depth > limits.jsonDepth)
+        return "its JSON nests values more than " + std::to_string(limits.jsonDepth) + " deep";
+    const Json doc = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded()) return {};  // tinygltf says where it breaks
+    return DocumentCheck(doc, limits, binary, binBytes).run();
+}
 
 // Mirroring X is conjugating by diag(-1, 1, 1): every entry with exactly one
 // of its row and column on the X axis changes sign.
@@ -372,20 +654,40 @@ std::shared_ptr<const Model> convert(const gltf::Model& src, const std::string& 
         ModelImage out;
         out.name = img.name;
         out.mimeType = img.mimeType;
-        if (img.as_is) out.encoded = img.image;
+        if (img.as_is) {
+            out.encoded = img.image;
+            out.width = img.width;
+            out.height = img.height;
+        }
         model->images.push_back(std::move(out));
     }
+    std::map<std::array<int, 7>, std::pair<std::size_t, std::size_t>> decoded;  // accessors: mesh, primitive
     for (std::size_t i = 0; i < src.meshes.size(); ++i) {
         ModelMesh mesh;
         mesh.name = src.meshes[i].name;
         for (const gltf::Primitive& p : src.meshes[i].primitives) {
             ModelPrimitive prim;
             std::string why;
+            // Primitives made of the same accessors are decoded once and copied.
+            std::array<int, 7> key{-1, -1, -1, -1, p.indices, p.mode, p.material};
+            const char* names[] = {"POSITION", "NORMAL", "TEXCOORD_0", "COLOR_0"};
+            for (std::size_t k = 0; k < 4; ++k)
+                if (auto at = p.attributes.find(names[k]); at != p.attributes.end()) key[k] = at->second;
+            if (auto same = decoded.find(key); same != decoded.end()) {
+                const ModelPrimitive& first = model->meshes.size() == same->second.first
+                                                  ? mesh.primitives[same->second.second]
+                                                  : model->meshes[same->second.first].primitives[same->second.second];
+                mesh.primitives.push_back(first);
+                continue;
+            }
             if (!readPrimitive(src, p, prim, why)) {
                 error = "mesh " + (mesh.name.empty() ? std::to_string(i) : "\"" + mesh.name + "\"") + ": " + why;
                 return nullptr;
             }
-            if (!prim.indices.empty()) mesh.primitives.push_back(std::move(prim));
+            if (!prim.indices.empty()) {
+                decoded.emplace(key, std::make_pair(model->meshes.size(), mesh.primitives.size()));
+                mesh.primitives.push_back(std::move(prim));
+            }
         }
         model->meshes.push_back(std::move(mesh));
     }
@@ -406,15 +708,24 @@ std::shared_ptr<const Model> convert(const gltf::Model& src, const std::string& 
             out.children.push_back(c);
         }
     }
-    // A cycle would leave every node of it with a parent: walk up from each.
+    // A cycle would leave every node of it with a parent. Each node is walked
+    // up from once: a walk stops at a node already known to reach a root, so
+    // a chain of any length costs one step a node.
+    std::vector<char> state(static_cast<std::size_t>(count), 0);  // 0 unseen, 1 on this walk, 2 reaches a root
+    std::vector<int> walk;
     for (int i = 0; i < count; ++i) {
-        int steps = 0;
-        for (int p = model->nodes[static_cast<std::size_t>(i)].parent; p >= 0;
-             p = model->nodes[static_cast<std::size_t>(p)].parent)
-            if (++steps > count) {
-                error = "the node hierarchy is not a tree: it has a cycle";
-                return nullptr;
-            }
+        walk.clear();
+        int at = i;
+        while (at >= 0 && state[static_cast<std::size_t>(at)] == 0) {
+            state[static_cast<std::size_t>(at)] = 1;
+            walk.push_back(at);
+            at = model->nodes[static_cast<std::size_t>(at)].parent;
+        }
+        if (at >= 0 && state[static_cast<std::size_t>(at)] == 1) {
+            error = "the node hierarchy is not a tree: it has a cycle";
+            return nullptr;
+        }
+        for (int w : walk) state[static_cast<std::size_t>(w)] = 2;
     }
     const int scene = src.defaultScene >= 0 && src.defaultScene < static_cast<int>(src.scenes.size()) ? src.defaultScene
                       : src.scenes.empty()                                                            ? -1
@@ -431,24 +742,35 @@ std::shared_ptr<const Model> convert(const gltf::Model& src, const std::string& 
 
 std::shared_ptr<const Model> parse(const std::string& bytes, const std::string& name, const fs::path& folder,
                                    std::string& error) {
-    gltf::TinyGLTF loader;
-    std::error_code ec;
-    Folder root{folder.empty() ? fs::path() : fs::weakly_canonical(folder, ec)};
-    loader.SetFsCallbacks({&fileExists, &expandNothing, &readWhole, &writeNothing, &root});
-    loader.SetImageLoader(&keepEncoded, nullptr);
-    gltf::Model src;
-    std::string err, warn;
-    if (bytes.size() > std::numeric_limits<unsigned int>::max()) {
-        error = "the file is too large";
+    const ModelLimits& limits = modelLimits();
+    if (bytes.size() > limits.fileBytes || bytes.size() > std::numeric_limits<unsigned int>::max()) {
+        error = "the file is " + std::to_string(bytes.size()) + " bytes, more than the " + mib(limits.fileBytes) +
+                " a model may be";
         return nullptr;
     }
     const bool binary = bytes.size() >= 4 && bytes.compare(0, 4, "glTF") == 0;
+    if (std::string problem = checkFile(bytes, binary, limits); !problem.empty()) {
+        error = problem;
+        return nullptr;
+    }
+    gltf::TinyGLTF loader;
+    std::error_code ec;
+    Folder root{folder.empty() ? fs::path() : fs::weakly_canonical(folder, ec), limits.fileBytes};
+    loader.SetFsCallbacks({&fileExists, &expandNothing, &readWhole, &writeNothing, &root});
+    ImageBudget budget{&limits, 0, {}};
+    loader.SetImageLoader(&keepEncoded, &budget);
+    gltf::Model src;
+    std::string err, warn;
     const std::string base = folder.string();
     const bool ok =
         binary ? loader.LoadBinaryFromMemory(&src, &err, &warn, reinterpret_cast<const unsigned char*>(bytes.data()),
                                              static_cast<unsigned int>(bytes.size()), base)
                : loader.LoadASCIIFromString(&src, &err, &warn, bytes.data(), static_cast<unsigned int>(bytes.size()),
                                             base);
+    if (!budget.problem.empty()) {
+        error = budget.problem;
+        return nullptr;
+    }
     if (!ok) {
         error = "not a readable glTF 2.0 file: " + firstLine(err.empty() ? warn : err);
         return nullptr;
@@ -464,6 +786,17 @@ int Model::findNode(const std::string& name) const {
     return -1;
 }
 
+std::uint64_t Model::textureBytes() const {
+    std::uint64_t n = 0;
+    for (const ModelImage& i : images) n += i.textureBytes();
+    return n;
+}
+
+ModelLimits& modelLimits() {
+    static ModelLimits limits;
+    return limits;
+}
+
 int Model::triangleCount() const {
     std::size_t n = 0;
     for (const ModelMesh& m : meshes)
@@ -477,12 +810,23 @@ std::shared_ptr<const Model> readModel(const std::string& file, std::string& err
         error = "no such file";
         return nullptr;
     }
+    // Its size is known before a byte is read: a huge file costs a stat, not its size in memory.
+    const std::uint64_t cap = modelLimits().fileBytes;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (!ec && size > cap) {
+        error = "the file is " + std::to_string(size) + " bytes, more than the " + mib(cap) + " a model may be";
+        return nullptr;
+    }
     std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
+    std::string bytes;
+    bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(ec ? 0 : size, cap)) + 1);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad() || (!in && !in.eof()) || ec) {
         error = "cannot read the file";
         return nullptr;
     }
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    // A file that grew since the stat is still held to the cap: parse sees what was read.
     return parse(bytes, file, fs::path(file).parent_path(), error);
 }
 

@@ -27,6 +27,11 @@ struct ModelImage {
     std::string name;
     std::string mimeType;
     std::vector<unsigned char> encoded;
+    // The size a PNG's header declares (0 x 0 for any other format, which
+    // the window does not decode); what the texture will cost is known
+    // before any pixel is.
+    int width = 0, height = 0;
+    std::uint64_t textureBytes() const { return std::uint64_t(width) * std::uint64_t(height) * 4; }
 };
 
 struct ModelMaterial {
@@ -77,12 +82,32 @@ struct Model {
     int bodyMaterial() const { return bodyMaterial_; }
     int triangleCount() const;
 
+    // The RGBA bytes its images take once decoded.
+    std::uint64_t textureBytes() const;
+
     int bodyMaterial_ = -1;
 };
 
+// What one model file may hold, so that a replaced or modded file can cost
+// no more memory and time than the game can give it. Over a cap the file is
+// refused with a line naming the cap.
+struct ModelLimits {
+    std::uint64_t fileBytes = 64ull << 20;  // the file, and each external buffer or image of a .gltf
+    int jsonDepth = 64;                     // arrays and objects inside one another
+    std::uint64_t vertices = 1'000'000;     // summed over the primitives: what the window uploads
+    std::uint64_t indices = 3'000'000;      // likewise
+    std::uint64_t nodes = 10'000;
+    std::uint64_t images = 64;
+    int imageSide = 4096;                       // pixels across or down, as the window's decoder allows
+    std::uint64_t textureBytes = 256ull << 20;  // decoded RGBA, one model's and one screen's
+};
+// The limits in force (tests lower them to keep their files small).
+ModelLimits& modelLimits();
+
 // Reads a .glb or .gltf file. On failure returns null and says why in
-// `error` (one line, without the file name). External buffers and images of
-// a .gltf are read only from the file's own folder or below.
+// `error` (one line, without the file name): a broken file, or one over a cap
+// of modelLimits() (its size is checked before it is read). External buffers
+// and images of a .gltf are read only from the file's own folder or below.
 std::shared_ptr<const Model> readModel(const std::string& file, std::string& error);
 
 // Reads a model held in memory (a .glb when it starts with the binary

@@ -20,11 +20,35 @@ void ModelCache::addContentDir(const std::string& dir) {
     dirs_.push_back(dir);
 }
 
-std::string ModelCache::locate(const std::string& path) const {
-    if (!fs::path(path).is_relative()) return path;
+// A content path names a file inside a content folder and nothing else:
+// screen data is as moddable as the models, so "/etc/passwd", "../x" or a
+// link pointing out of the folder must not reach the reader.
+bool ModelCache::insideContent(const std::string& path) {
+    const fs::path p(path);
+    if (p.empty() || p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
+    for (const fs::path& part : p)
+        if (part == "..") return false;
+    return true;
+}
+
+std::string ModelCache::locate(const std::string& path, bool* leadsOut) const {
+    if (leadsOut) *leadsOut = false;
+    if (!insideContent(path)) return {};
     std::error_code ec;
-    for (const std::string& d : dirs_)
-        if (fs::exists(fs::path(d) / path, ec)) return (fs::path(d) / path).lexically_normal().string();
+    for (const std::string& d : dirs_) {
+        const fs::path file = fs::path(d) / path;
+        if (!fs::exists(file, ec)) continue;
+        const fs::path root = fs::canonical(d, ec);
+        if (ec) continue;
+        const fs::path real = fs::canonical(file, ec);
+        if (ec) continue;
+        const fs::path rel = real.lexically_relative(root);
+        if (rel.empty() || *rel.begin() == "..") {  // a link out of the folder
+            if (leadsOut) *leadsOut = true;
+            continue;
+        }
+        return file.lexically_normal().string();
+    }
     return {};
 }
 
@@ -44,8 +68,13 @@ std::shared_ptr<const Model> ModelCache::get(const std::string& path, std::strin
     auto it = entries_.find(path);
     if (it == entries_.end()) {
         Entry e;
-        e.file = locate(path);
-        if (e.file.empty()) {
+        bool leadsOut = false;
+        e.file = locate(path, &leadsOut);
+        if (!insideContent(path)) {
+            e.error = "expected a path inside the content folder such as \"models/world/cone.glb\"";
+        } else if (leadsOut && e.file.empty()) {
+            e.error = "the file is a link leading out of the content folder";
+        } else if (e.file.empty()) {
             e.error =
                 "no such file in the content folder" + (dirs_.size() == 1 ? " " + dirs_.front() : std::string("s"));
         } else {

@@ -24,7 +24,8 @@ public:
     // A folder that content paths ("models/vehicles/hatchback.glb") are
     // looked up in; folders added first are searched first.
     void addContentDir(const std::string& dir);
-    // The model at a content path (or an absolute path), read on first use;
+    // The model at a content path, read on first use (an absolute path, one
+    // with "..", or one whose file is a link leading out of the folders is refused);
     // null with the reason in `error` when it is missing or broken. A
     // failure is remembered as well, so a missing file is looked for once.
     std::shared_ptr<const Model> get(const std::string& path, std::string& error);
@@ -49,7 +50,8 @@ private:
         std::string file;  // where it was found; empty when it was not
         Stamp stamp;
     };
-    std::string locate(const std::string& path) const;
+    static bool insideContent(const std::string& path);
+    std::string locate(const std::string& path, bool* leadsOut = nullptr) const;
     static Stamp stampOf(const std::string& file);
     std::vector<std::string> dirs_;
     std::map<std::string, Entry> entries_;

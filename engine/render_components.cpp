@@ -59,6 +59,13 @@ void ModelRenderer::resolve() const {
     }
 }
 
+void ModelRenderer::refuse(const std::string& why) {
+    resolve();
+    model_.reset();
+    node_ = -1;
+    error_ = "ModelRenderer.model: \"" + model + "\": " + why;
+}
+
 const Model* ModelRenderer::loaded() const {
     resolve();
     return model_.get();
@@ -89,7 +96,8 @@ bool ModelRenderer::paint(Color& out) const {
 void ModelRenderer::onCreate() {
     const Model* m = loaded();
     if (!m) {
-        if (services().log) services().log->error(gameObject().path() + ": " + error_);
+        if (services().log)
+            services().log->error((screenFile.empty() ? "" : screenFile + ": ") + gameObject().path() + ": " + error_);
         return;
     }
     // A paint named here for the first time starts as the content's factory

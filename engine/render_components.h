@@ -80,6 +80,12 @@ public:
     // reported (one error line naming the file and this object) as it loads.
     void onCreate() override;
 
+    // The screen file this renderer was read from, named in its error line.
+    std::string screenFile;
+    // Refuses the model it names for a reason outside the file (the screen's
+    // texture memory is spent): it draws the placeholder and says why.
+    void refuse(const std::string& why);
+
     static void declare(ClassDecl<ModelRenderer>& d);
 
 private:

@@ -58,6 +58,11 @@ public:
     // Called at the end of every frame, and around each fixed step (benchmarks time them).
     std::function<void()> afterFrame, beforeStep, afterStep;
 
+    // The scaled time carried into the next frame that no fixed step took
+    // yet: which frames get a step depends on it, so a replay starts from it.
+    double stepRemainder() const { return accumulator_; }
+    void setStepRemainder(double seconds) { accumulator_ = seconds; }
+
 private:
     Services services_;
     Services previous_;

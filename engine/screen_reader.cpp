@@ -11,6 +11,7 @@
 #include <memory_resource>
 #include <mutex>
 #include <set>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "engine/json_file.h"
 #include "engine/model_cache.h"
 #include "engine/object.h"
+#include "engine/render_components.h"
 #include "engine/scheduler.h"
 #include "engine/screens.h"
 #include "engine/world.h"
@@ -68,6 +70,17 @@ std::shared_ptr<const JsonDocument> readPrefabFile(const std::string& path, std:
     return shared;
 }
 
+// A screen or prefab file small enough to read: its size is known from a
+// stat before a byte of it is.
+bool fitsLimit(const std::string& path, const ScreenLimits& limits, std::string& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;  // the reader says what is wrong
+    if (static_cast<std::uint64_t>(st.st_size) <= limits.fileBytes) return true;
+    error = path + ": the file is " + std::to_string(st.st_size) + " bytes, more than the " +
+            std::to_string(limits.fileBytes >> 20) + " MiB a screen or prefab file may be";
+    return false;
+}
+
 // Hashing for maps keyed by text, looked up with the views the documents hold.
 struct TextHash {
     using is_transparent = void;
@@ -91,6 +104,10 @@ public:
     bool read(std::vector<Object*>& roots) {
         std::size_t before = errors_.size();
         std::string parseError;
+        if (!fitsLimit(file_, limits_, parseError)) {
+            errors_.push_back(parseError);
+            return false;
+        }
         auto doc = JsonDocument::readFile(file_, parseError);
         if (!doc) {
             errors_.push_back(parseError);
@@ -104,6 +121,7 @@ public:
             world_.destroyObjects(roots_);
             return false;
         }
+        spendTextureMemory();
         roots.insert(roots.end(), roots_.begin(), roots_.end());
         return true;
     }
@@ -114,6 +132,29 @@ private:
         const ClassInfo* cls;
         const std::string* object;  // its site in messages, kept in sites_
     };
+
+    // Each model's renderers learn the screen they are in (named in their
+    // error line), and the models whose textures the screen cannot hold any
+    // more are refused, in the order the screen names them: the first ones
+    // are drawn, the rest are placeholders that say why.
+    void spendTextureMemory() {
+        std::set<const Model*> counted;
+        std::uint64_t spent = 0;
+        for (const Built& b : built_) {
+            auto* r = dynamic_cast<ModelRenderer*>(b.component);
+            if (!r) continue;
+            r->screenFile = file_;
+            const Model* m = r->loaded();
+            if (!m || counted.count(m)) continue;
+            if (m->textureBytes() > modelLimits().textureBytes - std::min(spent, modelLimits().textureBytes)) {
+                r->refuse("its textures would take the screen past the " +
+                          std::to_string(modelLimits().textureBytes >> 20) + " MiB of texture memory a screen may use");
+                continue;
+            }
+            counted.insert(m);
+            spent += m->textureBytes();
+        }
+    }
 
     void error(const DataSite& s, const std::string& what) {
         std::string msg = file_ + ": ";
@@ -196,6 +237,13 @@ private:
                 error({std::string(where), ""}, "prefab " + entered + " includes itself");
                 return std::nullopt;
             }
+        if (chain.size() + proto.chain.size() > static_cast<std::size_t>(limits_.prefabDepth)) {
+            error({std::string(where), ""}, "prefabs nested more than " + std::to_string(limits_.prefabDepth) +
+                                                " deep (" + std::string(p->text()) + " inside " +
+                                                (chain.empty() ? std::string("the screen") : chain.back()) +
+                                                "), the most a screen may have");
+            return std::nullopt;
+        }
         // Kept on the chain: the object's children are inside these prefabs too.
         chain.insert(chain.end(), proto.chain.begin(), proto.chain.end());
         return overlay(proto.base, o);
@@ -228,6 +276,12 @@ private:
         return it->second;
     }
 
+    static bool isCollider(const ClassInfo& cls) {
+        for (const ClassInfo* c = &cls; c; c = c->base())
+            if (c->name == "Collider") return true;
+        return false;
+    }
+
     const ClassInfo* classNamed(std::string_view type) {
         auto it = classes_.find(type);
         if (it == classes_.end())
@@ -247,49 +301,97 @@ private:
             last_ = &*found;
             return found->second;
         }
-        std::string rel(path);
-        Prototype& proto = prototypes_[rel];
-        proto.reading = true;
-        auto done = [&proto]() -> const Prototype& {
-            proto.reading = false;
-            return proto;
+        // The files each made from the next are read down the chain to one
+        // made from none (or one already known), then laid over one another
+        // from the bottom up: a loop of its own rather than recursion, however
+        // long the chain a file claims.
+        struct Step {
+            Prototype* proto;
+            const json* root = nullptr;  // the file's object; null when it could not be read
         };
+        std::vector<Step> steps;
+        const Prototype* bottom = nullptr;  // what the last step is made from, when it is made from one
+        std::string rel(path);
+        for (;;) {
+            if (auto known = prototypes_.find(rel); known != prototypes_.end()) {
+                if (known->second.reading) {
+                    looping_.problem = "prefab " + rel + " includes itself";
+                    bottom = &looping_;
+                } else {
+                    bottom = &known->second;
+                }
+                break;
+            }
+            // The map keeps its elements in place as it grows, so each step's pointer stays good.
+            Prototype& proto = prototypes_[rel];
+            proto.reading = true;
+            steps.push_back({&proto});
+            if (steps.size() > static_cast<std::size_t>(limits_.prefabDepth)) {
+                proto.problem = "prefabs nested more than " + std::to_string(limits_.prefabDepth) + " deep (" + rel +
+                                " is one of them), the most a screen may have";
+                break;
+            }
+            const json* root = readPrototype(rel, proto);
+            if (!root) break;
+            steps.back().root = root;
+            const json* inner = root->find("prefab");
+            if (!inner) break;
+            if (!inner->isText()) {
+                proto.problem =
+                    "\"prefab\": expected a file path such as \"prefabs/car.json\", got " + inner->describe();
+                break;
+            }
+            rel = std::string(inner->text());
+        }
+        // Only a step that read its file and names a prefab is laid over the one below it.
+        for (std::size_t i = steps.size(); i-- > 0;) {
+            Prototype& proto = *steps[i].proto;
+            const Prototype* under = i + 1 < steps.size() ? steps[i + 1].proto : bottom;
+            const bool madeFromUnder = steps[i].root && proto.problem.empty() && steps[i].root->find("prefab") &&
+                                       under && (i + 1 < steps.size() || bottom);
+            if (madeFromUnder) {
+                proto.files.insert(proto.files.end(), under->files.begin(), under->files.end());
+                if (!under->problem.empty()) {
+                    proto.problem = under->problem;
+                } else {
+                    proto.chain.insert(proto.chain.end(), under->chain.begin(), under->chain.end());
+                    proto.base = overlay(under->base, *steps[i].root);
+                }
+            }
+            proto.reading = false;
+        }
+        return *steps.front().proto;
+    }
+
+    // One prefab file of a chain read into its prototype: its object, or
+    // null with the problem noted.
+    const json* readPrototype(const std::string& rel, Prototype& proto) {
         fs::path relPath(rel);
         if (relPath.is_absolute() ||
             std::any_of(relPath.begin(), relPath.end(), [](const fs::path& part) { return part == ".."; })) {
             proto.problem = "\"prefab\": expected a path inside the content folder, got \"" + rel + "\"";
-            return done();
+            return nullptr;
         }
         proto.files = {relPath.lexically_normal().generic_string()};
         std::string parseError;
-        auto doc = readPrefabFile((fs::path(contentDir_) / rel).string(), parseError);
+        const std::string prefabFile = (fs::path(contentDir_) / rel).string();
+        if (!fitsLimit(prefabFile, limits_, parseError)) {
+            proto.problem = "prefab " + parseError;
+            return nullptr;
+        }
+        auto doc = readPrefabFile(prefabFile, parseError);
         if (!doc) {
             proto.problem = "prefab " + parseError;
-            return done();
+            return nullptr;
         }
         if (!doc->root().isObject()) {
             proto.problem = "prefab " + rel + ": expected one object, got " + doc->root().describe();
-            return done();
+            return nullptr;
         }
         const json& root = documents_.emplace_back(std::move(doc))->root();
         proto.chain = {rel};
         proto.base = root;
-        if (const json* inner = root.find("prefab")) {
-            if (!inner->isText()) {
-                proto.problem =
-                    "\"prefab\": expected a file path such as \"prefabs/car.json\", got " + inner->describe();
-                return done();
-            }
-            const Prototype& under = prototype(inner->text());
-            proto.files.insert(proto.files.end(), under.files.begin(), under.files.end());
-            if (!under.problem.empty()) {
-                proto.problem = under.problem;
-                return done();
-            }
-            proto.chain.insert(proto.chain.end(), under.chain.begin(), under.chain.end());
-            proto.base = overlay(under.base, root);
-        }
-        return done();
+        return &root;
     }
 
     // `over` laid on `base` by the prefab rules above; a "prefab" key of
@@ -372,21 +474,86 @@ private:
         return merges_.object(merged);
     }
 
+    // An object and everything under it. The tree is walked with a stack of
+    // its own rather than by recursion: prefabs inside prefabs can make it as
+    // deep as the data likes, and the C stack must not be what says no.
     Object* buildObject(const json& raw, Object* parent, const std::string& parentPath) {
+        std::vector<Open> stack;
+        Object* top = buildOne(raw, parent, parentPath, stack);
+        while (!stack.empty()) {
+            const std::size_t at = stack.size() - 1;
+            if (stack[at].next < stack[at].children.size()) {
+                const json& c = stack[at].children[stack[at].next++];
+                Object* owner = stack[at].object;
+                const std::string path = stack[at].path;
+                if (Object* child = buildOne(c, owner, path, stack))
+                    stack[at].names.emplace_back(child->name(), stack[at].names.size());
+                continue;
+            }
+            closeChildren(stack[at]);
+            openPrefabs_.resize(stack[at].openPrefabs);
+            stack.pop_back();
+        }
+        return top;
+    }
+
+    // An object whose children are being built.
+    struct Open {
+        Object* object;
+        std::string path;
+        std::span<const json> children;
+        std::size_t next = 0;
+        std::size_t openPrefabs;  // the prefabs open outside it, restored when it is done
+        // The children's own names (which outlive this) in build order, sorted
+        // once to find a name given twice: a set would allocate per child.
+        std::vector<std::pair<std::string_view, std::size_t>> names;
+    };
+
+    void closeChildren(Open& open) {
+        auto& names = open.names;
+        std::sort(names.begin(), names.end());
+        std::vector<std::pair<std::size_t, std::string_view>> repeated;
+        for (std::size_t i = 1; i < names.size(); ++i)
+            if (names[i].first == names[i - 1].first) repeated.emplace_back(names[i].second, names[i].first);
+        std::sort(repeated.begin(), repeated.end());
+        for (const auto& [at, name] : repeated)
+            error({open.path + "/" + std::string(name), ""},
+                  "two children of " + open.path + " share this name, so paths to it are ambiguous");
+    }
+
+    // One object with its components; its children, if any, are left on `stack` to build.
+    Object* buildOne(const json& raw, Object* parent, const std::string& parentPath, std::vector<Open>& stack) {
         // The parent's path and a slash, then this object's name.
         std::string path = parentPath.empty() ? "" : parentPath + "/";
         if (!raw.isObject()) {
             error({path + "?", ""}, "expected an object { \"name\": ... }, got " + raw.describe());
             return nullptr;
         }
+        // Past a cap the screen is refused already: the rest is not worth building.
+        if (overCap_) return nullptr;
+        if (objects_ >= limits_.objects) {
+            overCap_ = true;
+            fileError("more than " + std::to_string(limits_.objects) +
+                      " objects (with those of its prefabs), the most a screen may have");
+            return nullptr;
+        }
+        if (stack.size() + 1 > limits_.objectDepth) {
+            error({path + "?", ""}, "objects nested more than " + std::to_string(limits_.objectDepth) +
+                                        " deep (with those of its prefabs), the most a screen may have");
+            return nullptr;
+        }
         const json* given = raw.find("name");
         const std::string_view written = given && given->isText() ? given->text() : "";
         // The prefabs this object is made from stay open while its children are built.
+        const std::size_t openBefore = openPrefabs_.size();
         struct Close {
             std::vector<std::string>& open;
             std::size_t size;
-            ~Close() { open.resize(size); }
-        } close{openPrefabs_, openPrefabs_.size()};
+            bool keep = false;
+            ~Close() {
+                if (!keep) open.resize(size);
+            }
+        } close{openPrefabs_, openBefore};
         const json* from = raw.find("prefab");
         auto data = from ? expandPrefab(raw, path + std::string(written.empty() ? "?" : written), openPrefabs_)
                          : std::optional<json>(raw);
@@ -454,21 +621,11 @@ private:
         }
         if (components)
             for (const json& c : components->elements()) buildComponent(c, *obj, where);
-        if (children) {
-            // The children's own names (which outlive this) in build order, sorted
-            // once to find a name given twice: a set would allocate per child.
-            std::vector<std::pair<std::string_view, std::size_t>> names;
-            names.reserve(children->size());
-            for (const json& c : children->elements())
-                if (Object* child = buildObject(c, obj, path)) names.emplace_back(child->name(), names.size());
-            std::sort(names.begin(), names.end());
-            std::vector<std::pair<std::size_t, std::string_view>> repeated;
-            for (std::size_t i = 1; i < names.size(); ++i)
-                if (names[i].first == names[i - 1].first) repeated.emplace_back(names[i].second, names[i].first);
-            std::sort(repeated.begin(), repeated.end());
-            for (const auto& [at, name] : repeated)
-                error({path + "/" + std::string(name), ""},
-                      "two children of " + path + " share this name, so paths to it are ambiguous");
+        ++objects_;
+        if (children && children->size()) {
+            close.keep = true;
+            stack.push_back(Open{obj, path, children->elements(), 0, openBefore, {}});
+            stack.back().names.reserve(children->size());
         }
         return obj;
     }
@@ -491,6 +648,13 @@ private:
         }
         if (cls->abstract || !cls->create) {
             error({where, ""}, "component type " + type + " is abstract and cannot be placed");
+            return;
+        }
+        if (isCollider(*cls) && ++colliders_ > limits_.colliders) {
+            if (!overCap_)
+                error({where, ""}, "more than " + std::to_string(limits_.colliders) +
+                                       " colliders (with those of its prefabs), the most a screen may have");
+            overCap_ = true;
             return;
         }
         Component* comp = obj.attach(cls->create());
@@ -552,6 +716,9 @@ private:
     }
 
     World& world_;
+    const ScreenLimits limits_ = screenLimits();
+    std::size_t objects_ = 0, colliders_ = 0;
+    bool overCap_ = false;  // a cap on objects or colliders was passed
     std::string file_, contentDir_;
     std::vector<std::string>& errors_;
     std::set<std::string>* usedPrefabs_;
@@ -597,6 +764,10 @@ std::vector<std::pair<std::string, std::string>> screensOf(const std::string& co
     std::map<std::string, std::string> seen;
     for (const fs::path& p : screenFiles(contentDir, errors)) {
         std::string file = p.string(), error;
+        if (!fitsLimit(file, screenLimits(), error)) {
+            errors.push_back(error);
+            continue;
+        }
         auto doc = JsonDocument::readFile(file, error);
         if (!doc) {
             errors.push_back(error);
@@ -619,6 +790,11 @@ std::vector<std::pair<std::string, std::string>> screensOf(const std::string& co
 }
 
 }  // namespace
+
+ScreenLimits& screenLimits() {
+    static ScreenLimits limits;
+    return limits;
+}
 
 bool readScreenFile(World& world, const std::string& path, std::vector<Object*>& roots,
                     std::vector<std::string>& errors) {
@@ -658,14 +834,17 @@ std::vector<std::string> checkContent(const std::string& contentDir) {
     }
     // A prefab no screen uses yet is still checked as far as it can be on its
     // own: its references only mean something inside a screen.
+    // A level file (levels/) is a prefab too, placed by the Gameplay screen.
     std::error_code ec;
-    fs::path prefabs = fs::path(contentDir) / "prefabs";
     std::vector<fs::path> files;
-    if (fs::is_directory(prefabs, ec))
-        for (const auto& e : fs::recursive_directory_iterator(prefabs, ec))
-            if (e.is_regular_file() && e.path().extension() == ".json" &&
-                !used.count(e.path().lexically_relative(contentDir).generic_string()))
-                files.push_back(e.path());
+    for (const char* folder : {"prefabs", "levels"}) {
+        const fs::path prefabs = fs::path(contentDir) / folder;
+        if (fs::is_directory(prefabs, ec))
+            for (const auto& e : fs::recursive_directory_iterator(prefabs, ec))
+                if (e.is_regular_file() && e.path().extension() == ".json" &&
+                    !used.count(e.path().lexically_relative(contentDir).generic_string()))
+                    files.push_back(e.path());
+    }
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files) {
         std::string error;

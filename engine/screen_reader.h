@@ -1,10 +1,26 @@
 // Screens as data: reading screen files into the world.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+// What one screen may hold, prefabs included, so that modded data costs no
+// more memory and time than the game can give it; over a cap the screen is
+// refused with a line naming the cap. A level file included from the
+// Gameplay screen is one prefab level of the screen's.
+struct ScreenLimits {
+    std::uint64_t fileBytes = 16ull << 20;  // each screen or prefab file
+    int prefabDepth = 16;                   // prefabs inside prefabs
+    std::size_t objectDepth = 128;          // objects inside objects
+    std::size_t objects = 50'000;
+    std::size_t colliders = 5'000;
+};
+// The limits in force (tests lower them to keep their files small).
+ScreenLimits& screenLimits();
 
 class ScreenLoader;
 class World;

@@ -62,6 +62,7 @@ bool ScreenLoader::switchTo(const std::string& name) {
     }
     world_.destroyObjects(before);
     active_ = name;
+    ++loads_;
     world_.activateBuilt(roots);
     return true;
 }

@@ -1,6 +1,7 @@
 // The screen registry and loader.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +34,8 @@ public:
     void loadScene(std::string_view name) override;
     std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view name) override;
     std::string activeSceneName() const override { return active_; }
+    // Screens switched to so far: a screen loaded again (a retry) counts anew.
+    std::uint64_t loads() const { return loads_; }
 
     // Replaces the current screen now; false (and the error logged) when the
     // name is unknown or its data is bad, in which case the current screen stays.
@@ -47,6 +50,7 @@ private:
     std::map<std::string, ScreenBuilder> builders_;
     std::string active_;
     std::string pending_;
+    std::uint64_t loads_ = 0;
     std::vector<std::shared_ptr<Async>> async_;
 };
 

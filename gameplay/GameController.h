@@ -99,6 +99,9 @@ public:
     // The level being played in the stored mode, or null (another mode, or
     // an index outside the mode's list).
     Level_Data* currentLevelData();
+    // The visit's outcome so far: won, lost, or neither yet.
+    bool levelWon() const { return completed_; }
+    bool levelLost() const { return failed_; }
 
     static void declare(ClassDecl<GameController>& d);
 

@@ -227,6 +227,13 @@ void BulletWorld::removeFromWorld(Proxy& p) {
             p.rb->pendingAngular_ = fromBt(p.body->getAngularVelocity());
         }
         bt_->world.removeRigidBody(p.body.get());
+        // The last body gone (a screen left): the broadphase numbers its
+        // proxies and orders its pairs from where it stands, so the next
+        // screen starts from a fresh one and plays the same whatever came before.
+        if (bt_->world.getNumCollisionObjects() == 0) {
+            bt_->broadphase.resetPool(&bt_->dispatcher);
+            bt_->solver.reset();
+        }
     }
     p.body.reset();
     p.compound.reset();

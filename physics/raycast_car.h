@@ -45,6 +45,11 @@ public:
     void transport(Vector3 position, Quaternion rotation) override;
     void setInputs(float throttle, float steer, float brake) override;
     void clearInputs() override { overridden_ = false; }
+    // Drives with exactly these inputs, handbrake included (a replay), until clearInputs.
+    void replayInputs(const DriverInput& in) {
+        overridden_ = true;
+        override_ = in;
+    }
     // Written as each step runs: the tyres and inputs as the wheels push, the hits after the solve.
     VehicleFeel feel() const override { return feel_; }
 

@@ -271,6 +271,7 @@ void Image::declare(ClassDecl<Image>& d) {
 
 void Button::click() {
     if (!interactable || !isActiveAndEnabled()) return;
+    if (pressed) pressed(*this);
     onClick.invoke();
     // Copy: a listener may add or remove listeners.
     auto snapshot = listeners_;

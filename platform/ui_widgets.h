@@ -77,6 +77,9 @@ public:
     std::size_t listenerCount() const { return listeners_.size(); }
     // A press: does nothing unless interactable.
     void click();
+    // Told of every press that went through, before its calls run (a host
+    // that keeps a drive's presses); null when nobody listens.
+    static inline void (*pressed)(Button& button) = nullptr;
     static void declare(ClassDecl<Button>& d);
 
 private:

@@ -11,10 +11,14 @@ namespace tools {
 namespace fs = std::filesystem;
 
 namespace {
-// Screen files are a folder's top-level *.json; prefabs anything under prefabs/.
+// Screen files are a folder's top-level *.json; prefabs anything under
+// prefabs/, and the level files under levels/ (each a prefab the Gameplay
+// screen places).
+constexpr const char* kPrefabFolders[] = {"prefabs", "levels"};
 bool isPrefab(const fs::path& file) {
     for (const fs::path& part : file)
-        if (part == "prefabs") return true;
+        for (const char* folder : kPrefabFolders)
+            if (part == folder) return true;
     return false;
 }
 }  // namespace
@@ -36,8 +40,9 @@ std::map<std::string, ContentWatch::Stamp> ContentWatch::look() const {
     for (const std::string& dir : dirs_) {
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(dir, ec)) note(e);
-        if (fs::is_directory(fs::path(dir) / "prefabs", ec))
-            for (const auto& e : fs::recursive_directory_iterator(fs::path(dir) / "prefabs", ec)) note(e);
+        for (const char* folder : kPrefabFolders)
+            if (fs::is_directory(fs::path(dir) / folder, ec))
+                for (const auto& e : fs::recursive_directory_iterator(fs::path(dir) / folder, ec)) note(e);
     }
     return out;
 }

@@ -16,6 +16,7 @@
 #include "tools/command.h"
 #include "tools/headless_host.h"
 #include "tools/level_start.h"
+#include "tools/replay_session.h"
 #include "tools/temp_dir.h"
 
 namespace tools {
@@ -83,6 +84,7 @@ int autoplay(std::vector<std::string> args, bool quiet) {
     options.chase = std::atoi(takeOption(args, "--chase", "-1").c_str());
     options.progress = !takeFlag(args, "--quiet") && !quiet;
     const double loopMinutes = std::atof(takeOption(args, "--loop", "0").c_str());
+    const std::string recordDir = takeOption(args, "--record");
     if (std::string bad = takeAdOptions(args); !bad.empty()) {
         std::fprintf(stderr, "autoplay: %s\n", bad.c_str());
         return 2;
@@ -106,9 +108,17 @@ int autoplay(std::vector<std::string> args, bool quiet) {
         dataDir = fresh->path();
     }
     HeadlessHost host(gameOptions(content, dataDir));
+    std::unique_ptr<DriveRecorder> recorder;
+    if (!recordDir.empty())
+        recorder = std::make_unique<DriveRecorder>(host, content, recordDir, DriveRecorder::Keep::EveryDrive);
     Autoplay bot(host, options);
     bool ok = bot.run();
     std::printf("%s", bot.summary().c_str());
+    if (recorder) {
+        for (const std::string& e : recorder->errors()) std::fprintf(stderr, "autoplay: %s\n", e.c_str());
+        std::printf("%zu replays written to %s\n", recorder->written().size(), recordDir.c_str());
+        ok = ok && recorder->errors().empty();
+    }
     std::size_t done = 0;
     for (auto& r : bot.results()) done += r.completed;
     std::printf("%zu passed, %zu failed\n", done, bot.results().size() - done);
@@ -195,7 +205,7 @@ WindowPlay windowPlay() { return windowPlaySlot(); }
 namespace {
 [[maybe_unused]] const bool registered =
     registerCommand({"autoplay",
-                     "[--data-dir DIR] [--levels N] [--chase N] [--quiet] [--loop MINUTES] "
+                     "[--data-dir DIR] [--levels N] [--chase N] [--quiet] [--loop MINUTES] [--record DIR] "
                      "[--ads-primary|--ads-secondary fill|empty|error]",
                      "play every level as a new player would", &autoplayMain}) &&
     registerCommand(

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "engine/input_state.h"
 #include "engine/ui_layout.h"
 #include "platform/component.h"
 #include "platform/local_clock.h"
@@ -15,9 +16,12 @@
 #include "platform/process_state.h"
 #include "platform/scene_object.h"
 #include "platform/ui_widgets.h"
+#include "services/ad_simulation.h"
+#include "tools/ads_extension.h"
 #include "tools/field_values.h"
 #include "tools/headless_host.h"
 #include "tools/script_commands.h"
+#include "tools/script_pointer.h"
 #include "tools/state_paths.h"
 #include "tools/store_listing.h"
 #include "tools/temp_dir.h"
@@ -32,6 +36,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 // time is more than any calendar or timer of the game needs, and a mistyped
 // span beyond it would keep a run busy for hours.
 constexpr double kLongestSpan = 8 * 24 * 3600.0;
+// The fastest game time a script may ask for.
+constexpr double kMostTimescale = 100;
 const char* const kLongestSpanText = "eight days of game time (691200 s)";
 
 // How a command ended: done, failed but the script goes on (an expectation), or failed and the script stops.
@@ -112,10 +118,13 @@ private:
         return fail("expected " + expected + ", observed " + observed, stopHere);
     }
     Outcome usage(const char* form) { return stop(std::string("usage: ") + form); }
+    // A registered expectation that could not be read stops the script, as a bad line of the runner's own does.
+    static bool malformed(const std::string& failure) { return failure.rfind("usage:", 0) == 0; }
 
     // ------------------------------------------------------------ set-up
 
     void freshInstall() {
+        pointer_.reset();
         host_.reset();
         storeDir_.reset();
         ProcessState::resetAll();
@@ -156,12 +165,16 @@ private:
 
     Outcome execute(const ScriptLine& l) {
         static const std::map<std::string, Handler, std::less<>> table = {
-            {"fresh", &Session::cmdFresh},   {"launch", &Session::cmdLaunch},    {"relaunch", &Session::cmdRelaunch},
-            {"load", &Session::cmdLoad},     {"content", &Session::cmdContent},  {"wait", &Session::cmdWait},
-            {"frames", &Session::cmdFrames}, {"wait-for", &Session::cmdWaitFor}, {"tap", &Session::cmdTap},
-            {"call", &Session::cmdCall},     {"set", &Session::cmdSet},          {"key", &Session::cmdKey},
-            {"pause", &Session::cmdPause},   {"resume", &Session::cmdResume},    {"prefs", &Session::cmdPrefs},
-            {"clock", &Session::cmdClock},   {"expect", &Session::cmdExpect},    {"dump", &Session::cmdDump},
+            {"fresh", &Session::cmdFresh},       {"launch", &Session::cmdLaunch},
+            {"relaunch", &Session::cmdRelaunch}, {"load", &Session::cmdLoad},
+            {"content", &Session::cmdContent},   {"wait", &Session::cmdWait},
+            {"frames", &Session::cmdFrames},     {"wait-for", &Session::cmdWaitFor},
+            {"tap", &Session::cmdTap},           {"call", &Session::cmdCall},
+            {"set", &Session::cmdSet},           {"key", &Session::cmdKey},
+            {"pause", &Session::cmdPause},       {"resume", &Session::cmdResume},
+            {"prefs", &Session::cmdPrefs},       {"clock", &Session::cmdClock},
+            {"expect", &Session::cmdExpect},     {"dump", &Session::cmdDump},
+            {"pointer", &Session::cmdPointer},   {"timescale", &Session::cmdTimescale},
         };
         const Word& head = l.words.front();
         Words args(l.words.begin() + 1, l.words.end());
@@ -170,7 +183,7 @@ private:
             if (const ScriptCommand* ext = findScriptCommand(head.text)) {
                 std::string failure;
                 if (ext->handler(*host_, args, failure)) return Outcome::Done;
-                return fail(failure.empty() ? "failed" : failure, !ext->expectation);
+                return fail(failure.empty() ? "failed" : failure, !ext->expectation || malformed(failure));
             }
             if (head.text == "ads" || head.text == "net") return stop("not available yet");
         }
@@ -195,6 +208,7 @@ private:
     Outcome cmdRelaunch(const Words& a) {
         if (!a.empty()) return usage("relaunch");
         if (!host_->launched()) return stop("the app is not running (use launch)");
+        pointer_.reset();
         if (!host_->relaunch()) return stop("the first screen did not load: " + lastError());
         return Outcome::Done;
     }
@@ -312,7 +326,32 @@ private:
         if (a.size() != 2 || (a[0].text != "down" && a[0].text != "up")) return usage("key down|up NAME");
         // The system back key of the platform is the desktop's Escape.
         std::string key = a[1].text == "Back" ? "Escape" : a[1].text;
+        // A misspelt key would be held and read by nothing: the script would pass doing nothing.
+        bool known = false;
+        for (std::string_view k : engine::keyNames()) known = known || k == key;
+        if (!known) {
+            std::string names = "Back";
+            for (std::string_view k : engine::keyNames()) names += " " + std::string(k);
+            return stop("no key is named " + quote(a[1].text) + " (keys: " + names + ")");
+        }
         host_->runtime().input().setKey(key, a[0].text == "down");
+        return Outcome::Done;
+    }
+
+    Outcome cmdPointer(const Words& a) {
+        std::string failure;
+        if (!pointer_.command(*host_, a, failure)) return stop(failure);
+        return Outcome::Done;
+    }
+
+    Outcome cmdTimescale(const Words& a) {
+        auto v = a.size() == 1 ? scriptNumber(a[0]) : std::nullopt;
+        if (!v) return usage("timescale S");
+        // Beyond a hundred a physics step would cover two seconds of a frame: no rule of the game runs that fast.
+        if (!(*v >= 0 && *v <= kMostTimescale))
+            return stop("a time scale runs from 0 to " + tidyNumber(kMostTimescale) + ", not " + a[0].text);
+        if (!host_->launched()) return stop("the app is not running (launch it first)");
+        host_->runtime().clock().setTimeScale(static_cast<float>(*v));
         return Outcome::Done;
     }
 
@@ -455,12 +494,16 @@ private:
     // ------------------------------------------------------------ expectations
 
     Outcome cmdExpect(const Words& a) {
-        if (a.empty()) return usage("expect screen|prefs|active|hidden|text|field|log|no-log|event ...");
+        if (a.empty())
+            return usage(
+                "expect screen|prefs|active|hidden|absent|text|field|log|no-log|log-count|event|material|banner|...");
         const std::string& what = a[0].text;
         Words rest(a.begin() + 1, a.end());
         if (what == "screen") return expectScreen(rest);
         if (what == "prefs") return expectPrefs(rest);
         if (what == "active" || what == "hidden") return expectShown(what, rest);
+        if (what == "absent") return expectAbsent(rest);
+        if (what == "log-count") return expectLogCount(rest);
         if (what == "text") return expectText(rest);
         if (what == "field") return expectField(rest);
         if (what == "log" || what == "no-log") return expectLog(what == "log", rest);
@@ -468,7 +511,7 @@ private:
         if (const ScriptCommand* ext = findScriptCommand("expect " + what)) {
             std::string failure;
             if (ext->handler(*host_, rest, failure)) return Outcome::Done;
-            return fail(failure.empty() ? "failed" : failure, false);
+            return fail(failure.empty() ? "failed" : failure, malformed(failure));
         }
         return stop("unknown expectation " + quote(what));
     }
@@ -485,6 +528,37 @@ private:
         std::string observed;
         if (holds(what, a[0].text, observed)) return Outcome::Done;
         return mismatch(what, observed);
+    }
+
+    // Holds when no object is at the path: never made, or destroyed (gone at once, though it lives to the frame's end).
+    Outcome expectAbsent(const Words& a) {
+        if (a.size() != 1) return usage("expect absent PATH");
+        std::string why;
+        if (SceneObject* o = resolveObject(scene(), a[0].text, why)) return mismatch("absent", o->path() + " is there");
+        // Several objects at the path is not "none".
+        if (why.rfind("no object at", 0) != 0) return fail(why, false);
+        return Outcome::Done;
+    }
+
+    // "expect log-count "TEXT" [OP] N": the lines containing TEXT since the latest launch; OP defaults to ==.
+    Outcome expectLogCount(const Words& a) {
+        const char* form = "expect log-count \"TEXT\" [==|!=|<|<=|>|>=] N";
+        if (a.size() != 2 && a.size() != 3) return usage(form);
+        auto op = a.size() == 3 ? parseCompareOp(a[1].text) : std::optional<CompareOp>(CompareOp::Eq);
+        auto n = scriptInt(a.back());
+        if (!op || !n || *n < 0) return usage(form);
+        const auto& lines = host_->log().lines();
+        int count = 0;
+        std::string seen;
+        for (std::size_t i = host_->logMark(); i < lines.size(); ++i)
+            if (lines[i].text.find(a[0].text) != std::string::npos) {
+                ++count;
+                if (count <= 3) seen += (seen.empty() ? ": " : ", ") + quote(lines[i].text);
+            }
+        if (compareNumbers(count, *op, *n)) return Outcome::Done;
+        return mismatch(
+            std::string(compareOpText(*op)) + " " + std::to_string(*n) + " log lines containing " + quote(a[0].text),
+            std::to_string(count) + seen + (count > 3 ? ", ..." : ""));
     }
 
     Outcome expectPrefs(const Words& a) {
@@ -586,6 +660,16 @@ private:
             for (SceneObject* r : scene().roots()) roots.push_back(objectJson(*r));
             j["objects"] = std::move(roots);
             j["store"] = listStore(*host_);
+            if (services_impl::AdSimulation* ads = adSimulation(*host_)) {
+                nlohmann::ordered_json banners = nlohmann::ordered_json::array();
+                for (const auto& b : ads->primary().banners())
+                    banners.push_back({{"unit", b.unitId},
+                                       {"size", b.size == AdSize::MediumRectangle ? "MediumRectangle" : "Banner"},
+                                       {"anchor", adPositionName(b.position)},
+                                       {"loaded", b.loaded},
+                                       {"shown", b.loaded && b.visible}});
+                j["banners"] = std::move(banners);
+            }
         }
         out_ << name_ << ":" << line_->number << ": dump\n" << readableJson(j) << "\n";
         return Outcome::Done;
@@ -597,6 +681,7 @@ private:
     std::vector<std::string> contentDirs_;
     std::unique_ptr<TempDir> storeDir_;
     std::unique_ptr<HeadlessHost> host_;
+    ScriptPointer pointer_;
     const ScriptLine* line_ = nullptr;
     int failures_ = 0;
     bool contentReported_ = false;

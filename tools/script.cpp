@@ -35,8 +35,8 @@ bool splitLine(const std::string& line, std::vector<Word>& out, std::string& err
                 return false;
             }
         } else {
-            while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '"' && line[i] != '#')
-                w.text += line[i++];
+            // A '#' inside a word belongs to it ("Mover#2"); only one where a word would begin starts a comment.
+            while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '"') w.text += line[i++];
         }
         out.push_back(std::move(w));
     }

@@ -1,5 +1,6 @@
-// Scenario scripts as text: one command a line, `#` starts a comment,
-// "double quotes" hold text with spaces (\" and \\ inside them).
+// Scenario scripts as text: one command a line, `#` where a word would
+// begin starts a comment (inside a word, as in "Mover#2", it is part of the
+// word), "double quotes" hold text with spaces (\" and \\ inside them).
 #pragma once
 
 #include <string>

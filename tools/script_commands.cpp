@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "engine/input_state.h"
 #include "engine/runtime.h"
 #include "platform/scene_object.h"
 #include "platform/vehicle_controller.h"
@@ -51,18 +52,21 @@ std::string number(double v) {
 
 std::string triple(Vector3 v) { return number(v.x) + " " + number(v.y) + " " + number(v.z); }
 
-// The axes the game reads: the mouse's, the pad's stick, the on-screen wheel.
-constexpr std::array<std::string_view, 6> kAxes = {"Mouse X",    "Mouse Y",  "Mouse ScrollWheel",
-                                                   "Horizontal", "Vertical", vehicle_input::steeringWheel};
+// The device's tilt, as the tilt steering reads it: the sideways share of
+// gravity, -1 (on its left edge) to 1 (on its right), the rest pointing down.
+constexpr std::string_view kTilt = "Tilt";
 
 bool knownAxis(const std::string& name, std::string& failure) {
-    for (std::string_view a : kAxes)
+    if (name == kTilt) return true;
+    for (std::string_view a : engine::axisNames())
         if (a == name) return true;
     failure = "no axis is named \"" + name + "\" (axes:";
-    for (std::string_view a : kAxes) failure += " \"" + std::string(a) + "\"";
-    failure += ")";
+    for (std::string_view a : engine::axisNames()) failure += " \"" + std::string(a) + "\"";
+    failure += " \"" + std::string(kTilt) + "\")";
     return false;
 }
+
+Vector3 tilted(float x) { return {x, -std::sqrt(std::max(0.0f, 1.0f - x * x)), 0}; }
 
 // "axis NAME VALUE" for the next frame; "axis hold NAME VALUE" until "axis release NAME".
 bool axisCommand(HeadlessHost& host, const std::vector<Word>& a, std::string& failure) {
@@ -81,14 +85,29 @@ bool axisCommand(HeadlessHost& host, const std::vector<Word>& a, std::string& fa
         return false;
     }
     engine::InputState& input = host.runtime().input();
+    const bool tilt = name == kTilt;
     if (release) {
-        input.setAxis(name, 0);
+        if (tilt)
+            input.setAcceleration(tilted(0));
+        else
+            input.setAxis(name, 0);
         return true;
     }
     auto v = scriptNumber(a[first + 1]);
-    if (!v) {
+    if (!v || !std::isfinite(*v)) {
         failure = "expected a number for the axis, got \"" + a[first + 1].text + "\"";
         return false;
+    }
+    if (tilt) {
+        if (*v < -1 || *v > 1) {
+            failure = "a tilt runs from -1 to 1 (the sideways share of gravity), not " + a[first + 1].text;
+            return false;
+        }
+        if (hold)
+            input.setAcceleration(tilted(static_cast<float>(*v)));
+        else
+            input.pulseAcceleration(tilted(static_cast<float>(*v)));
+        return true;
     }
     if (hold)
         input.setAxis(name, static_cast<float>(*v));

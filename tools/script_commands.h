@@ -26,7 +26,9 @@ using ScriptCommandHandler =
 
 struct ScriptCommand {
     ScriptCommandHandler handler;
-    // An expectation's failure lets the script go on; any other command's failure stops it.
+    // An expectation's failure lets the script go on; any other command's
+    // failure stops it. A failure that starts with "usage:" (the line could
+    // not be read) stops the script even for an expectation.
     bool expectation = false;
 };
 

@@ -10,6 +10,7 @@
 #include "tools/field_values.h"
 #include "tools/headless_host.h"
 #include "tools/script_commands.h"
+#include "tools/state_paths.h"
 
 namespace tools {
 namespace {
@@ -20,10 +21,15 @@ bool slide(HeadlessHost& host, const std::vector<Word>& args, std::string& failu
         failure = "usage: slide PATH VALUE";
         return false;
     }
-    SceneObject* o = host.runtime().world().find(args[0].text);
-    Slider* slider = o ? o->getComponent<Slider>() : nullptr;
-    if (!o || !o->activeInHierarchy() || !slider || !slider->enabled()) {
-        failure = args[0].text + (!o ? " is not there" : !o->activeInHierarchy() ? " is hidden" : " has no slider");
+    std::string why;
+    SceneObject* o = resolveObject(host.runtime().world(), args[0].text, why);
+    if (!o) {
+        failure = why;
+        return false;
+    }
+    Slider* slider = o->getComponent<Slider>();
+    if (!o->activeInHierarchy() || !slider || !slider->enabled()) {
+        failure = args[0].text + (!o->activeInHierarchy() ? " is hidden" : " has no slider");
         return false;
     }
     slider->setValue(static_cast<float>(*value));

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "engine/object.h"
 #include "platform/component.h"
 #include "platform/scene_object.h"
 
@@ -64,6 +65,92 @@ int floatEntry(const TypeInfo& t, std::string_view name, std::size_t index, bool
 void bindFloat(FieldSlot& slot, int entry) {
     slot.address = static_cast<float*>(slot.address) + entry;
     slot.type = &typeOf<float>();
+}
+
+// A step of an object path: a name, and after '#' which of the siblings of that name (from 1).
+struct NameStep {
+    std::string_view name;
+    int index = 0;  // 0: the name alone
+};
+
+NameStep nameStep(std::string_view part) {
+    std::size_t hash = part.rfind('#');
+    if (hash == std::string_view::npos || hash == 0 || hash + 1 == part.size()) return {part, 0};
+    int index = 0;
+    std::string_view digits = part.substr(hash + 1);
+    auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    // A '#' that is not followed by a number is part of the name.
+    if (ec != std::errc() || p != digits.data() + digits.size() || index < 1) return {part, 0};
+    return {part.substr(0, hash), index};
+}
+
+// An object the game has destroyed lives to the end of the frame, but no lookup finds it.
+bool gone(const SceneObject& o) {
+    auto* object = dynamic_cast<const engine::Object*>(&o);
+    return object && object->destroyQueued();
+}
+
+struct Match {
+    SceneObject* object;
+    std::string path;  // with an index wherever siblings share the name, for messages
+};
+
+// Every object the path names, through every branch of same-named objects.
+// An ambiguous path is refused rather than resolved to the first match: a
+// check that silently reads the wrong one of two movers passes for nothing.
+SceneObject* objectByName(const Scene& scene, std::string_view path, std::string& error) {
+    std::vector<Match> level;
+    bool first = true;
+    std::string missing;  // the step that found nothing, for the message
+    std::string_view rest = path;
+    while (true) {
+        std::size_t slash = rest.find('/');
+        NameStep step = nameStep(rest.substr(0, slash));
+        std::vector<Match> next;
+        auto consider = [&](const std::vector<SceneObject*>& candidates, const std::string& parentPath) {
+            std::vector<SceneObject*> named;
+            for (SceneObject* c : candidates)
+                if (c->name() == step.name && !gone(*c)) named.push_back(c);
+            auto label = [&](std::size_t i) {
+                std::string l = std::string(step.name);
+                if (named.size() > 1 || step.index) l += "#" + std::to_string(i + 1);
+                return parentPath.empty() ? l : parentPath + "/" + l;
+            };
+            if (step.index) {
+                if (static_cast<std::size_t>(step.index) <= named.size())
+                    next.push_back({named[static_cast<std::size_t>(step.index - 1)], label(step.index - 1)});
+                else if (missing.empty())
+                    missing = (parentPath.empty() ? std::string("the screen") : parentPath) + " has " +
+                              std::to_string(named.size()) + " object" + (named.size() == 1 ? "" : "s") + " named \"" +
+                              std::string(step.name) + "\"";
+                return;
+            }
+            for (std::size_t i = 0; i < named.size(); ++i) next.push_back({named[i], label(i)});
+        };
+        if (first) {
+            consider(scene.roots(), "");
+        } else {
+            for (const Match& m : level) {
+                std::vector<SceneObject*> children;
+                for (int i = 0; i < m.object->childCount(); ++i) children.push_back(m.object->child(i));
+                consider(children, m.path);
+            }
+        }
+        level = std::move(next);
+        first = false;
+        if (level.empty() || slash == std::string_view::npos) break;
+        rest = rest.substr(slash + 1);
+    }
+    if (level.size() == 1) return level.front().object;
+    if (level.empty()) {
+        error = "no object at \"" + std::string(path) + "\"" + (missing.empty() ? "" : " (" + missing + ")");
+        return nullptr;
+    }
+    error =
+        "\"" + std::string(path) + "\" names " + std::to_string(level.size()) + " objects; say which with an index:";
+    for (std::size_t i = 0; i < level.size() && i < 8; ++i) error += " " + level[i].path;
+    if (level.size() > 8) error += " ...";
+    return nullptr;
 }
 }  // namespace
 
@@ -204,9 +291,7 @@ SceneObject* resolveObject(const Scene& scene, std::string_view path, std::strin
         if (!o) error = std::string(path.substr(1)) + " refers to nothing (null or destroyed)";
         return o;
     }
-    SceneObject* o = scene.find(path);
-    if (!o) error = "no object at \"" + std::string(path) + "\"";
-    return o;
+    return objectByName(scene, path, error);
 }
 
 }  // namespace tools

@@ -39,7 +39,11 @@ bool resolveField(const Scene& scene, std::string_view path, FieldSlot& out, std
 // Steps from a value that is already bound: ".NAME" and "[i]" steps only.
 bool stepInto(FieldSlot& slot, std::string_view steps, std::string& error);
 
-// "Canvas/Panel/Button" or "@TYPE.FIELD...": null with `error` set when nothing is there.
+// "Canvas/Panel/Button" or "@TYPE.FIELD...": null with `error` set when
+// nothing is there, or when the path names several objects. "Mover#2" is the
+// second of the siblings named Mover (from 1, in hierarchy order); a path
+// that fits several objects without an index is refused, and the message
+// lists them with the indices that tell them apart.
 SceneObject* resolveObject(const Scene& scene, std::string_view path, std::string& error);
 
 // The object a reference value points at (a component's object for a component reference), or null.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the game's screens into content/ from the scripts beside this file.
 
-    python3 scripts/content/build.py            # writes content/*.json and content/prefabs/
+    python3 scripts/content/build.py            # writes content/*.json, content/prefabs/ and content/levels/
     python3 scripts/content/build.py --check    # fails when content/ is out of date
 """
 import json
@@ -92,9 +92,8 @@ def main():
                 stale.append(os.path.join(maps_dir, name))
             else:
                 os.remove(os.path.join(maps_dir, name))
-    # content/prefabs/ is the scripts' own: a prefab they no longer make goes.
-    prefabs = os.path.join(ROOT, "content", "prefabs")
-    for folder, _, names in os.walk(prefabs):
+    # content/prefabs/ and content/levels/ are the scripts' own: a file they no longer make goes.
+    for folder, _, names in [w for sub in ("prefabs", "levels") for w in os.walk(os.path.join(ROOT, "content", sub))]:
         for name in names:
             path = os.path.join(folder, name)
             if name.endswith(".json") and os.path.relpath(path, os.path.join(ROOT, "content")) not in files:

@@ -708,6 +708,10 @@ def dialogues(squares):
                label_color=WHITE),
         button("Menu", "MENU", [call(GC, "mainMenu")], pos=(140, -150), size=(240, 72), color=PANEL_LIGHT,
                label_color=WHITE),
+        # The ghost of the level's best run beside the player: on unless turned off here (stored).
+        button("Ghost", "GHOST: ON", [call(f"{p}/PauseMenu/Box/Ghost:GhostSetting", "Toggle")], pos=(0, -228),
+               size=(280, 56), color=PANEL_LIGHT, label_color=WHITE, font=24,
+               extra=[comp("GhostSetting", label=f"{p}/PauseMenu/Box/Ghost/Text:Text")]),
     ], size=(700, 560), extra=[BANNER])
     fuel = panel("FuelPanel", [
         text("Title", "OUT OF FUEL", size=(600, 80), pos=(0, 120), font=50, color=BAD),
@@ -766,6 +770,14 @@ def dialogues(squares):
     return objs, record
 
 
+def level_file(kind, index, content):
+    """A level's whole content as a file of its own (content/levels/<kind>_NN.json), placed in the screen by
+    name: an edit to one level rewrites that file only, and a replay names the version of the level it was
+    driven on by the file's hash."""
+    path = prefab(f"levels/{kind}_{index + 1:02d}.json", content)
+    return instance(path, content["name"])
+
+
 def screen():
     numbered = [numbered_level(i, d) for i, d in enumerate(levels.NUMBERED)]
     chase = [chase_level(i, d) for i, d in enumerate(levels.CHASE)]
@@ -804,8 +816,8 @@ def screen():
                  [effects.wind(), effects.confetti()], pos=(0, 4, -10))
     return {"screen": "Gameplay", "templates": traffic_car_templates(), "objects": [
         controller, camera, environment(),
-        obj("Levels", [], [c for c, _ in numbered]),
-        obj("ParkourLevels", [], [c for c, _ in chase]),
+        obj("Levels", [], [level_file("takedown", i, c) for i, (c, _) in enumerate(numbered)]),
+        obj("ParkourLevels", [], [level_file("chase", i, c) for i, (c, _) in enumerate(chase)]),
         obj("Vehicles", [], players),
         obj("Canvas", [full()], [ui[0], back_on_track(), *ui[1:]]),
     ]}

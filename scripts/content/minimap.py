@@ -28,7 +28,14 @@ def _is_road(o):
 
 
 def roads(o, out, x=0.0, z=0.0, yaw=0.0):
-    """Every road piece under `o` as (x, z, yaw, width, length), world metres."""
+    """Every road piece under `o` as (x, z, yaw, width, length), world metres. An instance
+    of a prefab (a level kept in a file of its own) is walked as the prefab it places."""
+    from lib import PREFABS
+    base = PREFABS.get(o.get("prefab", "")) if not _is_road(o) else None
+    if base is not None:
+        o = dict(base, **{k: v for k, v in o.items() if k != "children"},
+                 children=list(base.get("children", [])) + list(o.get("children", [])))
+        o.pop("prefab", None)
     px, _, pz = o.get("position", [0, 0, 0])
     # A child's offset turns with its parent (y up, left-handed: +yaw turns +z toward +x).
     wx = x + px * math.cos(yaw) + pz * math.sin(yaw)

@@ -312,6 +312,297 @@ TEST_F(ModelTest, BrokenFilesAreRefusedWithAReason) {
     EXPECT_EQ(error, "no such file");
 }
 
+// The caps of the model reader for one test, put back after it.
+struct LimitsForTest {
+    engine::ModelLimits saved = engine::modelLimits();
+    ~LimitsForTest() { engine::modelLimits() = saved; }
+};
+
+// The header of a PNG declaring its size, and nothing a decoder could use:
+// the reader must judge it by the header alone.
+std::string pngHeader(std::uint32_t w, std::uint32_t h) {
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    auto be = [&out](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xff));
+    };
+    be(13);
+    out += "IHDR";
+    be(w);
+    be(h);
+    out += std::string("\x08\x06\x00\x00\x00", 5);
+    be(0);  // the CRC, which nothing here checks
+    be(0);
+    out += "IEND";
+    be(0);
+    return out;
+}
+
+// A file that would crash the reader, read past a buffer, or cost far more
+// memory or time than the game can give a model is refused with one line
+// naming the problem, before tinygltf or a decoder is handed it.
+TEST_F(ModelTest, HostileFilesAreRefusedBeforeTheyCostMemoryOrReadPastTheirBytes) {
+    LimitsForTest restore;
+    struct Case {
+        const char* what;
+        std::function<std::string()> file;  // writes the file, gives its path
+        const char* says;
+        std::function<void()> limits = [] {};
+    };
+    auto glbOf = [](GltfBuilder g) { return g.glb(); };
+    const std::vector<Case> cases = {
+        {"an image's buffer view a gigabyte past its buffer",
+         [&] {
+             GltfBuilder g = carFixture();
+             g.doc["bufferViews"][g.doc["images"][0]["bufferView"].get<int>()]["byteOffset"] = 1u << 30;
+             return write("models/far.glb", glbOf(g));
+         },
+         "reaches past the end of buffer 0"},
+        {"an image's buffer view 4 KiB past its buffer",
+         [&] {
+             GltfBuilder g = carFixture();
+             g.doc["bufferViews"][g.doc["images"][0]["bufferView"].get<int>()]["byteLength"] = 4096;
+             return write("models/near.glb", glbOf(g));
+         },
+         "reaches past the end of buffer 0"},
+        {"an image naming a buffer view that does not exist",
+         [&] {
+             GltfBuilder g = carFixture();
+             g.doc["images"][0]["bufferView"] = 99;
+             return write("models/noview.glb", glbOf(g));
+         },
+         "image 0 names buffer view 99, which does not exist"},
+        {"an accessor count of 2^62+1, which wraps a size computed without care",
+         [&] {
+             GltfBuilder g = carFixture();
+             g.doc["accessors"][0]["count"] = (std::uint64_t{1} << 62) + 1;
+             return write("models/wrap.glb", glbOf(g));
+         },
+         "accessor 0 (4611686018427387905 elements) reaches past the end of its buffer view"},
+        {"extras nested 20 000 deep",
+         [&] {
+             GltfBuilder g = carFixture();
+             g.finish();
+             std::string text = g.doc.dump();
+             text.insert(text.size() - 1, ",\"extras\":" + std::string(20000, '[') + std::string(20000, ']'));
+             return write("models/deep.gltf", text);
+         },
+         "its JSON nests values more than 64 deep"},
+        {"a chain of 200 000 nodes",
+         [&] {
+             GltfBuilder g = carFixture();
+             json nodes = json::array();
+             for (int i = 0; i < 200000; ++i)
+                 nodes.push_back(i + 1 < 200000 ? json{{"children", {i + 1}}} : json::object());
+             g.doc["nodes"] = nodes;
+             g.doc["scenes"] = json::array({{{"nodes", {0}}}});
+             return write("models/chain.glb", glbOf(g));
+         },
+         "it has 200000 nodes, more than the 10000 a model may have"},
+        {"400 primitives sharing one accessor (the vertex cap lowered to 100 000)",
+         [&] {
+             GltfBuilder g;
+             const int pos = g.accessor(std::vector<float>(3 * 1000, 0.5f), "VEC3", 3);
+             json prims = json::array();
+             for (int i = 0; i < 400; ++i) prims.push_back({{"attributes", {{"POSITION", pos}}}});
+             g.doc["meshes"] = json::array({{{"primitives", prims}}});
+             g.doc["nodes"] = json::array({{{"mesh", 0}}});
+             return write("models/shared.glb", g.glb());
+         },
+         "its primitives hold 400000 vertices, more than the 100000 a model may have",
+         [] { engine::modelLimits().vertices = 100000; }},
+        {"24 embedded 4096 x 4096 PNGs",
+         [&] {
+             GltfBuilder g = carFixture();
+             const std::string png = pngHeader(4096, 4096);
+             g.doc["images"] = json::array();
+             for (int i = 0; i < 24; ++i)
+                 g.doc["images"].push_back({{"bufferView", g.view(png.data(), png.size())}, {"mimeType", "image/png"}});
+             return write("models/textures.glb", g.glb());
+         },
+         "its images take more than the 256 MiB of texture memory a model may have"},
+        {"a PNG declaring 100 000 x 100 000",
+         [&] {
+             GltfBuilder g = carFixture();
+             const std::string png = pngHeader(100000, 100000);
+             g.doc["images"][0]["bufferView"] = g.view(png.data(), png.size());
+             return write("models/huge_image.glb", g.glb());
+         },
+         "image 0 declares 100000 x 100000 pixels, more than the 4096 a side an image may have"},
+        {"a 2 GB file (sparse, so it costs the test nothing)",
+         [&] {
+             const std::string file = write("models/huge.glb", carFixture().glb());
+             fs::resize_file(file, std::uintmax_t{2} << 30);
+             return file;
+         },
+         "the file is 2147483648 bytes, more than the 64 MiB a model may be"},
+        {"a .gltf whose external buffer is over the file cap (lowered to 1 MiB)",
+         [&] {
+             GltfBuilder g = carFixture();
+             g.finish();
+             const std::string bin = write("models/big.bin", g.bin);
+             fs::resize_file(bin, 2u << 20);
+             g.doc["buffers"][0] = {{"uri", "big.bin"}, {"byteLength", 2u << 20}};
+             return write("models/external.gltf", g.doc.dump());
+         },
+         "buffer 0 is larger than the 1 MiB a file may be", [] { engine::modelLimits().fileBytes = 1u << 20; }},
+        {"a chunk length past the end of the file",
+         [&] {
+             std::string out = carFixture().glb();
+             const std::uint32_t huge = 0xfffffff0u;
+             std::memcpy(out.data() + 12, &huge, 4);
+             return write("models/chunk.glb", out);
+         },
+         "not a readable glTF 2.0 file: its first chunk is not JSON that fits in the file"},
+        {"a negative offset",
+         [&] {
+             GltfBuilder g = carFixture();
+             g.doc["bufferViews"][0]["byteOffset"] = -12;
+             return write("models/negative.glb", glbOf(g));
+         },
+         "buffer view 0: \"byteOffset\" is not a whole number of 0 or more"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::modelLimits() = restore.saved;
+        c.limits();
+        const std::string file = c.file();
+        std::string error;
+        EXPECT_FALSE(engine::readModel(file, error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+    }
+}
+
+// What the caps leave: ordinary files of every shape still load, a long
+// chain of nodes is checked in one step a node, and primitives made of the
+// same accessors are decoded once and come out alike.
+TEST_F(ModelTest, FilesWithinTheCapsStillLoad) {
+    {
+        GltfBuilder g = carFixture();
+        json nodes = json::array();
+        for (int i = 0; i < 10000; ++i) nodes.push_back(i + 1 < 10000 ? json{{"children", {i + 1}}} : json::object());
+        g.doc["nodes"] = nodes;
+        g.doc["scenes"] = json::array({{{"nodes", {0}}}});
+        std::string error;
+        auto m = engine::readModel(write("models/chain.glb", g.glb()), error);
+        ASSERT_TRUE(m) << error;
+        EXPECT_EQ(m->nodes.size(), 10000u);
+        EXPECT_EQ(m->nodes[9999].parent, 9998);
+        EXPECT_EQ(m->roots, std::vector<int>{0});
+    }
+    {
+        GltfBuilder g;
+        const int pos = g.accessor({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3", 3);
+        json prims = json::array();
+        for (int i = 0; i < 4; ++i) prims.push_back({{"attributes", {{"POSITION", pos}}}});
+        g.doc["meshes"] = json::array({{{"primitives", prims}}, {{"primitives", prims}}});
+        g.doc["nodes"] = json::array({{{"mesh", 0}}, {{"mesh", 1}}});
+        std::string error;
+        auto m = engine::readModel(write("models/shared.glb", g.glb()), error);
+        ASSERT_TRUE(m) << error;
+        ASSERT_EQ(m->meshes.size(), 2u);
+        for (const engine::ModelMesh& mesh : m->meshes) {
+            ASSERT_EQ(mesh.primitives.size(), 4u);
+            for (const engine::ModelPrimitive& p : mesh.primitives) {
+                ASSERT_EQ(p.vertices.size(), 3u);
+                EXPECT_EQ(p.vertices[1].position[0], -1.0f) << "mirrored like the first";
+                EXPECT_EQ(p.indices, (std::vector<std::uint32_t>{0, 2, 1}));
+            }
+        }
+    }
+    {
+        GltfBuilder g = carFixture();
+        const std::string png = pngHeader(64, 32);
+        g.doc["images"][0]["bufferView"] = g.view(png.data(), png.size());
+        std::string error;
+        auto m = engine::readModel(write("models/textured.glb", g.glb()), error);
+        ASSERT_TRUE(m) << error;
+        EXPECT_EQ(m->images[0].width, 64);
+        EXPECT_EQ(m->images[0].height, 32);
+        EXPECT_EQ(m->textureBytes(), 64u * 32u * 4u);
+    }
+}
+
+// A model path in screen data names a file inside the content folder and
+// nothing else: not an absolute path, not one climbing out with "..", and
+// not a link inside the folder that leads out of it. Nothing outside is read.
+TEST_F(ModelTest, ModelPathsResolveInsideTheContentFolderOnly) {
+    const fs::path outside = dir.parent_path() / (dir.filename().string() + "-outside.glb");
+    std::ofstream(outside, std::ios::binary) << carFixture().glb();
+    fs::create_directories(dir / "content/models");
+    fs::create_symlink(outside, dir / "content/models/link.glb");
+    write("content/models/car.glb", carFixture().glb());
+    engine::ModelCache& cache = engine::ModelCache::instance();
+    cache.addContentDir((dir / "content").string());
+    struct Case {
+        std::string path;
+        const char* says;  // empty: it loads
+    };
+    for (const Case& c :
+         {Case{"/etc/passwd", "expected a path inside the content folder"},
+          Case{outside.string(), "expected a path inside the content folder"},
+          Case{"../" + outside.filename().string(), "expected a path inside the content folder"},
+          Case{"models/../../" + outside.filename().string(), "expected a path inside the content folder"},
+          Case{"models/link.glb", "the file is a link leading out of the content folder"}, Case{"models/car.glb", ""},
+          Case{"models/./car.glb", ""}}) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        auto m = cache.get(c.path, error);
+        EXPECT_EQ(m != nullptr, !*c.says) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(error.find("root:"), std::string::npos) << "nothing of the file shows";
+    }
+    fs::remove(outside);
+}
+
+// A bad model in a screen: the screen still loads, the object draws the
+// placeholder, and one error line names the screen, the object, the file and
+// the problem; models past the screen's texture memory are refused the same way.
+TEST_F(ModelTest, ABadModelInAScreenIsOneLineNamingScreenObjectFileAndProblem) {
+    LimitsForTest restore;
+    engine::modelLimits().textureBytes = 3u << 20;  // each model below takes 2 MiB
+    GltfBuilder bad = carFixture();
+    bad.doc["accessors"][0]["count"] = (std::uint64_t{1} << 62) + 1;
+    write("models/bad.glb", bad.glb());
+    for (const char* name : {"models/a.glb", "models/b.glb"}) {
+        GltfBuilder g = carFixture();
+        const std::string png = pngHeader(1024, 512);
+        g.doc["images"][0]["bufferView"] = g.view(png.data(), png.size());
+        write(name, g.glb());
+    }
+    write("Yard.json", R"({ "screen": "Yard", "objects": [
+        { "name": "Props", "children": [
+          { "name": "Tower", "components": [ { "type": "ModelRenderer", "model": "models/bad.glb" } ] },
+          { "name": "A", "components": [ { "type": "ModelRenderer", "model": "models/a.glb" } ] },
+          { "name": "A2", "components": [ { "type": "ModelRenderer", "model": "models/a.glb" } ] },
+          { "name": "B", "components": [ { "type": "ModelRenderer", "model": "models/b.glb" } ] } ] } ] })");
+    tools::HostOptions o;
+    o.contentDirs = {dir.string()};
+    o.console = tools::HostOptions::Console::Quiet;
+    tools::HeadlessHost host(o);
+    ASSERT_TRUE(host.launch("Yard"));
+    host.frame();
+    std::vector<std::string> errors;
+    for (const auto& l : host.log().lines())
+        if (l.level == services_impl::Log::Level::Error) errors.push_back(l.text);
+    ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+    const std::string screen = (dir / "Yard.json").string();
+    EXPECT_EQ(errors[0], screen +
+                             ": Props/Tower: ModelRenderer.model: \"models/bad.glb\": accessor 0 "
+                             "(4611686018427387905 elements) reaches past the end of its buffer view 0");
+    EXPECT_EQ(errors[1], screen +
+                             ": Props/B: ModelRenderer.model: \"models/b.glb\": its textures would take the "
+                             "screen past the 3 MiB of texture memory a screen may use");
+    auto loaded = [&](const char* path) {
+        return host.runtime().world().find(path)->getComponent<engine::ModelRenderer>()->loaded() != nullptr;
+    };
+    EXPECT_FALSE(loaded("Props/Tower")) << "the placeholder";
+    EXPECT_TRUE(loaded("Props/A"));
+    EXPECT_TRUE(loaded("Props/A2")) << "a model drawn twice is counted once";
+    EXPECT_FALSE(loaded("Props/B"));
+    EXPECT_EQ(engine::checkContent(dir.string()).size(), 2u);
+}
+
 TEST_F(ModelTest, TheCacheReadsEachFileOnceAndARendererSaysWhatIsMissing) {
     write("models/car.glb", carFixture().glb());
     engine::ModelCache& cache = engine::ModelCache::instance();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "engine/object.h"
 #include "platform/component.h"
 #include "platform/scene_event.h"
 #include "platform/ui_widgets.h"
@@ -424,7 +425,7 @@ TEST_F(ScreenReaderTest, BadDataNamesObjectFieldAndWhatWasExpected) {
         {"bool given a number", holderWith(R"("flag": 1)"),
          "Canvas: TestReaderHolder.flag: expected true or false, got 1"},
         {"float beyond any float", holderWith(R"("speed": 1e40)"),
-         "Canvas: TestReaderHolder.speed: expected a number, got 1e40"},
+         "Canvas: TestReaderHolder.speed: expected a number from -10000000 to 10000000, got 1e40"},
         {"text given a number", holderWith(R"("label": 3)"),
          "Canvas: TestReaderHolder.label: expected text in double quotes, got 3"},
         {"vector of the wrong size", holderWith(R"("offset": [1])"),
@@ -565,6 +566,148 @@ TEST_F(ScreenReaderTest, EveryErrorOfAFileIsReported) {
     EXPECT_FALSE(engine::readScreenFile(world(), file, roots, errors));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("Lost: unknown component type \"TestReaderGone\""), std::string::npos) << errors[0];
+}
+
+// The caps of the screen reader for one test, put back after it.
+struct ScreenLimitsForTest {
+    engine::ScreenLimits saved = engine::screenLimits();
+    ~ScreenLimitsForTest() { engine::screenLimits() = saved; }
+};
+
+// Screen data made to crash the game or stall its loading is refused with
+// the file, the object and the field named, and nothing of it is built. The
+// shipped caps refuse each of these after reading a handful of files.
+TEST_F(ScreenReaderTest, HostileScreensAreRefusedByTheirCaps) {
+    ScreenLimitsForTest restore;
+    struct Case {
+        const char* what;
+        std::function<void(const tools::TempDir&)> files;  // writes Bad.json and what it uses
+        std::string error;                                 // found in the first error, after "<file>: "
+        std::function<void()> limits = [] {};
+    };
+    auto screenOf = [](const std::string& objects) { return R"({"screen": "Bad", "objects": [)" + objects + "]}"; };
+    const std::vector<Case> cases = {
+        {"a prefab chain 9 000 deep, each prefab made from the next",
+         [&](const tools::TempDir& d) {
+             for (int i = 0; i < 9000; ++i)
+                 d.write("prefabs/chain/p" + std::to_string(i) + ".json",
+                         i + 1 < 9000
+                             ? R"({"name": "P", "prefab": "prefabs/chain/p)" + std::to_string(i + 1) + R"(.json"})"
+                             : R"({"name": "P"})");
+             d.write("Bad.json", screenOf(R"({"name": "A", "prefab": "prefabs/chain/p0.json"})"));
+         },
+         "A: prefabs nested more than 16 deep"},
+        {"a prefab chain 9 000 deep through children",
+         [&](const tools::TempDir& d) {
+             for (int i = 0; i < 9000; ++i)
+                 d.write("prefabs/nest/p" + std::to_string(i) + ".json",
+                         i + 1 < 9000 ? R"({"name": "P", "children": [{"name": "C", "prefab": "prefabs/nest/p)" +
+                                            std::to_string(i + 1) + R"(.json"}]})"
+                                      : R"({"name": "P"})");
+             d.write("Bad.json", screenOf(R"({"name": "A", "prefab": "prefabs/nest/p0.json"})"));
+         },
+         "/C/C: prefabs nested more than 16 deep (prefabs/nest/p16.json inside prefabs/nest/p15.json)"},
+        {"100 000 overlapping box colliders from small prefab files",
+         [&](const tools::TempDir& d) {
+             d.write("prefabs/box/x0.json",
+                     R"({"name": "Box", "components": [{"type": "BoxCollider", "size": [1, 1, 1]}]})");
+             for (int level = 1; level <= 5; ++level) {
+                 std::string children;
+                 for (int i = 0; i < 10; ++i)
+                     children += std::string(i ? ", " : "") + R"({"name": "N)" + std::to_string(i) +
+                                 R"(", "prefab": "prefabs/box/x)" + std::to_string(level - 1) + R"(.json"})";
+                 d.write("prefabs/box/x" + std::to_string(level) + ".json",
+                         R"({"name": "Group", "children": [)" + children + "]}");
+             }
+             d.write("Bad.json", screenOf(R"({"name": "A", "prefab": "prefabs/box/x5.json"})"));
+         },
+         "more than 5000 colliders (with those of its prefabs), the most a screen may have"},
+        {"a 200 MB screen (sparse: its size is what is refused, before it is read)",
+         [&](const tools::TempDir& d) {
+             std::filesystem::resize_file(d.write("Bad.json", screenOf(R"({"name": "A"})")), 200u << 20);
+         },
+         "the file is 209715200 bytes, more than the 16 MiB a screen or prefab file may be"},
+        {"a 20 MB prefab",
+         [&](const tools::TempDir& d) {
+             std::filesystem::resize_file(d.write("prefabs/big.json", R"({"name": "Big"})"), 20u << 20);
+             d.write("Bad.json", screenOf(R"({"name": "A", "prefab": "prefabs/big.json"})"));
+         },
+         "A: prefab "},
+        {"2 400 objects over an object cap lowered to 1 000",
+         [&](const tools::TempDir& d) {
+             std::string objects;
+             for (int i = 0; i < 2400; ++i)
+                 objects += std::string(i ? ", " : "") + R"({"name": "O)" + std::to_string(i) + R"("})";
+             d.write("Bad.json", screenOf(objects));
+         },
+         "more than 1000 objects (with those of its prefabs), the most a screen may have",
+         [] { engine::screenLimits().objects = 1000; }},
+        {"objects nested 200 deep in one file",
+         [&](const tools::TempDir& d) {
+             std::string o = R"({"name": "Leaf"})";
+             for (int i = 0; i < 200; ++i) o = R"({"name": "N", "children": [)" + o + "]}";
+             d.write("Bad.json", screenOf(o));
+         },
+         "objects nested more than 128 deep (with those of its prefabs), the most a screen may have"},
+        {"1e400 in a position",
+         [&](const tools::TempDir& d) { d.write("Bad.json", screenOf(R"({"name": "A", "position": [1e400, 0, 0]})")); },
+         "A: position: expected [x, y, z] with each part a number from -10000000 to 10000000, got 1e400 at [0]"},
+        {"a mass of 3e38",
+         [&](const tools::TempDir& d) {
+             d.write("Bad.json", screenOf(R"({"name": "A", "components": [{"type": "RigidBody", "mass": 3e38}]})"));
+         },
+         "A: RigidBody.mass: expected a number from -10000000 to 10000000, got 3e38"},
+        {"an infinite box size",
+         [&](const tools::TempDir& d) {
+             d.write("Bad.json",
+                     screenOf(R"({"name": "A", "components": [{"type": "BoxCollider", "size": [1, -1e400, 1]}]})"));
+         },
+         "A: BoxCollider.size: expected [x, y, z] with each part a number from -10000000 to 10000000, got -1e400 at "
+         "[1]"},
+        {"a scale of 1e30",
+         [&](const tools::TempDir& d) { d.write("Bad.json", screenOf(R"({"name": "A", "scale": [1, 1e30, 1]})")); },
+         "A: scale: expected [x, y, z] with each part a number from -10000000 to 10000000, got 1e30 at [1]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::screenLimits() = restore.saved;
+        c.limits();
+        tools::TempDir content("throttle-reader");
+        c.files(content);
+        const std::string file = content.path() + "/Bad.json";
+        std::size_t objects = world().objectCount();
+        std::vector<engine::Object*> roots;
+        std::vector<std::string> errors;
+        EXPECT_FALSE(engine::readScreenFile(world(), file, roots, errors));
+        EXPECT_TRUE(roots.empty());
+        EXPECT_EQ(world().objectCount(), objects) << "nothing of it is left built";
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.front().rfind(file + ": ", 0), 0u) << errors.front();
+        EXPECT_NE(errors.front().find(c.error), std::string::npos) << errors.front();
+        EXPECT_EQ(errors.size(), 1u) << "a cap is said once, not for every object past it: " << errors.back();
+    }
+}
+
+// The caps leave room for what the game ships and what it is growing into:
+// a level file included from the Gameplay screen as a prefab, made of
+// pieces that are prefabs of prefabs, sixteen prefab levels in all.
+TEST_F(ScreenReaderTest, PrefabsUpToTheDepthCapStillLoad) {
+    tools::TempDir content("throttle-reader");
+    for (int i = 0; i < 14; ++i)
+        content.write("prefabs/piece" + std::to_string(i) + ".json",
+                      i + 1 < 14
+                          ? R"({"name": "Piece", "prefab": "prefabs/piece)" + std::to_string(i + 1) + R"(.json"})"
+                          : R"({"name": "Piece", "components": [{"type": "BoxCollider", "size": [2, 1, 2]}]})");
+    content.write("levels/level1.json",
+                  R"({"name": "Level1", "children": [{"name": "Ramp", "prefab": "prefabs/piece0.json",
+                      "position": [0, 0, 9999999]}]})");
+    const std::string file = content.write(
+        "Gameplay.json", R"({"screen": "Gameplay", "objects": [{"name": "Level", "prefab": "levels/level1.json"}]})");
+    std::vector<engine::Object*> roots;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(engine::readScreenFile(world(), file, roots, errors)) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(at("Level/Ramp"));
+    world().destroyObjects(roots);
 }
 
 TEST(CheckContentTest, ListsTheErrorsOfEveryScreen) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/render_components.h"
 #include "frontend/Scenes.h"
 #include "platform/analytics_sink.h"
 #include "platform/component.h"
@@ -47,6 +48,8 @@ public:
     Color tint{1, 0, 0, 1};
     Vector3 offset{1, 2, 3};
     float mouseX = 0, mouseY = 0;
+    float tiltX = 0, played = 0;
+    bool primaryHeld = false;
 
     void Add(int n) { count += n; }
     void Overflow() { ratio = std::numeric_limits<float>::infinity(); }
@@ -55,12 +58,25 @@ public:
     void Ping() { ++count; }
     void Note() { services().log->info("probe noted " + label); }
     void Send() { services().analytics->logEvent("probe_" + label); }
+    void Drop() {
+        if (panel) panel->destroy();
+    }
+    // Two objects of one name, made at run time: a red one and a half-clear green one.
+    void Spawn() {
+        for (Color c : {Color{1, 0, 0, 1}, Color{0, 1, 0, 128 / 255.0f}}) {
+            SceneObject* o = services().scene->createObject("Mover");
+            static_cast<engine::MeshRenderer*>(o->addComponent("MeshRenderer"))->color = c;
+        }
+    }
     int framesRun = 0;
     std::string away;
     void onFrame() override {
         flag = services().input->key("Escape");
         mouseX = services().input->axis("Mouse X");
         mouseY = services().input->axis("Mouse Y");
+        tiltX = services().input->acceleration().x;
+        primaryHeld = services().input->pointerHeld(0);
+        played += services().clock->deltaTime();
         ++framesRun;
     }
     void onAppPause(bool paused) override { away += paused ? "P" : "R"; }
@@ -82,6 +98,11 @@ public:
             .field("offset", &RunnerProbe::offset)
             .field("mouseX", &RunnerProbe::mouseX)
             .field("mouseY", &RunnerProbe::mouseY)
+            .field("tiltX", &RunnerProbe::tiltX)
+            .field("played", &RunnerProbe::played)
+            .field("primaryHeld", &RunnerProbe::primaryHeld)
+            .method("Drop", &RunnerProbe::Drop)
+            .method("Spawn", &RunnerProbe::Spawn)
             .method("Overflow", &RunnerProbe::Overflow)
             .method("Undefined", &RunnerProbe::Undefined)
             .method("ReadClock", &RunnerProbe::ReadClock)
@@ -245,7 +266,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"negative wait", "wait -1", "usage: wait SECONDS"},
         BadLine{"a wait past eight days", "wait 691201", "a span of 691201 s is longer than eight days"},
         BadLine{"frames past eight days", "frames 41472001", "is longer than eight days of game time"},
-        BadLine{"a wait-for past eight days", "wait-for screen Other 1e9", "is longer than eight days"}),
+        BadLine{"a wait-for past eight days", "wait-for screen Other 1e9", "is longer than eight days"},
+        BadLine{"a misspelt key", "key down Esc", "no key is named \"Esc\" (keys: Back Escape LeftArrow"},
+        BadLine{"a key in the wrong case", "key down leftshift", "no key is named \"leftshift\""},
+        BadLine{"an axis that is not there", "axis hold \"Mouse Z\" 1", "no axis is named \"Mouse Z\""},
+        BadLine{"a tilt past the edge", "axis hold Tilt 1.5", "a tilt runs from -1 to 1"},
+        BadLine{"a pointer off the screen", "pointer down 1281 10", "the point 1281 10 is off the screen"},
+        BadLine{"a pointer let go that is not down", "pointer up 10 10", "the left button is not down"},
+        BadLine{"a pointer button that is not there", "pointer down 10 10 thumb",
+                "no pointer button is named \"thumb\""},
+        BadLine{"a pointer without a place", "pointer down", "usage: pointer down|move|up X Y"},
+        BadLine{"a negative time scale", "timescale -1", "a time scale runs from 0 to 100, not -1"},
+        BadLine{"a time scale that is no number", "timescale fast", "usage: timescale S"},
+        BadLine{"a log count that is no number", "expect log-count \"x\" many", "usage: expect log-count"},
+        BadLine{"a colour that is no colour", "expect material Canvas/Probe colour == \"red\"",
+                "usage: expect material OBJECT[:INDEX] colour"},
+        BadLine{"a banner anchor that is not there", "expect banner shown Middle",
+                "no banner anchor is named \"Middle\""}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)
@@ -478,6 +515,162 @@ expect field RunnerProbe.mouseY == 0
     EXPECT_NE(output.find("the script stops here"), std::string::npos) << output;
     EXPECT_FALSE(run("launch\naxis \"Mouse X\" fast\n"));
 }
+
+// A screen "Look": a button and a slider to work with the pointer, a
+// drag-to-look rotator, a painted box; RunnerProbe.Spawn makes two movers of
+// one name at run time, as the traffic does.
+const char* const kLookScreen = R"({"screen": "Look", "objects": [
+    {"name": "Canvas", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
+     "children": [
+        {"name": "Probe", "components": [{"type": "RunnerProbe", "panel": "Canvas/Panel"}]},
+        {"name": "Go", "components": [{"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+            "sizeDelta": [200, 80], "anchoredPosition": [0, 200]}, {"type": "Image"},
+            {"type": "Button", "onClick": [{"target": "Canvas/Probe:RunnerProbe", "method": "Add", "arg": 5}]}]},
+        {"name": "Volume", "components": [{"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+            "sizeDelta": [400, 40], "anchoredPosition": [0, -200]}, {"type": "Image"},
+            {"type": "Slider", "minValue": 0, "maxValue": 10}]},
+        {"name": "Panel"}]},
+    {"name": "Eye", "components": [{"type": "rotationCamera"}]},
+    {"name": "Box", "components": [{"type": "MeshRenderer", "material": "Paint", "color": "#FF0000"}]},
+    {"name": "Bare"}
+]})";
+
+struct Passing {
+    const char* name;
+    std::string script;
+};
+
+void PrintTo(const Passing& c, std::ostream* os) { *os << c.name; }
+
+class RunnerLookTest : public RunnerTest, public ::testing::WithParamInterface<Passing> {};
+
+// Each script holds from start to end: what the pointer, the tilt, the time
+// scale and the new expectations do when they work.
+TEST_P(RunnerLookTest, Holds) {
+    content.write("Look.json", kLookScreen);
+    EXPECT_TRUE(run("load Look\nframes 1\n" + GetParam().script)) << GetParam().name << "\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, RunnerLookTest,
+    ::testing::Values(
+        Passing{"a drag turns the rotator; a move without the button does not",
+                "pointer down 640 360\nexpect field RunnerProbe.primaryHeld == false\nframes 1\n"
+                "expect field RunnerProbe.primaryHeld == true\n"
+                // 60 units right and 30 up: a tenth of it, y up
+                "pointer move 700 330\nframes 1\nexpect field RunnerProbe.mouseX == 6\n"
+                "expect field RunnerProbe.mouseY == 3\nexpect rotation Eye 0 6 0\n"
+                // the axes are a frame's movement only
+                "frames 1\nexpect field RunnerProbe.mouseX == 0\nexpect rotation Eye 0 6 0\n"
+                // down 50: the pitch comes off its lower limit
+                "pointer move 700 380\nframes 1\nexpect rotation Eye 5 6 0\n"
+                "pointer up 700 380\nframes 1\nexpect field RunnerProbe.primaryHeld == false\n"
+                "pointer move 100 100\nframes 1\nexpect field RunnerProbe.mouseX == -60\nexpect rotation Eye 5 6 0\n"},
+        Passing{"moves before one frame add up",
+                "pointer move 650 360\npointer move 660 340\nframes 1\n"
+                "expect field RunnerProbe.mouseX == 2\n"
+                "expect field RunnerProbe.mouseY == 2\n"},
+        Passing{
+            "a press and release on a button clicks it; let go elsewhere it does not",
+            "pointer down 640 160\nexpect field RunnerProbe.count == 0\npointer up 640 160\n"
+            "expect field RunnerProbe.count == 5\n"
+            "pointer down 640 160\npointer move 640 400\npointer up 640 400\nexpect field RunnerProbe.count == 5\n"
+            "pointer down 640 400\npointer move 640 160\npointer up 640 160\nexpect field RunnerProbe.count == 5\n"},
+        Passing{"a pressed slider follows the drag",
+                "pointer down 440 560\nexpect field Slider.value == 0\n"
+                "pointer move 740 570\nexpect field Slider.value == 7.5\n"
+                "pointer move 1000 300\nexpect field Slider.value == 10\n"
+                "pointer up 1000 300\npointer move 440 560\n"
+                "expect field Slider.value == 10\n"},
+        Passing{"the middle and right buttons are held on their own",
+                "pointer down 10 10 middle\npointer down 10 10 right\npointer up 10 10 middle\n"
+                "pointer down 20 20\npointer up 20 20\npointer up 20 20 right\n"},
+        Passing{"the tilt is the sideways share of gravity, for a frame or held",
+                "axis Tilt 0.5\nframes 1\nexpect field RunnerProbe.tiltX == 0.5\nframes 1\n"
+                "expect field RunnerProbe.tiltX == 0\naxis hold Tilt -0.25\nframes 2\n"
+                "expect field RunnerProbe.tiltX == -0.25\naxis Tilt 1\nframes 1\nexpect field RunnerProbe.tiltX == 1\n"
+                "frames 1\nexpect field RunnerProbe.tiltX == -0.25\naxis release Tilt\nframes 1\n"
+                "expect field RunnerProbe.tiltX == 0\n"},
+        Passing{"the time scale scales game time",
+                "set RunnerProbe.played 0\ntimescale 0.5\nframes 60\n"
+                "expect field RunnerProbe.played == 0.5\ntimescale 0\nframes 60\n"
+                "expect field RunnerProbe.played == 0.5\ntimescale 2\nframes 30\n"
+                "expect field RunnerProbe.played == 1.5\n"
+                // a new process runs at the normal pace
+                "relaunch\nload Look\nset RunnerProbe.played 0\nframes 60\n"
+                "expect field RunnerProbe.played == 1\n"},
+        Passing{"an index tells same-named objects apart",
+                "call RunnerProbe.Spawn\nexpect material Mover#1 colour == \"#FF0000\"\n"
+                "expect material Mover#2 colour == \"#00FF0080\"\n"
+                "expect material Mover#2:0 colour != \"#00FF00\"\n"
+                "expect active Mover#2\nexpect absent Mover#3\n"},
+        Passing{"a shared material's colour is read where it is drawn",
+                "expect material Box:Paint colour == \"#FF0000FF\"\nexpect material Box:0 colour == \"#FF0000\"\n"},
+        Passing{"a destroyed object is absent at once",
+                "expect active Canvas/Panel\ncall RunnerProbe.Drop\n"
+                "expect absent Canvas/Panel\nframes 1\n"
+                "expect absent Canvas/Panel\nexpect absent Nowhere/At/All\n"},
+        Passing{"log lines are counted since the latest launch",
+                "expect log-count \"probe noted\" 0\ncall RunnerProbe.Note\ncall RunnerProbe.Note\n"
+                "expect log-count \"probe noted start\" 2\nexpect log-count \"probe noted\" >= 1\n"
+                "expect log-count \"probe noted\" != 3\nrelaunch\nexpect log-count \"probe noted\" 0\n"},
+        Passing{"no banner until the game makes one", "expect banner absent\n"},
+        Passing{"known keys are held",
+                "key down LeftShift\nkey down TouchGas\nkey down Back\nframes 1\n"
+                "expect field RunnerProbe.flag == true\nkey up Back\nkey up LeftShift\n"}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+struct Failing {
+    const char* name;
+    std::string script;
+    const char* message;
+};
+
+void PrintTo(const Failing& c, std::ostream* os) { *os << c.name; }
+
+class RunnerLookFailTest : public RunnerTest, public ::testing::WithParamInterface<Failing> {};
+
+// Each line fails as an expectation (the script goes on to the next) with what was expected and seen.
+TEST_P(RunnerLookFailTest, FailsWithWhatItSaw) {
+    content.write("Look.json", kLookScreen);
+    EXPECT_FALSE(run("load Look\nframes 1\n" + GetParam().script + "\nexpect screen Nope\n")) << GetParam().name;
+    EXPECT_NE(output.find(GetParam().message), std::string::npos) << GetParam().name << "\n" << output;
+    EXPECT_NE(output.find(": expect screen Nope: expected screen Nope"), std::string::npos)
+        << GetParam().name << ": the script should go on\n"
+        << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RunnerLookFailTest,
+    ::testing::Values(
+        Failing{"a name that fits two objects", "call RunnerProbe.Spawn\nexpect active Mover",
+                "\"Mover\" names 2 objects; say which with an index: Mover#1 Mover#2"},
+        Failing{"an index past the siblings", "call RunnerProbe.Spawn\nexpect active Mover#3",
+                "no object at \"Mover#3\" (the screen has 2 objects named \"Mover\")"},
+        Failing{"a colour that differs", "call RunnerProbe.Spawn\nexpect material Mover#2 colour == \"#00FF00\"",
+                "expected == \"#00FF00\", observed \"#00FF0080\" (material 0 (its own colour))"},
+        Failing{"an object with nothing drawn", "expect material Bare colour == \"#FFFFFF\"",
+                "Bare has no MeshRenderer or ModelRenderer"},
+        Failing{"a material that is not there", "expect material Box:Body colour == \"#FFFFFF\"",
+                "Box has no material Body (materials: 0 Paint)"},
+        Failing{"an object that is there is not absent", "expect absent Canvas/Go",
+                "expected absent, observed Canvas/Go is there"},
+        Failing{"two objects are not absent", "call RunnerProbe.Spawn\nexpect absent Mover",
+                "\"Mover\" names 2 objects"},
+        Failing{"a log count that differs", "call RunnerProbe.Note\nexpect log-count \"probe noted\" 2",
+                "expected == 2 log lines containing \"probe noted\", observed 1: \"probe noted start\""},
+        Failing{"no banner to be shown", "expect banner shown", "expected a banner shown, observed no banner"}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
 
 TEST_F(RunnerTest, PoseExpectationsAreInWorldSpace) {
     content.write("Pose.json", R"({"screen": "Pose", "objects": [{"name": "Base", "position": [10, 0, 0],

@@ -28,6 +28,8 @@ TEST(ScriptParse, SplitsWordsQuotesAndComments) {
         {"set T.label \"\"", "set T.label «»"},
         {"prefs name text\"Red\"", "prefs name text «Red»"},
         {"# only a comment", "(none)"},
+        {"expect active Traffic/Mover#2 # the second", "expect active Traffic/Mover#2"},
+        {"expect active Mover#2#3", "expect active Mover#2#3"},
         {"   ", "(none)"},
         {"expect text X == \"open", "error: a quoted text is not closed"},
     };
