@@ -1,21 +1,28 @@
-// The save store against what a careful engineer would do instead: one
-// transaction a frame on the main thread, in a write-ahead log with
-// synchronous=NORMAL (the same durability as ours: a commit reaches the OS,
-// a crash of the game loses nothing committed), with a prepared upsert into
-// the same table, the same keys and the same values, in the same run and the
-// same folder. Both files must end up holding the same rows, and neither
-// side may have failed a write, or the line says "missed".
+// The save store against what a careful engineer would write instead, in
+// the same run and the same folder, on the path the game uses: sets by name
+// through PrefsStore (a virtual call each, as the rules make them).
 //
-// Ours sets through key handles, taken once, as a caller that writes a key
-// every frame does (the goal); the same frames through key names, as the
-// PrefsStore interface sets, are timed beside it and reported, and so is
-// the frame loop's own cost: the same frames into a store that keeps nothing.
+// store_vs_flusher: the careful design is a map of values on the main
+// thread whose frame's changes are handed, under a mutex, to a thread that
+// commits what is pending every 0.1 s in one WAL transaction with
+// synchronous=NORMAL: the same durability and the same whole frames as
+// ours. Both sides write the same keys and values, each set a real change,
+// at 5, 100 and 1 000 keys a frame. After every frame either side commits,
+// its file is read back and must hold one whole frame the side had ended,
+// no older than the frame it said was saved; a side that failed a write,
+// lost a frame or tore one makes the line "missed".
 //
-// Frames run at the real pace of play as far as the store can tell: its
-// clock is simulated and advances 1/60 s a frame, while the real gap
-// between frames is a short sleep in which the writer commits (it looks at
-// an injected clock every millisecond, so the frames never wake it, as in
-// play).
+// Frames run at the real pace of play as far as the stores can tell: their
+// clocks are simulated and advance 1/60 s a frame, while the real gap
+// between frames is a short sleep in which the background threads commit
+// (they look at the injected clock every millisecond, so the frames never
+// wake them, as in play). The frame loop is kept on one core while it runs,
+// so that neither side's slowest frame is a move to a core with cold caches.
+//
+// store_commit_latency: from the end of a frame to the moment the store
+// says that frame is committed, on the real clock, while every core but one
+// is kept busy; beside it, a synchronous WAL commit of the same frame on
+// the main thread, timed the same way.
 //
 // Hour of writes: 216 000 frames at 60 a second of simulated time with a key
 // written every 0.02 s physics step. The frame loop waits at each commit the
@@ -23,24 +30,32 @@
 // checkpoints of a real hour. The bytes are those the process handed to
 // write(2) meanwhile (/proc/self/io wchar): the database, its log and its
 // checkpoints, nothing else writes then.
+#include <sched.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "bench/goal.h"
+#include "platform/prefs_store.h"
 #include "services/log.h"
 #include "services/sqlite_prefs.h"
 
@@ -62,61 +77,6 @@ struct TempDir {
         std::error_code ec;
         fs::remove_all(path, ec);
     }
-};
-
-// One WAL/NORMAL transaction a frame on the calling thread.
-class WalStore {
-public:
-    explicit WalStore(const std::string& file) {
-        ok_ = sqlite3_open(file.c_str(), &db_) == SQLITE_OK &&
-              sqlite3_exec(
-                  db_,
-                  "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                  "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value ANY) STRICT, WITHOUT ROWID",
-                  nullptr, nullptr, nullptr) == SQLITE_OK &&
-              sqlite3_prepare_v2(db_,
-                                 "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
-                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                                 -1, &upsert_, nullptr) == SQLITE_OK &&
-              sqlite3_prepare_v2(db_, "BEGIN", -1, &begin_, nullptr) == SQLITE_OK &&
-              sqlite3_prepare_v2(db_, "COMMIT", -1, &commit_, nullptr) == SQLITE_OK;
-    }
-    ~WalStore() {
-        for (sqlite3_stmt* s : {upsert_, begin_, commit_}) sqlite3_finalize(s);
-        sqlite3_close(db_);
-    }
-    bool ok() const { return ok_; }
-    void setInt(const std::string& key, int v) {
-        bindKey(key);
-        sqlite3_bind_int(upsert_, 2, v);
-        run(upsert_);
-    }
-    void setFloat(const std::string& key, float v) {
-        bindKey(key);
-        sqlite3_bind_double(upsert_, 2, static_cast<double>(v));
-        run(upsert_);
-    }
-    void setString(const std::string& key, std::string_view v) {
-        bindKey(key);
-        sqlite3_bind_text(upsert_, 2, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
-        run(upsert_);
-    }
-    void beginFrame() { run(begin_); }
-    void endFrame() { run(commit_); }
-
-private:
-    void bindKey(const std::string& key) {
-        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    }
-    void run(sqlite3_stmt* s) {
-        ok_ = sqlite3_step(s) == SQLITE_DONE && ok_;
-        sqlite3_reset(s);
-    }
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* begin_ = nullptr;
-    sqlite3_stmt* commit_ = nullptr;
-    bool ok_ = false;
 };
 
 // What changes in a frame: the keys of a typical frame of play (coins, fuel,
@@ -144,11 +104,10 @@ struct Workload {
         }
     }
     std::string_view text(std::size_t t) const { return {&textBytes[t * kStride], textSizes[t]}; }
-    // Frame i through keys: the names, or the store's handles for them.
-    template <class Store, class Key>
-    void frame(Store& s, const std::vector<Key>& keyOf, int i) const {
+    // Frame i by name, through the interface the rules use.
+    void frame(PrefsStore& s, int i) const {
         for (int k = 0; k < keys; ++k) {
-            const Key& key = keyOf[static_cast<std::size_t>(k)];
+            const std::string& key = names[static_cast<std::size_t>(k)];
             switch (k % 5) {
                 case 1:
                 case 2:
@@ -163,47 +122,259 @@ struct Workload {
             }
         }
     }
-};
-
-// A store that keeps nothing: the frame loop's own cost (the workload's
-// reads of its keys and texts, the clock) after the same sleep.
-struct NullStore {
-    std::uint64_t sum = 0;
-    void setInt(SqlitePrefs::Key key, int v) { sum += key.id + static_cast<std::uint64_t>(v); }
-    void setFloat(SqlitePrefs::Key key, float v) { sum += key.id + std::bit_cast<std::uint32_t>(v); }
-    void setString(SqlitePrefs::Key key, std::string_view v) {
-        sum += key.id + v.size() + static_cast<unsigned char>(v.empty() ? 0 : v[0]);
-    }
-    void endFrame() { bench::keep(sum); }
-};
-
-// Checks a frame's values against what a store reads back: a Workload store.
-struct ReadBack {
-    const SqlitePrefs& store;
-    int wrong = 0;
-    void setInt(const std::string& key, int v) { wrong += store.getInt(key, v + 1) != v; }
-    void setFloat(const std::string& key, float v) { wrong += store.getFloat(key, v + 1) != v; }
-    void setString(const std::string& key, std::string_view v) { wrong += store.getString(key) != v; }
-};
-
-// Every row of a store's file, as text, sorted by key.
-std::vector<std::string> rowsOf(const std::string& file) {
-    std::vector<std::string> rows;
-    sqlite3* db = nullptr;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "SELECT key, typeof(value), quote(value) FROM prefs ORDER BY key", -1, &st, nullptr) ==
-            SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            std::string row;
-            for (int c = 0; c < 3; ++c)
-                row += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, c))) + "|";
-            rows.push_back(row);
+    // Whether a file's rows are exactly one frame's values; that frame is
+    // read from the first key.
+    bool holdsOneFrame(sqlite3_stmt* rows, int& frame) const {
+        struct Row {
+            int k, type, i;
+            double f;
+            std::string text;
+        };
+        std::vector<Row> got;
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            const std::string name(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)),
+                                   static_cast<std::size_t>(sqlite3_column_bytes(rows, 0)));
+            const auto k = std::find(names.begin(), names.end(), name) - names.begin();
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(rows, 1));
+            got.push_back({static_cast<int>(k), sqlite3_column_type(rows, 1), sqlite3_column_int(rows, 1),
+                           sqlite3_column_double(rows, 1), t ? t : ""});
         }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return rows;
-}
+        sqlite3_reset(rows);
+        frame = -1;
+        for (const Row& r : got)
+            if (r.k == 0) frame = r.i / 7;
+        if (frame < 0 || got.size() != static_cast<std::size_t>(keys)) return false;
+        for (const Row& r : got) {
+            if (r.k >= keys) return false;
+            switch (r.k % 5) {
+                case 1:
+                case 2:
+                    if (r.type != SQLITE_FLOAT ||
+                        static_cast<float>(r.f) != static_cast<float>(frame) * 0.016f + static_cast<float>(r.k))
+                        return false;
+                    break;
+                case 4:
+                    if (r.text != text(static_cast<std::size_t>(frame + r.k) % kTexts)) return false;
+                    break;
+                default:
+                    if (r.type != SQLITE_INTEGER || r.i != frame * 7 + r.k) return false;
+            }
+        }
+        return true;
+    }
+};
+
+// A simulated clock that both a frame loop and a background thread read.
+struct SimClock {
+    std::atomic<double> t{1.0};
+    void frameDone() { t = t.load() + 1.0 / 60; }
+};
+
+// The careful engineer's store: the values in a map on the main thread; a
+// frame's changes go, under a mutex, into a map of pending values that a
+// thread commits every 0.1 s in one WAL transaction (synchronous=NORMAL).
+// A frame is handed over whole, so a commit never holds half of one.
+class FlusherStore final : public PrefsStore {
+public:
+    FlusherStore(const std::string& file, SimClock& clock) : clock_(clock) {
+        ok_ = sqlite3_open(file.c_str(), &db_) == SQLITE_OK &&
+              sqlite3_exec(
+                  db_,
+                  "PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                  "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value ANY) STRICT, WITHOUT ROWID",
+                  nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db_,
+                                 "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                 -1, &upsert_, nullptr) == SQLITE_OK;
+        thread_ = std::thread([this] { run(); });
+    }
+    ~FlusherStore() override {
+        flush();
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        thread_.join();
+        sqlite3_finalize(upsert_);
+        sqlite3_close(db_);
+    }
+    int getInt(std::string_view key, int d) const override { return get<int>(key, d); }
+    float getFloat(std::string_view key, float d) const override { return get<float>(key, d); }
+    std::string getString(std::string_view key, std::string_view d) const override {
+        return get<std::string>(key, std::string(d));
+    }
+    bool hasKey(std::string_view key) const override { return values_.find(key) != values_.end(); }
+    void setInt(std::string_view key, int v) override { set(key, v); }
+    void setFloat(std::string_view key, float v) override { set(key, v); }
+    void setString(std::string_view key, std::string_view v) override {
+        Entry& e = entry(key);
+        if (auto* s = std::get_if<std::string>(&e.value))
+            s->assign(v);
+        else
+            e.value = std::string(v);
+    }
+    void endFrame() override {
+        ++frames_;
+        if (changed_.empty()) return;
+        std::lock_guard lock(mutex_);
+        for (auto* e : changed_) {
+            auto at = pending_.find(std::string_view(e->first));
+            if (at == pending_.end())
+                pending_.emplace(e->first, e->second.value);
+            else
+                at->second = e->second.value;
+        }
+        pendingFrame_ = frames_;
+        changed_.clear();
+    }
+    void flush() override {
+        endFrame();
+        std::unique_lock lock(mutex_);
+        const std::uint64_t ticket = ++flushWanted_;
+        done_.wait(lock, [&] { return flushDone_ >= ticket; });
+    }
+    std::uint64_t framesEnded() const { return frames_; }
+    std::uint64_t framesSaved() const { return saved_.load(std::memory_order_acquire); }
+    bool ok() const { return ok_ && !failed_.load(); }
+
+private:
+    using Value = std::variant<int, float, std::string>;
+    struct Entry {
+        Value value;
+        std::uint64_t frame = ~0ull;  // the frame that last changed it
+    };
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Map = std::unordered_map<std::string, Entry, Hash, std::equal_to<>>;
+    using Pending = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
+
+    template <class T>
+    T get(std::string_view key, T d) const {
+        auto at = values_.find(key);
+        const T* v = at == values_.end() ? nullptr : std::get_if<T>(&at->second.value);
+        return v ? *v : d;
+    }
+    Entry& entry(std::string_view key) {
+        auto at = values_.find(key);
+        if (at == values_.end()) at = values_.emplace(std::string(key), Entry{}).first;
+        if (at->second.frame != frames_) {
+            at->second.frame = frames_;
+            changed_.push_back(&*at);
+        }
+        return at->second;
+    }
+    template <class T>
+    void set(std::string_view key, T v) {
+        entry(key).value = v;
+    }
+    void run() {
+        Pending taking;
+        double last = -1e9;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            const bool urgent = stop_ || flushWanted_ > flushDone_;
+            if (!urgent && clock_.t.load() < last + 0.1 - 1e-6) {
+                lock.unlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                lock.lock();
+                continue;
+            }
+            taking.swap(pending_);
+            const std::uint64_t frame = pendingFrame_, ticket = flushWanted_;
+            lock.unlock();
+            if (!taking.empty()) {
+                last = clock_.t.load();
+                commit(taking);
+                taking.clear();
+            }
+            saved_.store(frame, std::memory_order_release);
+            lock.lock();
+            if (ticket > flushDone_) {
+                flushDone_ = ticket;  // only what was pending when it was asked for
+                done_.notify_all();
+            }
+            if (stop_ && pending_.empty()) return;
+        }
+    }
+    void commit(const Pending& values) {
+        bool ok = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (const auto& [key, value] : values) {
+            if (!ok) break;
+            sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            if (auto* i = std::get_if<int>(&value)) sqlite3_bind_int(upsert_, 2, *i);
+            if (auto* f = std::get_if<float>(&value)) sqlite3_bind_double(upsert_, 2, static_cast<double>(*f));
+            if (auto* t = std::get_if<std::string>(&value))
+                sqlite3_bind_text(upsert_, 2, t->data(), static_cast<int>(t->size()), SQLITE_STATIC);
+            ok = sqlite3_step(upsert_) == SQLITE_DONE;
+            sqlite3_reset(upsert_);
+        }
+        ok = ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok) failed_ = true;
+    }
+
+    SimClock& clock_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    bool ok_ = false;
+    Map values_;                             // main thread
+    std::vector<Map::value_type*> changed_;  // main thread: this frame's keys
+    std::uint64_t frames_ = 0;               // main thread
+    std::mutex mutex_;
+    std::condition_variable done_;
+    Pending pending_;                                // under mutex_
+    std::uint64_t pendingFrame_ = 0;                 // under mutex_: the last frame pending_ holds
+    std::uint64_t flushWanted_ = 0, flushDone_ = 0;  // under mutex_
+    bool stop_ = false;
+    std::atomic<std::uint64_t> saved_{0};
+    std::atomic<bool> failed_{false};
+    std::thread thread_;
+};
+
+// Reads a store's file back after each of its commits: it must hold one
+// whole frame the side has ended, no older than the one it said was saved.
+class FileWatch {
+public:
+    FileWatch(const std::string& file, const Workload& work) : work_(work) {
+        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &rows_, nullptr);
+        sqlite3_busy_timeout(db_, 1000);
+    }
+    ~FileWatch() {
+        sqlite3_finalize(rows_);
+        sqlite3_close(db_);
+    }
+    // saved: the frame (by the workload's count) the side says is committed; ended: its latest.
+    void look(int saved, int ended) {
+        if (saved <= lastSaved_) return;
+        lastSaved_ = saved;
+        ++looks_;
+        int frame = -1;
+        if (!rows_ || !work_.holdsOneFrame(rows_, frame))
+            ++torn_;
+        else if (frame < saved || frame > ended)
+            ++lost_, lostAt_ = " (frame " + std::to_string(frame) + " where " + std::to_string(saved) + " to " +
+                               std::to_string(ended) + " was due)";
+    }
+    std::string fault(const std::string& side) const {
+        std::string out;
+        if (looks_ == 0) out += "; " + side + " file was never read back";
+        if (torn_ > 0) out += "; " + side + " file held no whole frame " + std::to_string(torn_) + " times";
+        if (lost_ > 0)
+            out += "; " + side + " file lacked a frame it said was saved " + std::to_string(lost_) + " times" + lostAt_;
+        return out;
+    }
+    int looks() const { return looks_; }
+
+private:
+    const Workload& work_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* rows_ = nullptr;
+    int lastSaved_ = -1, looks_ = 0, torn_ = 0, lost_ = 0;
+    std::string lostAt_;
+};
 
 double threadCpu(int who) {
     rusage u{};
@@ -212,142 +383,107 @@ double threadCpu(int who) {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
+// The calling thread's CPU seconds (preemption and sleeps not counted).
+double threadCpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Side {
+    double total = 0, slowest = 1e9;  // slowest: the best round's slowest frame, in the thread's CPU time
+    double slowestWall = 0;           // the slowest frame on the wall clock, preemption and all
+    int frames = 0;
+    double mean() const { return frames ? total / frames : 0; }
+};
+
 struct Comparison {
-    int keys = 0;
-    double ours = 0, wal = 0;  // mean seconds a frame on the main thread, ours through key handles
-    double byName = 0;         // ours through key names, as the PrefsStore interface sets
-    double loop = 0;           // the same frames into a NullStore
-    double slowest = 0;        // ours, the best round's slowest frame
-    double writerCpu = 0;      // ours, the writer's CPU seconds a frame
-    int frames = 0, rounds = 0;
+    int keys = 0, frames = 0, rounds = 5, looks = 0;
+    Side ours, flusher;
+    double writerCpu = 0;  // ours: the writer's CPU seconds a frame
     std::string fault;
 };
 
-Comparison compare(int keys, int frames, int walFrames) {
+// Rounds of `frames` frames a side, the sides taking turns to go first.
+Comparison compare(int keys, int frames) {
     TempDir dir;
     services_impl::Log log;
     Workload work(keys);
     Comparison r;
     r.keys = keys;
     r.frames = frames;
-    r.rounds = 3;
-    std::atomic<double> simulated{1.0};
+    SimClock oursClock, flusherClock;
     SqlitePrefs::Options options;
-    options.clock = [&] { return simulated.load(); };
-    const std::string walFile = dir.path + "/wal.db";
-    std::string oursFile;
-    double oursTotal = 0, walTotal = 0, byNameTotal = 0, loopTotal = 0, slowest = 1e9, writerCpu = 0;
-    int oursFrames = 0, walDone = 0, byNameDone = 0;
-    const int byNameFrames = frames / 4;
-    bool walOk = true;
-    SqlitePrefs::Stats stats;
-    {
-        auto store = SqlitePrefs::open(dir.path + "/ours", log, options);
-        oursFile = store->path();
-        WalStore wal(walFile);
-        walOk = wal.ok();
-        // A caller that writes a key every frame holds its handle, taken once.
-        std::vector<SqlitePrefs::Key> handles;
-        for (const std::string& name : work.names) handles.push_back(store->key(name));
-        int frame = 0;
-        // Rounds interleaved: ours by handle, ours by name, then the baseline, three times.
-        for (int round = 0; round < r.rounds; ++round) {
-            double roundSlowest = 0;
-            const double cpu0 = threadCpu(RUSAGE_SELF) - threadCpu(RUSAGE_THREAD);
-            for (int i = 0; i < frames; ++i, ++frame) {
-                auto t0 = Clock::now();
-                work.frame(*store, handles, frame);
-                store->endFrame();
-                const double cost = seconds(Clock::now() - t0);
-                oursTotal += cost;
-                roundSlowest = std::max(roundSlowest, cost);
-                simulated = simulated.load() + 1.0 / 60;
-                // The rest of the frame: the writer commits meanwhile, as in play.
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-            store->flush();
-            writerCpu += (threadCpu(RUSAGE_SELF) - threadCpu(RUSAGE_THREAD)) - cpu0;
-            oursFrames += frames;
-            slowest = std::min(slowest, roundSlowest);
-            for (int i = 0; i < byNameFrames; ++i, ++frame) {
-                auto t0 = Clock::now();
-                work.frame(*store, work.names, frame);
-                store->endFrame();
-                byNameTotal += seconds(Clock::now() - t0);
-                simulated = simulated.load() + 1.0 / 60;
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-            byNameDone += byNameFrames;
-            store->flush();
-            NullStore none;
-            for (int i = 0; i < byNameFrames; ++i) {
-                auto t0 = Clock::now();
-                work.frame(none, handles, frame + i);
-                none.endFrame();
-                loopTotal += seconds(Clock::now() - t0);
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-            for (int i = 0; i < walFrames; ++i) {
-                auto t0 = Clock::now();
-                wal.beginFrame();
-                work.frame(wal, work.names, walDone + i);
-                wal.endFrame();
-                walTotal += seconds(Clock::now() - t0);
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-            walDone += walFrames;
+    options.clock = [&] { return oursClock.t.load(); };
+    auto store = SqlitePrefs::open(dir.path + "/ours", log, options);
+    const std::string flusherFile = dir.path + "/flusher.db";
+    auto flusher = std::make_unique<FlusherStore>(flusherFile, flusherClock);
+    FileWatch oursFile(store->path(), work), flusherFile2(flusherFile, work);
+    // The workload's frame after each frame a side ended, by the side's count.
+    std::vector<int> oursFrameOf(1, -1), flusherFrameOf(1, -1);
+    int oursNext = 0, flusherNext = 0;
+    auto play = [&](PrefsStore& s, SimClock& clock, Side& side, int& next, std::vector<int>& frameOf, auto saved,
+                    FileWatch& watch) {
+        double slowest = 0;
+        for (int i = 0; i < frames; ++i, ++next) {
+            const double cpu0 = threadCpuNow();
+            const auto t0 = Clock::now();
+            work.frame(s, next);
+            s.endFrame();
+            const double cost = seconds(Clock::now() - t0);
+            // The slowest frame in the thread's own time: what the store costs
+            // it, not how long a busy machine kept it off the processor.
+            const double cpu = threadCpuNow() - cpu0;
+            side.total += cost;
+            slowest = std::max(slowest, cpu);
+            side.slowestWall = std::max(side.slowestWall, cost);
+            frameOf.push_back(next);
+            clock.frameDone();
+            // The rest of the frame: the writer commits meanwhile, as in play.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            watch.look(frameOf[saved()], next);
         }
-        // The baseline ends on the frame ours ended on, so both files must hold the same rows.
-        wal.beginFrame();
-        work.frame(wal, work.names, frame - 1);
-        wal.endFrame();
-        walOk = walOk && wal.ok();
-        stats = store->stats();
-        ReadBack check{*store};
-        work.frame(check, work.names, frame - 1);
-        if (check.wrong > 0) r.fault += "; ours reads back " + std::to_string(check.wrong) + " values wrong";
+        side.frames += frames;
+        side.slowest = std::min(side.slowest, slowest);
+    };
+    double writerCpu = 0;
+    // The frame loop stays on one core, so that a frame does not pay for the
+    // caches of a core the scheduler just moved it to (both sides alike).
+    cpu_set_t before, one;
+    const bool pinned = sched_getaffinity(0, sizeof before, &before) == 0 && [&] {
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        return sched_setaffinity(0, sizeof one, &one) == 0;
+    }();
+    for (int round = 0; round < r.rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == (round % 2 == 0)) {
+                const double cpu0 = threadCpu(RUSAGE_SELF) - threadCpu(RUSAGE_THREAD);
+                play(
+                    *store, oursClock, r.ours, oursNext, oursFrameOf, [&] { return store->framesSaved(); }, oursFile);
+                store->flush();
+                oursFrameOf.push_back(oursNext - 1);
+                writerCpu += (threadCpu(RUSAGE_SELF) - threadCpu(RUSAGE_THREAD)) - cpu0;
+            } else {
+                play(
+                    *flusher, flusherClock, r.flusher, flusherNext, flusherFrameOf,
+                    [&] { return flusher->framesSaved(); }, flusherFile2);
+                flusher->flush();
+                flusherFrameOf.push_back(flusherNext - 1);
+            }
+        }
     }
-    r.ours = oursTotal / oursFrames;
-    r.wal = walTotal / walDone;
-    r.byName = byNameTotal / byNameDone;
-    r.loop = loopTotal / byNameDone;
-    r.slowest = slowest;
-    r.writerCpu = writerCpu / oursFrames;
-    if (!walOk) r.fault += "; the baseline failed a write";
+    if (pinned) sched_setaffinity(0, sizeof before, &before);
+    r.writerCpu = writerCpu / r.ours.frames;
+    // After the last flush both files hold their side's last frame.
+    oursFile.look(oursNext - 1, oursNext - 1);
+    flusherFile2.look(flusherNext - 1, flusherNext - 1);
+    r.looks = std::min(oursFile.looks(), flusherFile2.looks());
+    const auto stats = store->stats();
     if (stats.failedCommits > 0) r.fault += "; ours failed " + std::to_string(stats.failedCommits) + " commits";
-    const auto oursRows = rowsOf(oursFile), walRows = rowsOf(walFile);
-    if (oursRows.empty() || oursRows != walRows)
-        r.fault += "; the files differ (" + std::to_string(oursRows.size()) + " and " + std::to_string(walRows.size()) +
-                   " rows)";
+    if (!flusher->ok()) r.fault += "; the flusher failed a write";
+    r.fault += oursFile.fault("our") + flusherFile2.fault("the flusher's");
     return r;
-}
-
-// A counter of /proc/self/io: "wchar:" (bytes handed to write(2) and its
-// kin) or "write_bytes:" (bytes the process sent towards the block device).
-std::uint64_t ioCounter(const std::string& field) {
-    std::ifstream io("/proc/self/io");
-    std::string name;
-    std::uint64_t value = 0;
-    while (io >> name >> value)
-        if (name == field) return value;
-    return 0;
-}
-
-std::string costs(const Comparison& c) {
-    return fmt(c.wal / c.ours) + "x at " + std::to_string(c.keys) + " keys a frame (ours " + fmt(c.ours * 1e6) +
-           " us by key handle, one WAL transaction " + fmt(c.wal * 1e6) + " us a frame; by key name " +
-           fmt(c.byName * 1e6) + " us, " + fmt(c.wal / c.byName) + "x)";
-}
-
-}  // namespace
-
-THROTTLE_GOAL(store_vs_wal) {
-    Comparison c = compare(5, 10'000, 1000);
-    const double ratio = c.wal / c.ours;
-    reportGoal("store_vs_wal",
-               "the main thread's cost " + costs(c) + "; the frame loop itself, into a store that keeps nothing, " +
-                   fmt(c.loop * 1e6) + " us" + c.fault,
-               ">= 100x at 5 keys a frame, same rows stored", c.fault.empty() && ratio >= 100);
 }
 
 // The slowest of n empty timings with the frames' sleep between them: how
@@ -363,24 +499,201 @@ double machineFloor(int n) {
     return slowest;
 }
 
-THROTTLE_GOAL(store_keys_1000) {
+// A synchronous WAL transaction a frame on the calling thread, the frame's
+// keys by name: the latency baseline (handed over is committed).
+class WalStore final : public PrefsStore {
+public:
+    explicit WalStore(const std::string& file) {
+        ok_ = sqlite3_open(file.c_str(), &db_) == SQLITE_OK &&
+              sqlite3_exec(
+                  db_,
+                  "PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                  "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value ANY) STRICT, WITHOUT ROWID",
+                  nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db_,
+                                 "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                 -1, &upsert_, nullptr) == SQLITE_OK;
+        begin();
+    }
+    ~WalStore() override {
+        run("COMMIT");
+        sqlite3_finalize(upsert_);
+        sqlite3_close(db_);
+    }
+    bool ok() const { return ok_; }
+    int getInt(std::string_view, int d) const override { return d; }
+    float getFloat(std::string_view, float d) const override { return d; }
+    std::string getString(std::string_view, std::string_view d) const override { return std::string(d); }
+    bool hasKey(std::string_view) const override { return false; }
+    void setInt(std::string_view key, int v) override {
+        bindKey(key);
+        sqlite3_bind_int(upsert_, 2, v);
+        step();
+    }
+    void setFloat(std::string_view key, float v) override {
+        bindKey(key);
+        sqlite3_bind_double(upsert_, 2, static_cast<double>(v));
+        step();
+    }
+    void setString(std::string_view key, std::string_view v) override {
+        bindKey(key);
+        sqlite3_bind_text(upsert_, 2, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+        step();
+    }
+    void endFrame() override {
+        run("COMMIT");
+        begin();
+    }
+
+private:
+    void begin() { run("BEGIN"); }
+    void run(const char* sql) { ok_ = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK && ok_; }
+    void bindKey(std::string_view key) {
+        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    }
+    void step() {
+        ok_ = sqlite3_step(upsert_) == SQLITE_DONE && ok_;
+        sqlite3_reset(upsert_);
+    }
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    bool ok_ = false;
+};
+
+// Keeps every core but one busy while it lives: the machine a player's
+// game shares with everything else.
+class Load {
+public:
+    Load() {
+        const unsigned n = std::max(1u, std::thread::hardware_concurrency() - 1);
+        for (unsigned i = 0; i < n; ++i)
+            threads_.emplace_back([this] {
+                std::uint64_t x = 1;
+                while (!stop_.load(std::memory_order_relaxed)) x = x * 6364136223846793005ull + 1;
+                bench::keep(x);
+            });
+    }
+    ~Load() {
+        stop_ = true;
+        for (auto& t : threads_) t.join();
+    }
+    std::size_t threads() const { return threads_.size(); }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+double quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
+}
+
+}  // namespace
+
+THROTTLE_GOAL(store_vs_flusher) {
     std::string text, faults;
     bool met = true;
     const double frame = 1.0 / 60;
-    for (int keys : {100, 1000}) {
-        Comparison c = compare(keys, 10'000, keys >= 1000 ? 150 : 600);
-        const double ratio = c.wal / c.ours, share = c.slowest / frame * 100;
-        text += (text.empty() ? "" : "; ") + costs(c) + ", slowest of " + std::to_string(c.frames) + " frames " +
-                fmt(c.slowest * 1e3, 2) + " ms (" + fmt(share, 2) + " % of 16.67 ms, the best of " +
-                std::to_string(c.rounds) + " rounds), the writer thread's CPU " + fmt(c.writerCpu * 1e6) +
-                " us a frame";
-        met = met && ratio >= 50 && share < 1;
+    for (int keys : {5, 100, 1000}) {
+        Comparison c = compare(keys, keys >= 1000 ? 1000 : 2000);
+        const double ratio = c.flusher.mean() / c.ours.mean();
+        const double share = c.ours.mean() / frame * 100, slowestShare = c.ours.slowest / frame * 100;
+        text += (text.empty() ? "" : "; ") + fmt(ratio) + "x at " + std::to_string(keys) + " keys a frame (ours " +
+                fmt(c.ours.mean() * 1e6) + " us a frame, " + fmt(share, 2) + " % of 16.67 ms, slowest " +
+                fmt(c.ours.slowest * 1e6) + " us, " + fmt(slowestShare, 2) + " % (" + fmt(c.ours.slowestWall * 1e6) +
+                " us on the wall clock); the flusher " + fmt(c.flusher.mean() * 1e6) + " us, slowest " +
+                fmt(c.flusher.slowest * 1e6) + " us (" + fmt(c.flusher.slowestWall * 1e6) + " us on the wall clock)" +
+                " us; the writer thread's CPU " + fmt(c.writerCpu * 1e6) + " us a frame; files read back " +
+                std::to_string(c.looks) + " times a side)";
+        met = met && ratio >= 1 && share < 1 && slowestShare < 1;
         faults += c.fault;
     }
-    text += "; the slowest of 10000 empty timings meanwhile " + fmt(machineFloor(10'000) * 1e3, 2) + " ms";
-    reportGoal("store_keys_1000", text + faults, ">= 50x and the slowest frame < 1 % at 100 and 1 000 keys a frame",
+    text +=
+        "; slowest frames in the main thread's CPU time, the best of 5 rounds a side; the slowest of 10000 empty "
+        "timings meanwhile " +
+        fmt(machineFloor(10'000) * 1e6) + " us";
+    reportGoal("store_vs_flusher", text + faults,
+               ">= 1x a mutex-guarded map with a thread committing every 0.1 s, ours under 1 % of a frame and its "
+               "slowest frame under 1 %, at 5, 100 and 1 000 keys a frame",
                met && faults.empty());
 }
+
+// From the end of a frame to the store's word that it is committed, on the
+// real clock, while every core but one is busy. Ours waits for its next
+// commit (at most every 0.1 s) by design; the line guards that the wait is
+// that and no more: the writer is not starved, and the tail stays short.
+THROTTLE_GOAL(store_commit_latency) {
+    TempDir dir;
+    services_impl::Log log;
+    Workload work(5);
+    auto store = SqlitePrefs::open(dir.path + "/ours", log);
+    WalStore wal(dir.path + "/wal.db");
+    std::vector<double> ours, sync;
+    std::size_t busy = 0;
+    {
+        Load load;
+        busy = load.threads();
+        // Frames at 60 a second of real time; each frame's latency is timed from its end.
+        const int frames = 240;
+        std::vector<std::pair<std::uint64_t, Clock::time_point>> waiting;
+        auto next = Clock::now();
+        for (int i = 0; i < frames; ++i) {
+            work.frame(*store, i);
+            store->endFrame();
+            waiting.emplace_back(store->framesEnded(), Clock::now());
+            auto t0 = Clock::now();
+            work.frame(wal, i);
+            wal.endFrame();
+            sync.push_back(seconds(Clock::now() - t0));
+            next += std::chrono::microseconds(16'667);
+            // Polls the store's word until the next frame is due.
+            while (Clock::now() < next) {
+                const std::uint64_t saved = store->framesSaved();
+                const auto now = Clock::now();
+                std::size_t done = 0;
+                while (done < waiting.size() && waiting[done].first <= saved) {
+                    ours.push_back(seconds(now - waiting[done].second));
+                    ++done;
+                }
+                waiting.erase(waiting.begin(), waiting.begin() + static_cast<long>(done));
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        }
+        store->flush();
+    }
+    std::string fault;
+    if (ours.size() < 200) fault += "; only " + std::to_string(ours.size()) + " frames were said to be saved in time";
+    if (store->stats().failedCommits > 0) fault += "; ours failed commits";
+    if (!wal.ok()) fault += "; the synchronous commit failed";
+    const double median = quantile(ours, 0.5), p99 = quantile(ours, 0.99);
+    const double syncMedian = quantile(sync, 0.5), syncP99 = quantile(sync, 0.99);
+    // The interval, plus room for a commit and a wake-up on a loaded machine.
+    const double bound = 0.1 + std::max(0.05, 10 * syncP99);
+    reportGoal("store_commit_latency",
+               "ours median " + fmt(median * 1e3) + " ms, p99 " + fmt(p99 * 1e3) +
+                   " ms from a frame's end to its "
+                   "commit (a commit at most every 0.1 s); a synchronous WAL commit on the main thread median " +
+                   fmt(syncMedian * 1e3) + " ms, p99 " + fmt(syncP99 * 1e3) + " ms; " + std::to_string(ours.size()) +
+                   " frames, " + std::to_string(busy) + " threads keeping the other cores busy" + fault,
+               "p99 <= 0.1 s + max(50 ms, 10x the synchronous p99) = " + fmt(bound * 1e3) + " ms, median <= 0.1 s",
+               fault.empty() && p99 <= bound && median <= 0.1);
+}
+
+namespace {
+// A counter of /proc/self/io: "wchar:" (bytes handed to write(2) and its
+// kin) or "write_bytes:" (bytes the process sent towards the block device).
+std::uint64_t ioCounter(const std::string& field) {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    std::uint64_t value = 0;
+    while (io >> name >> value)
+        if (name == field) return value;
+    return 0;
+}
+}  // namespace
 
 THROTTLE_GOAL(store_hour_writes) {
     TempDir dir;

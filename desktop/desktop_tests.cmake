@@ -9,5 +9,13 @@ if(desktop_test_files)
   target_compile_definitions(throttle_window_tests PRIVATE THROTTLE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                              THROTTLE_BINARY="$<TARGET_FILE:throttle>")
   add_dependencies(throttle_window_tests throttle)
-  gtest_discover_tests(throttle_window_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(THROTTLE_SANITIZE)
+    # Under the sanitizers a window runs three to four times slower: the menu, a driven level and the level
+    # option cover the window host, the renderers, the effects and the sound; the ad, watch and garage flows
+    # add time but no desktop code the others leave out.
+    gtest_discover_tests(throttle_window_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600
+                         TEST_FILTER "-WindowTest.ARewardedVideo*:WindowTest.Watch*:WindowTest.AClickOnPlay*")
+  else()
+    gtest_discover_tests(throttle_window_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
 endif()

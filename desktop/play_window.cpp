@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/replay_button.h"
 #include "desktop/sdl_audio.h"
 #include "desktop/window_host.h"
 #include "services/ad_simulation.h"
@@ -293,6 +294,8 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
     // The ghost of the level's best run, or of the last attempt on a retry, unless the player turned ghosts off.
     std::optional<tools::GhostCar> ghost;
     if (recorder) ghost.emplace(host, content, dataDir + "/replays", &*recorder);
+    std::optional<ReplayButton> replayButton;
+    if (recorder) replayButton.emplace(host, *recorder, content, &audio);
     std::optional<tools::ContentWatch> watch;
     if (p.watch) watch.emplace(host, contentDirs);
     // The watch keeps to the wall clock: a slow frame's time is cut short for the game, not for it.
@@ -314,6 +317,7 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
         Vector2 size = beforeFrame();
         if (director) director->frame(dt, size);
         host.frame(dt);
+        if (replayButton) replayButton->frame();
     });
 }
 

@@ -1,26 +1,28 @@
-// Sound through SDL_mixer: music objects loop while shown, clicks play over
-// them, and looping voices (engines, tyres) are resampled on their own
-// channels so that their pitch follows the game continuously.
+// Sound through SDL: SDL_mixer opens the device and decodes the clips
+// (content/sounds/<name>.ogg or .wav), and the game's own AudioMixer makes
+// every sample the device plays, through SDL_mixer's music hook: music
+// that cross-fades between screens and loops past its intro, one-shots,
+// and looping voices (engines, tyres) whose pitch follows the game, summed
+// with headroom under a limiter so that nothing clips.
 #pragma once
 
-#include <array>
-#include <atomic>
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "desktop/audio_mixer.h"
 #include "platform/audio_out.h"
-
-struct Mix_Chunk;
-typedef struct _Mix_Music Mix_Music;
 
 namespace desktop {
 
 class SdlAudio final : public AudioOut {
 public:
-    // Clips are content/sounds/<name>.wav; a missing device leaves the game silent, never stopped.
-    explicit SdlAudio(std::string soundDir);
+    enum class Output {
+        Device,   // the mixer plays through the sound device
+        Offline,  // the device is opened only to decode; render() is called by its owner (tests)
+    };
+    // A missing device leaves the game silent, never stopped.
+    explicit SdlAudio(std::string soundDir, Output output = Output::Device);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -37,46 +39,24 @@ public:
     int startLoop(std::string_view clip) override;
     void setLoop(int voice, float volume, float pitch) override;
     void stopLoop(int voice) override;
-    bool ready() const { return open_; }
-
-    // Channels kept for looping voices; one-shots never take them.
-    static constexpr int kLoopChannels = 8;
-    struct Voice;
+    bool ready() const { return mixer_ != nullptr; }
+    // The mix (null when there is no device); Offline owners call its render().
+    AudioMixer* mixer() { return mixer_.get(); }
+    // A clip decoded at the device's rate, cached; null when it cannot be read.
+    ClipPtr clip(const std::string& name);
 
 private:
-    Mix_Chunk* chunk(const std::string& name);
-    Voice* voice(int id);
     std::string dir_;
     bool subsystem_ = false;  // SDL's audio subsystem was started here
     bool open_ = false;
-    bool stereo16_ = false;  // the device format the resampler writes
+    bool hooked_ = false;
     float volume_ = 1.0f;
     float sfx_ = 1.0f;
     bool paused_ = false;
-    std::map<std::string, Mix_Chunk*> chunks_;
-    Mix_Music* music_ = nullptr;
+    bool trace_ = false;  // THROTTLE_SOUND_TRACE: print where each one-shot starts
+    std::unique_ptr<AudioMixer> mixer_;
+    std::map<std::string, ClipPtr> clips_;
     std::string musicName_;
-    std::array<std::unique_ptr<Voice>, kLoopChannels> voices_;
-};
-
-// One looping voice on a reserved channel. The channel plays its clip on
-// loop only to keep SDL_mixer calling the effect; the effect writes the
-// output itself, reading the clip at the voice's pitch with linear
-// interpolation. Volume and pitch glide from the last buffer's values to
-// the new ones across each buffer, so a change never clicks.
-struct SdlAudio::Voice {
-    // Written by the main thread while the channel is halted.
-    const std::int16_t* pcm = nullptr;  // interleaved stereo
-    std::size_t frames = 0;
-    unsigned generation = 0;
-    bool inUse = false;
-    // Asked for by the main thread at any time.
-    std::atomic<float> volume{0}, pitch{1}, sfx{1};
-    std::atomic<bool> stopping{false};
-    // The audio thread's own.
-    double pos = 0;
-    float gain = 0, rate = 1;
-    std::atomic<bool> silent{true};
 };
 
 }  // namespace desktop

@@ -342,8 +342,8 @@ bool WindowHost::start(const WindowOptions& options) {
     // Particles and skid marks go into the world's own target, against its depth, before it is resolved.
     EffectsRenderer& effects = session->effects;
     session->scene.setOverlay([&effects, &rt = rt_](const ViewInfo& v) {
-        const int level = v.quality.tier == RenderQuality::Low ? 1 : v.quality.tier == RenderQuality::Medium ? 3 : 4;
-        effects.draw(*services().scene, v.viewProj, v.eye, v.width, v.height, level, rt.clock().deltaTime(),
+        const float particleShare = v.quality.tier == RenderQuality::Low ? 0.25f : 1.0f;
+        effects.draw(*services().scene, v.viewProj, v.eye, v.width, v.height, particleShare, rt.clock().deltaTime(),
                      rt.clock().unscaledDeltaTime());
     });
     // The bot closes no overlay: its ads end by themselves, as headless.

@@ -1,9 +1,9 @@
 // The main thread's table of values and the writer thread.
 //
-// The main thread only touches memory: a key is interned once to a dense id
-// (a caller may keep the id as a Key), a set overwrites the value in place
-// and appends an eight-byte cell to a ring of its own, and endFrame hands the
-// frame to the writer by storing one counter; no lock, no allocation. The
+// The main thread only touches memory: a key's name is interned once to a
+// dense id, a set by name overwrites the value in place and appends an
+// eight-byte cell to a ring of its own, and endFrame hands the frame to the
+// writer by storing one counter and a fence; no lock, no allocation. The
 // writer folds what the ring holds into its own copy (the last write of a
 // key wins) and commits the changed keys in one transaction; it only ever
 // sees whole frames, so a frame is on disk entirely or not at all. Frames
@@ -12,12 +12,11 @@
 // synchronous=NORMAL a commit only reaches the OS, which survives a crash of
 // the game; flush() also checkpoints with fsync, which survives losing power.
 // SQLite's own checkpoints are off because one of them takes tens of
-// milliseconds; the writer runs its own where nobody waits.
+// milliseconds; the writer runs its own where nobody waits, a second after
+// the log last took frames, so a crash leaves seconds of play in the log.
 #include "services/sqlite_prefs.h"
 
-#include <linux/membarrier.h>
 #include <sqlite3.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,17 +55,6 @@ std::uint64_t hashName(std::string_view s) {
     h ^= h >> 29;
     h *= 0xbf58476d1ce4e5b9ull;
     return h ^ (h >> 32);
-}
-
-// Whether this process may force a barrier on its running threads (Linux
-// 4.14 on, not always allowed in a sandbox); asked once, before any writer runs.
-bool forcedBarriers() {
-    static const bool ok = [] {
-        const long cmds = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
-        return cmds > 0 && (cmds & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 &&
-               syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
-    }();
-    return ok;
 }
 
 int onWalCommit(void* pages, sqlite3*, const char*, int frames) {
@@ -118,6 +106,13 @@ bool SqlitePrefs::allSaved() const {
     if (head_ != handedOver_ || spilling_) return false;  // a frame not ended yet
     std::lock_guard lock(mutex_);
     return queued_.empty() && tail_.load() == head_ && !absorbing_ && unsaved_ == 0;
+}
+
+std::uint64_t SqlitePrefs::framesSaved() const {
+    if (!writer_.joinable()) return 0;
+    // Frames that handed nothing over are saved once the frames before them are.
+    const std::uint64_t saved = savedFrame_.load(std::memory_order_acquire);
+    return saved >= lastChange_ && !spilling_ && head_ == handedOver_ ? frames_ : saved;
 }
 
 double SqlitePrefs::now() const { return options_.clock(); }
@@ -207,8 +202,6 @@ void SqlitePrefs::holdText(std::uint32_t id, std::string_view text) {
     }
 }
 
-SqlitePrefs::Key SqlitePrefs::key(std::string_view name) { return Key{intern(name)}; }
-
 int SqlitePrefs::getInt(Key key, int defaultValue) const {
     const Slot* s = slot(key.id);
     return s && s->kind == Kind::Int ? static_cast<int>(s->bits) : defaultValue;
@@ -293,19 +286,13 @@ void SqlitePrefs::publishSpill() {
         std::lock_guard lock(mutex_);
         queued_.push_back({spillAt_, std::move(overflow_)});
         published_.store(head_);
+        publishedFrame_.store(frames_);
         handedOver_ = head_;
+        lastChange_ = frames_;
         wake = writerIdle_.load();
     }
     spilling_ = false;
     if (wake) wakeWriter();
-}
-
-bool SqlitePrefs::sleepBarrier() const {
-    // The process's threads each pass a full barrier before this returns,
-    // the main thread included: its store of published_ before it is seen
-    // here, or this store of writerIdle_ is seen by its next read.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    return fenceFrames_ || syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
 }
 
 void SqlitePrefs::wakeWriter() {
@@ -314,6 +301,7 @@ void SqlitePrefs::wakeWriter() {
 }
 
 void SqlitePrefs::flush() {
+    ++frames_;
     if (!writer_.joinable()) return;
     publish();
     {
@@ -358,7 +346,6 @@ void SqlitePrefs::startWriter() {
     }
     unsaved_ = writerDirty_.size();
     ring_ = std::make_unique<Cell[]>(kRingCells);  // zeroed: its pages are there before play
-    fenceFrames_ = !forcedBarriers();
     recording_ = true;
     writer_ = std::thread(&SqlitePrefs::run, this);
 }
@@ -437,6 +424,7 @@ void SqlitePrefs::run() {
         if (!prepareStatements())
             writerLine(true, "save store: cannot prepare writes to " + path_ + " (" + sqlite3_errmsg(db_) + ")");
     }
+    lastCheckpoint_ = now();  // the file is as good as checkpointed at launch
     std::vector<Spill> taken;
     std::uint64_t tail = 0;
     std::unique_lock lock(mutex_);
@@ -457,18 +445,14 @@ void SqlitePrefs::run() {
             // The next frame with a change wakes it: it stores published_,
             // then reads the flag; this sets the flag, then reads published_.
             writerIdle_.store(true, std::memory_order_relaxed);
-            if (!sleepBarrier()) {
-                // A frame may not see the flag: it looks again an interval on.
-                if (published_.load(std::memory_order_acquire) == tail)
-                    wake_.wait_for(lock, std::chrono::duration<double>(options_.commitInterval));
-            } else if (published_.load(std::memory_order_acquire) == tail) {
-                wake_.wait(lock);
-            }
+            std::atomic_thread_fence(std::memory_order_seq_cst);  // the frame's side fences too
+            if (published_.load(std::memory_order_acquire) == tail) wake_.wait(lock);
             writerIdle_.store(false, std::memory_order_relaxed);
             continue;
         }
         const std::uint64_t ticket = flushWanted_;
         const bool stopping = stop_;
+        const std::uint64_t frame = publishedFrame_.load(std::memory_order_acquire);
         const std::uint64_t head = published_.load(std::memory_order_acquire);
         taken.swap(queued_);
         absorbing_ = true;
@@ -491,9 +475,11 @@ void SqlitePrefs::run() {
             lastCommit_ = started;
             commit();
         }
+        if (writerDirty_.empty()) savedFrame_.store(frame, std::memory_order_release);
         if (urgent)
             checkpoint(true);
-        else if (walPages_ >= options_.checkpointPages)
+        else if (walPages_ >= options_.checkpointPages ||
+                 (walPages_ > 0 && started >= lastCheckpoint_ + options_.checkpointInterval))
             checkpoint(false);
 
         taken.clear();
@@ -508,20 +494,48 @@ void SqlitePrefs::run() {
     }
     if (!writerDirty_.empty()) {
         lines_.emplace_back(true, "save store: " + std::to_string(writerDirty_.size()) +
-                                      " writes could not be saved to " + path_ + " before closing");
+                                      " writes could not be saved to " + path_ + " before closing" +
+                                      (lastFailure_.empty() ? "" : " (" + lastFailure_ + ")"));
         hasLines_.store(true);
     }
 }
 
 bool SqlitePrefs::commit() {
-    if (!db_ && retrying_ && (db_ = reopen()) && !prepareStatements()) {
+    std::string why;
+    int rc = tryCommit(why);
+    // A full disk: the log cannot grow. A checkpoint lets the next commit
+    // write the log from its start, in the space the file already holds, so
+    // the frames need not wait for the next pause to be saved.
+    if ((rc & 0xff) == SQLITE_FULL) {
+        checkpoint(false, true);
+        rc = tryCommit(why);
+    }
+    if (rc == SQLITE_OK) {
+        commits_.fetch_add(1);
+        if (failing_) writerLine(false, "save store: saving to " + path_ + " works again");
+        failing_ = false;
+        return true;
+    }
+    failedCommits_.fetch_add(1);
+    lastFailure_ = why;
+    // One line when saving starts failing, not one every tenth of a second.
+    if (!failing_)
+        writerLine(true, "save store: cannot save progress to " + path_ + " (" + why + "); will keep trying");
+    failing_ = true;
+    return false;
+}
+
+int SqlitePrefs::tryCommit(std::string& why) {
+    why.clear();
+    if (!db_ && retrying_ && (db_ = reopen(why)) && !prepareStatements()) {
+        why = "cannot prepare writes: " + std::string(sqlite3_errmsg(db_));
         statements_.reset();
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
     if (!statements_ || !statements_->upsert) {
-        failedCommits_.fetch_add(1);
-        return false;
+        if (why.empty()) why = "the file is not open";
+        return SQLITE_CANTOPEN;
     }
     Statements& s = *statements_;
     auto step = [](sqlite3_stmt* st) {
@@ -548,31 +562,36 @@ bool SqlitePrefs::commit() {
     if (ok) {
         for (std::uint32_t id : writerDirty_) writerValues_[id].dirty = false;
         writerDirty_.clear();
-        commits_.fetch_add(1);
-        if (failing_) writerLine(false, "save store: saving to " + path_ + " works again");
-        failing_ = false;
-        return true;
+        return SQLITE_OK;
     }
-    std::string why = sqlite3_errmsg(db_);
+    // Read before the rollback, which would replace them.
+    const int rc = sqlite3_extended_errcode(db_);
+    const int err = sqlite3_system_errno(db_);
+    why = sqlite3_errmsg(db_);
+    if (err != 0 && (rc & 0xff) != SQLITE_BUSY) why += std::string(": ") + std::strerror(err);
     if (sqlite3_get_autocommit(db_) == 0) step(s.rollback);
-    failedCommits_.fetch_add(1);
-    // One line when saving starts failing, not one every tenth of a second.
-    if (!failing_)
-        writerLine(true, "save store: cannot save progress to " + path_ + " (" + why + "); will keep trying");
-    failing_ = true;
-    return false;
+    return rc == SQLITE_OK ? SQLITE_ERROR : rc;
 }
 
-void SqlitePrefs::checkpoint(bool truncate) {
+void SqlitePrefs::checkpoint(bool truncate, bool quiet) {
     if (!db_) return;
     int logPages = 0, copied = 0;
     int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, truncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE,
                                        &logPages, &copied);
     if (rc != SQLITE_OK) {
-        writerLine(true, "save store: cannot sync " + path_ + " (" + sqlite3_errmsg(db_) + ")");
+        // Saving goes on without it; the next one is tried a moment later.
+        lastCheckpoint_ = now();
+        if (!quiet && !syncFailing_) {
+            std::string why = sqlite3_errmsg(db_);
+            if (const int err = sqlite3_system_errno(db_)) why += std::string(": ") + std::strerror(err);
+            writerLine(true, "save store: cannot sync " + path_ + " (" + why + ")");
+            syncFailing_ = true;  // one line until a sync works again
+        }
         return;
     }
+    syncFailing_ = false;
     checkpoints_.fetch_add(1);
+    lastCheckpoint_ = now();
     if (truncate || copied >= logPages) walPages_ = 0;
 }
 

@@ -52,8 +52,11 @@ public:
         // The writer commits at most this often (seconds); a crash loses at
         // most this much of the latest writes.
         double commitInterval = 0.1;
-        // A passive checkpoint runs once the write-ahead log holds this many pages.
+        // A passive checkpoint runs once the write-ahead log holds this many
+        // pages, or has held any for this many seconds: a crash then leaves
+        // a log of seconds of play, which a damaged log loses at worst.
         int checkpointPages = 1000;
+        double checkpointInterval = 1.0;
         // Seconds on any steady scale, read from both threads; tests and
         // benchmarks inject simulated time. Empty: the steady clock.
         std::function<double()> clock;
@@ -79,21 +82,6 @@ public:
     SqlitePrefs(const SqlitePrefs&) = delete;
     SqlitePrefs& operator=(const SqlitePrefs&) = delete;
 
-    // A key looked up once, for a caller that reads or writes it often: a set
-    // through it touches no string. Valid for the store's life (keys are
-    // never deleted); the name need not be stored yet. Main thread.
-    struct Key {
-        std::uint32_t id = 0;
-    };
-    Key key(std::string_view name);
-    int getInt(Key key, int defaultValue = 0) const;
-    float getFloat(Key key, float defaultValue = 0.0f) const;
-    std::string getString(Key key, std::string_view defaultValue = {}) const;
-    void setInt(Key key, int value);
-    void setFloat(Key key, float value);
-    void setString(Key key, std::string_view value);
-    bool hasKey(Key key) const;
-
     // All of these are for the main thread only.
     int getInt(std::string_view key, int defaultValue = 0) const override;
     float getFloat(std::string_view key, float defaultValue = 0.0f) const override;
@@ -112,6 +100,11 @@ public:
     Stats stats() const;
     // Every write handed over so far is committed; exact once flush() returns.
     bool allSaved() const;
+    // How many frames (endFrame and flush calls) have ended so far, and how
+    // many of them are committed whole: a crash of the game from here on
+    // keeps every one of the latter. Main thread; 0 while nothing saves.
+    std::uint64_t framesEnded() const { return frames_; }
+    std::uint64_t framesSaved() const;
 
     // One stored value, of the kind it was last written as.
     using Value = std::variant<int, float, std::string>;
@@ -120,6 +113,18 @@ public:
     std::vector<std::pair<std::string, Value>> snapshot() const;
 
 private:
+    // A key by its dense id (keys are never deleted, so an id stays valid).
+    struct Key {
+        std::uint32_t id = 0;
+    };
+    int getInt(Key key, int defaultValue) const;
+    float getFloat(Key key, float defaultValue) const;
+    std::string getString(Key key, std::string_view defaultValue) const;
+    void setInt(Key key, int value);
+    void setFloat(Key key, float value);
+    void setString(Key key, std::string_view value);
+    bool hasKey(Key key) const;
+
     // NewKey: a name the writer has not seen, in the cells after the record.
     enum class Kind : std::uint8_t { None, Int, Float, Text, NewKey };
     static constexpr std::uint32_t kMissing = std::numeric_limits<std::uint32_t>::max();
@@ -193,7 +198,7 @@ private:
     // The session saves to path once it opens: everything in the cache is queued.
     void keepTrying(const std::string& path);
     // Writer thread: path_ opened for writes after trouble, or null.
-    sqlite3* reopen() const;
+    sqlite3* reopen(std::string& why) const;
     void startWriter();
     std::uint32_t find(std::string_view name) const;
     std::uint32_t intern(std::string_view name);
@@ -212,9 +217,6 @@ private:
     void publish();
     void publishSpill();
     void wakeWriter();
-    // Writer thread: between setting writerIdle_ and reading published_;
-    // false when a frame may have missed the flag (the barrier failed).
-    bool sleepBarrier() const;
     void emitWriterLines();
     double now() const;
 
@@ -226,7 +228,10 @@ private:
     // One set: the key turns dirty unless it already holds that value.
     void absorbSet(std::uint32_t id, Kind kind, std::uint32_t bits, std::string_view text);
     bool commit();
-    void checkpoint(bool truncate);
+    // SQLITE_OK, or the failure and why.
+    int tryCommit(std::string& why);
+    // quiet: a failure says nothing (the commit that asked for it will).
+    void checkpoint(bool truncate, bool quiet = false);
     void takeBackup();
     void writerLine(bool error, std::string line);
 
@@ -258,15 +263,17 @@ private:
     std::uint64_t head_ = 0;      // the next cell to fill
     std::uint64_t tailSeen_ = 0;  // tail_ when last read
     std::uint32_t slotCount_ = 0;
-    bool recording_ = false;   // a writer runs
-    bool spilling_ = false;    // the rest of this frame goes to overflow_
-    bool fenceFrames_ = true;  // the writer cannot force a barrier on this thread
+    bool recording_ = false;  // a writer runs
+    bool spilling_ = false;   // the rest of this frame goes to overflow_
     std::atomic<bool> hasLines_{false};
     std::atomic<bool> writerIdle_{false};  // set as the writer goes to sleep with nothing to do
     std::uint64_t handedOver_ = 0;         // published_ as this thread last stored it
+    std::uint64_t frames_ = 0;             // frames ended
+    std::uint64_t lastChange_ = 0;         // the last frame that handed anything over
     // Stored by the main thread each frame, read by the writer: a line the
     // main thread only ever writes to.
     alignas(64) std::atomic<std::uint64_t> published_{0};  // cells before this are whole frames
+    std::atomic<std::uint64_t> publishedFrame_{0};         // their frames: stored after published_
     alignas(64) std::atomic<std::uint64_t> tail_{0};       // cells before this the writer has read
     alignas(64) std::vector<Slot> slots_;
     std::uint64_t spillAt_ = 0;         // main: head_ when it began
@@ -289,10 +296,14 @@ private:
     std::uint64_t flushDone_ = 0;
     double lastCommit_ = 0;
     bool failing_ = false;
+    std::string lastFailure_;  // why the latest commit failed
     int walPages_ = 0;
     struct Statements;
     std::unique_ptr<Statements> statements_;
 
+    double lastCheckpoint_ = 0;
+    bool syncFailing_ = false;
+    std::atomic<std::uint64_t> savedFrame_{0};  // frames up to this one are committed
     std::atomic<std::uint64_t> commits_{0};
     std::atomic<std::uint64_t> failedCommits_{0};
     std::atomic<std::uint64_t> checkpoints_{0};
@@ -357,23 +368,23 @@ inline void SqlitePrefs::publish() {
     if (spilling_) return publishSpill();
     if (head_ == handedOver_) return;
     handedOver_ = head_;
+    lastChange_ = frames_;
     published_.store(head_, std::memory_order_release);
+    // The writer reads the frame first: a frame it sees is in the cells it then takes.
+    publishedFrame_.store(frames_, std::memory_order_release);
     // The writer wakes itself when its commit is due, so a frame wakes it
     // only after it found nothing to commit and went to sleep. It sets the
     // flag, then reads published_; this stores published_, then reads the
-    // flag, and one of the two must see the other's store. The writer's side
-    // of that is a barrier it forces on this thread too (sleepBarrier), so
-    // here only the compiler is kept from swapping them; without that
-    // barrier both sides fence.
-    if (fenceFrames_)
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-    else
-        std::atomic_signal_fence(std::memory_order_seq_cst);
+    // flag, and one of the two must see the other's store: both fence
+    // between the two. (Forcing the barrier on this thread from the writer's
+    // side instead saves a few nanoseconds a frame, which no goal needs.)
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (writerIdle_.load(std::memory_order_relaxed)) wakeWriter();
 }
 
 inline void SqlitePrefs::endFrame() {
     if (hasLines_.load(std::memory_order_relaxed)) emitWriterLines();
+    ++frames_;
     if (recording_) publish();
 }
 

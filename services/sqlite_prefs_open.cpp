@@ -9,7 +9,9 @@
 // holding the file): it passes, so every file stays where it is. The session
 // then plays on what could be read, and the writer keeps trying to open the
 // file and save it all.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -37,11 +40,34 @@ constexpr const char* kSchema =
 bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 bool isDamage(int rc) { return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT; }
 
-// What SQLite says, with the system's reason where the disk said no.
-std::string describe(sqlite3* db, int rc) {
+// Why a store file cannot be opened for writing, as the system says it:
+// SQLite retries a refused open read-only and, for a log or an index it may
+// not create, reports the errno of its last attempt ("No such file"), not
+// the refusal. 0 when nothing refuses.
+int openRefusal(const std::string& path) {
+    const std::string folder = fs::path(path).parent_path().string();
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::string file = path + suffix;
+        const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            continue;
+        }
+        if (errno != ENOENT) return errno;
+        // Missing: it must be made in the folder.
+        if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) return errno;
+    }
+    return 0;
+}
+
+// What SQLite says, with the system's reason where the disk said no; path:
+// the file it was opening, for the real reason a refused open had.
+std::string describe(sqlite3* db, int rc, const std::string& path = {}) {
     std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     const int primary = rc & 0xff;
-    const int err = db ? sqlite3_system_errno(db) : 0;
+    int err = db ? sqlite3_system_errno(db) : 0;
+    if (primary == SQLITE_CANTOPEN && !path.empty())
+        if (const int refused = openRefusal(path)) err = refused;
     if (err != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
                      primary == SQLITE_PERM || primary == SQLITE_READONLY))
         why += std::string(": ") + std::strerror(err);
@@ -142,6 +168,148 @@ std::uintmax_t sizeOf(const std::string& path) {
     return ec ? 0 : n;
 }
 
+// ---- the write-ahead log left by a crash -------------------------------
+//
+// SQLite replays a log only as far as its frames check out, and drops the
+// rest without a word: a damaged header drops the whole log, a damaged frame
+// every commit after it. The next write then overwrites what it dropped. So
+// the log is checked here first, as SQLite checks it: a header with its
+// magic, version, page size and checksum; frames with the header's salts,
+// each checksum following from the one before.
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// The log's running checksum over n bytes (a multiple of 8), in the byte
+// order its magic names.
+void logChecksum(bool bigEndianWords, const unsigned char* p, std::size_t n, std::uint32_t& s1, std::uint32_t& s2) {
+    for (std::size_t i = 0; i < n; i += 8) {
+        std::uint32_t x0, x1;
+        if (bigEndianWords) {
+            x0 = bigEndian32(p + i);
+            x1 = bigEndian32(p + i + 4);
+        } else {
+            std::memcpy(&x0, p + i, 4);
+            std::memcpy(&x1, p + i + 4, 4);
+            if constexpr (std::endian::native == std::endian::big) {
+                x0 = __builtin_bswap32(x0);
+                x1 = __builtin_bswap32(x1);
+            }
+        }
+        s1 += x0 + s2;
+        s2 += x1 + s1;
+    }
+}
+
+struct LogCheck {
+    bool damaged = false;
+    long frames = 0;                // whole frames in the file
+    long unusable = 0;              // frames of this log that SQLite would drop
+    std::uintmax_t usableSize = 0;  // the header and every frame up to the last usable commit
+};
+
+// Damage is a commit SQLite would drop: a frame with the header's salts and
+// a commit mark after the first frame that fails. A last transaction cut
+// short by a crash or a failed write, and the frames of an earlier round of
+// the log (other salts), are what any crash leaves.
+LogCheck checkLog(const std::string& wal, const std::string& db) {
+    LogCheck out;
+    constexpr std::size_t kHeader = 32, kFrameHeader = 24;
+    const std::uintmax_t size = sizeOf(wal);
+    std::ifstream in(wal, std::ios::binary);
+    unsigned char h[kHeader];
+    // Empty, or a header with no frame after it.
+    if (size <= kHeader || !in.read(reinterpret_cast<char*>(h), kHeader)) return out;
+    const std::uint32_t magic = bigEndian32(h);
+    std::uint32_t pageSize = bigEndian32(h + 8);
+    if (pageSize == 1) pageSize = 65536;
+    const bool bigWords = magic == 0x377f0683;
+    bool headerOk = (magic == 0x377f0682 || bigWords) && bigEndian32(h + 4) == 3007000 && pageSize >= 512 &&
+                    pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0;
+    std::uint32_t s1 = 0, s2 = 0;
+    if (headerOk) {
+        logChecksum(bigWords, h, 24, s1, s2);
+        headerOk = s1 == bigEndian32(h + 24) && s2 == bigEndian32(h + 28);
+    }
+    if (!headerOk) {
+        // Nothing in it can be used. Its frames are counted in the file's own page size.
+        unsigned char dbHeader[18] = {};
+        std::ifstream file(db, std::ios::binary);
+        file.read(reinterpret_cast<char*>(dbHeader), sizeof dbHeader);
+        std::uint32_t dbPage = std::uint32_t(dbHeader[16]) << 8 | dbHeader[17];
+        if (dbPage == 1) dbPage = 65536;
+        if (dbPage < 512 || dbPage > 65536) dbPage = 1024;
+        out.damaged = true;
+        out.frames = static_cast<long>((size - kHeader) / (kFrameHeader + dbPage));
+        out.unusable = out.frames;
+        return out;
+    }
+    // A frame at a time: a log can be large, and only its frames' order matters.
+    const std::size_t frameSize = kFrameHeader + pageSize;
+    const std::uint32_t salt1 = bigEndian32(h + 16), salt2 = bigEndian32(h + 20);
+    std::vector<unsigned char> frame(frameSize);
+    long valid = 0, committed = 0, dropped = 0;
+    bool broken = false;
+    for (long i = 0; in.read(reinterpret_cast<char*>(frame.data()), static_cast<std::streamsize>(frameSize)); ++i) {
+        const unsigned char* f = frame.data();
+        ++out.frames;
+        const bool sameRound = bigEndian32(f + 8) == salt1 && bigEndian32(f + 12) == salt2;
+        if (!broken && sameRound) {
+            std::uint32_t c1 = s1, c2 = s2;
+            logChecksum(bigWords, f, 8, c1, c2);
+            logChecksum(bigWords, f + kFrameHeader, pageSize, c1, c2);
+            if (c1 == bigEndian32(f + 16) && c2 == bigEndian32(f + 20)) {
+                s1 = c1;
+                s2 = c2;
+                valid = i + 1;
+                if (bigEndian32(f + 4) != 0) committed = valid;
+                continue;
+            }
+        }
+        broken = true;  // SQLite reads no further
+        if (!sameRound) continue;
+        ++dropped;
+        // The first frame that fails may be the last write of a commit that
+        // failed itself, never acknowledged; a commit after it was.
+        if (i > valid && bigEndian32(f + 4) != 0) out.damaged = true;
+    }
+    out.unusable = valid - committed + dropped;
+    out.usableSize = committed > 0 ? kHeader + static_cast<std::uintmax_t>(committed) * frameSize : 0;
+    return out;
+}
+
+std::string framesText(long n) { return std::to_string(n) + (n == 1 ? " frame" : " frames"); }
+
+// Whether path is a database with nothing in it at all, not even the table
+// of values: what a launch killed while making a new store leaves.
+bool leftUnfinished(const std::string& path) {
+    // Its first page at most (the table's would be the second): a save with
+    // values is never opened for this.
+    unsigned char header[18] = {};
+    std::ifstream file(path, std::ios::binary);
+    file.read(reinterpret_cast<char*>(header), sizeof header);
+    std::uint32_t pageSize = std::uint32_t(header[16]) << 8 | header[17];
+    if (pageSize == 1) pageSize = 65536;
+    if (!file || pageSize < 512 || sizeOf(path) > pageSize) return false;
+    sqlite3* db = nullptr;
+    std::string text;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    bool unfinished = false;
+    if (rc == SQLITE_OK) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        unfinished = queryText(db, "SELECT count(*) FROM sqlite_schema", text, rc) && text == "0";
+    }
+    sqlite3_close_v2(db);
+    return unfinished;
+}
+
+std::filesystem::file_time_type modified(const std::string& path) {
+    std::error_code ec;
+    auto t = fs::last_write_time(path, ec);
+    return ec ? std::filesystem::file_time_type::min() : t;
+}
+
 // What a backup holds.
 struct BackupRows {
     enum class State { Absent, Rows, Damaged, Unreadable } state = State::Absent;
@@ -167,7 +335,7 @@ BackupRows countBackup(const std::string& backup) {
         out.state = BackupRows::State::Rows;
         out.rows = std::atoi(text.c_str());
     } else {
-        out.why = rc == SQLITE_OK ? "no table of values" : describe(db, rc);
+        out.why = rc == SQLITE_OK ? "no table of values" : describe(db, rc, backup);
         out.state = rc == SQLITE_OK || isDamage(rc) ? BackupRows::State::Damaged : BackupRows::State::Unreadable;
     }
     sqlite3_close_v2(db);
@@ -187,7 +355,7 @@ bool configureForWrites(sqlite3* db, const std::string& path, int& rc, std::stri
     // Small pages: a commit writes whole pages, and most commits change one
     // small value (the page size only applies to a new file).
     if ((rc = sqlite3_exec(db, "PRAGMA page_size=1024", nullptr, nullptr, nullptr)) != SQLITE_OK) {
-        problem = describe(db, rc);
+        problem = describe(db, rc, path);
         return false;
     }
     const bool walOn = queryText(db, "PRAGMA journal_mode=WAL", text, rc);
@@ -202,13 +370,13 @@ bool configureForWrites(sqlite3* db, const std::string& path, int& rc, std::stri
             // A file that may be written yet opened read-only asks for a later
             // format, and turning its log on was its first write. Already in
             // write-ahead mode, it gets as far as the write probe instead.
-            problem = "cannot be written: " + describe(db, rc);
+            problem = "cannot be written: " + describe(db, rc, path);
             refused = true;
             return false;
         }
     }
     if (!walOn) {
-        problem = describe(db, rc);
+        problem = describe(db, rc, path);
         return false;
     }
     if (text != "wal") {
@@ -218,7 +386,7 @@ bool configureForWrites(sqlite3* db, const std::string& path, int& rc, std::stri
     }
     if ((rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr)) !=
         SQLITE_OK) {
-        problem = describe(db, rc);
+        problem = describe(db, rc, path);
         return false;
     }
     return true;
@@ -283,22 +451,23 @@ SqlitePrefs::LoadResult SqlitePrefs::load(const std::string& path, std::string& 
         if (damaged || isDamage(rc)) return LoadResult::Damaged;
         return read ? LoadResult::TroubleAfterReading : LoadResult::Trouble;
     };
-    if (rc != SQLITE_OK) return fail(describe(db, rc));
+    if (rc != SQLITE_OK) return fail(describe(db, rc, path));
     bool refused = false;
     if (!configureForWrites(db, path, rc, problem, refused)) return fail(problem, refused);
     std::string text;
-    if (!queryText(db, "PRAGMA quick_check", text, rc)) return fail(describe(db, rc));
+    if (!queryText(db, "PRAGMA quick_check", text, rc)) return fail(describe(db, rc, path));
     if (text != "ok") {
         rc = checkFailure(text);
         return fail("quick check: " + text, rc == SQLITE_CORRUPT);
     }
     if (!queryText(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'", text, rc))
-        return fail(describe(db, rc));
+        return fail(describe(db, rc, path));
     if (text != "1") {
         if (hadContent) return fail("no table of values", true);
-        if ((rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(describe(db, rc));
+        if ((rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK)
+            return fail(describe(db, rc, path));
     }
-    if (!readRows(db, rc)) return fail(describe(db, rc));
+    if (!readRows(db, rc)) return fail(describe(db, rc, path));
     read = true;
     // A file can pass every check and still refuse all writes (its header asks
     // for a later format, say): every commit would then fail for the whole
@@ -309,7 +478,7 @@ SqlitePrefs::LoadResult SqlitePrefs::load(const std::string& path, std::string& 
                            "BEGIN IMMEDIATE; INSERT INTO prefs(key, value) VALUES ('', 0) "
                            "ON CONFLICT(key) DO UPDATE SET value = excluded.value; ROLLBACK",
                            nullptr, nullptr, nullptr)) != SQLITE_OK) {
-        std::string why = std::string("cannot be written: ") + describe(db, rc);
+        std::string why = std::string("cannot be written: ") + describe(db, rc, path);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return fail(why, (rc & 0xff) == SQLITE_READONLY);
     }
@@ -330,7 +499,7 @@ bool SqlitePrefs::readOnly(const std::string& path) {
     return ok;
 }
 
-sqlite3* SqlitePrefs::reopen() const {
+sqlite3* SqlitePrefs::reopen(std::string& why) const {
     // Writer thread, at each commit while the trouble lasts (an open costs
     // about as much as a commit); the cache belongs to the main thread.
     sqlite3* db = nullptr;
@@ -340,6 +509,7 @@ sqlite3* SqlitePrefs::reopen() const {
     if (rc != SQLITE_OK || !configureForWrites(db, path_, rc, problem, refused) ||
         sqlite3_db_readonly(db, "main") == 1 ||
         (rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        why = !problem.empty() ? problem : describe(db, rc, path_);
         sqlite3_close_v2(db);
         return nullptr;
     }
@@ -410,7 +580,18 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
     };
 
     const bool existed = fs::exists(fs::symlink_status(path, ec));
-    const bool hasContent = existed && (!fs::is_regular_file(path, ec) || sizeOf(path) > 0);
+    bool hasContent = existed && (!fs::is_regular_file(path, ec) || sizeOf(path) > 0);
+    // Nothing but the beginnings of a new store: nothing is lost, it is made again.
+    // A log that is damaged is looked at first: opening the file would drop it.
+    const LogCheck wal = hasContent ? checkLog(path + "-wal", path) : LogCheck{};
+    const bool unfinished = hasContent && !wal.damaged && fs::is_regular_file(path, ec) && leftUnfinished(path);
+    if (unfinished) {
+        removeWithLogs(path);
+        hasContent = false;
+    }
+    const std::string wasNot = unfinished ? " was left unfinished (a launch stopped while making it)"
+                               : existed  ? " was empty"
+                                          : " was missing";
     if (!hasContent) {
         // Missing or empty (what some file systems leave after a crash): the backup, when it holds anything, is
         // the player's progress.
@@ -427,8 +608,7 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
                           backup + " cannot be restored (" + why + ")" + inMemory);
                 return store;
             }
-            log.error("save store: " + path + (existed ? " was empty" : " was missing") +
-                      "; restored the last good backup " + backup +
+            log.error("save store: " + path + wasNot + "; restored the last good backup " + backup +
                       (store->retrying_ ? " (" + why + ")" + retrying : ""));
             store->startWriter();
             return store;
@@ -436,12 +616,69 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
         std::string problem;
         LoadResult r = store->load(path, problem);
         if (r == LoadResult::Ok) {
+            if (unfinished)
+                log.info("save store: " + path + wasNot + "; it held no values, and a new store took its place");
             store->startWriter();
             return store;
         }
         if (!existed) removeWithLogs(path);  // whatever the failed attempt left
         log.error("save store: cannot create " + path + " (" + problem + ")" + inMemory);
         return store;
+    }
+
+    // A damaged log is kept aside with a copy of the file it belongs to,
+    // before SQLite drops it; the file plays on with what of it can be used,
+    // unless the backup is newer.
+    if (wal.damaged && fs::is_regular_file(path, ec)) {
+        std::string aside = path + ".corrupt-" + utcStamp();
+        for (int n = 2; fs::exists(fs::symlink_status(aside)); ++n)
+            aside = path + ".corrupt-" + utcStamp() + "-" + std::to_string(n);
+        std::error_code copyError;
+        fs::copy_file(path, aside, copyError);
+        if (!copyError) fs::copy_file(path + "-wal", aside + "-wal", copyError);
+        if (copyError) {
+            removeWithLogs(aside);
+            log.error("save store: the write-ahead log " + path + "-wal is damaged (" + framesText(wal.unusable) +
+                      " of " + std::to_string(wal.frames) + " could not be used) and cannot be kept aside (" +
+                      copyError.message() + "); every file is left as it is" + inMemory);
+            return store;
+        }
+        // The usable commits stay where SQLite finds them; the index is rebuilt from them.
+        std::error_code ignored;
+        if (wal.usableSize > 0)
+            fs::resize_file(path + "-wal", wal.usableSize, ignored);
+        else
+            fs::remove(path + "-wal", ignored);
+        fs::remove(path + "-shm", ignored);
+        const BackupRows rows = countBackup(backup);
+        // Without its log the file may hold nothing yet (a new player's first session).
+        const bool empty = wal.usableSize == 0 && leftUnfinished(path);
+        const bool hasBackup = rows.state == BackupRows::State::Rows && rows.rows > 0;
+        // The file's last checkpoint against the copy taken at the last clean launch.
+        const bool backupNewer = wal.usableSize == 0 && hasBackup && (empty || modified(backup) > modified(path));
+        std::string why;
+        const std::string lost = "save store: the write-ahead log " + path + "-wal was damaged (" +
+                                 framesText(wal.unusable) + " of " + std::to_string(wal.frames) +
+                                 " could not be used); kept it as " + aside + "-wal beside a copy of the file, " +
+                                 aside;
+        if (backupNewer && restore(why) == Restore::Done) {
+            log.error(lost + "; restored the last good backup " + backup + ", which is newer" +
+                      (store->retrying_ ? " (" + why + ")" + retrying : ""));
+            store->startWriter();
+            return store;
+        }
+        if (empty) {
+            // Made again below, as a new store is.
+            removeWithLogs(path);
+            log.error(lost + "; the file held nothing before it, so an empty store takes its place" +
+                      (backupNewer ? ", as the backup " + backup + " cannot be restored (" + why + ")" : ""));
+        } else {
+            log.error(lost + "; plays on " + path + " as of its last usable commit" +
+                      (backupNewer ? ", as the backup " + backup + " cannot be restored (" + why + ")"
+                       : hasBackup ? ", no older than the backup " + backup
+                                   : ""));
+        }
+        if (backupNewer) store->clearValues();
     }
 
     std::string problem;
@@ -463,6 +700,13 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::string& dataDir, Debug
                 store->keepTrying(path);
                 log.error("save store: cannot open " + path + " for writing (" + problem + ")" + retrying);
                 store->startWriter();
+                return store;
+            }
+            if (const BackupRows rows = countBackup(backup);
+                rows.state == BackupRows::State::Rows && rows.rows > 0 && store->readOnly(backup)) {
+                // The file may hold more than the backup: writing either would lose that.
+                log.error("save store: cannot read " + path + " (" + problem + "); plays on the last good backup " +
+                          backup + ", and neither file is written" + inMemory);
                 return store;
             }
             log.error("save store: cannot read " + path + " (" + problem + "); every file is left as it is" + inMemory);
@@ -536,7 +780,7 @@ void SqlitePrefs::takeBackup() {
             rc = sqlite3_errcode(dst);
         }
     }
-    std::string why = describe(dst, rc);
+    std::string why = describe(dst, rc, fresh);
     if (rc == SQLITE_OK && sqlite3_close(dst) != SQLITE_OK)
         rc = SQLITE_IOERR;
     else if (rc != SQLITE_OK)

@@ -158,8 +158,6 @@ int playLevelHeadless(std::vector<std::string> args, const LevelChoice& level) {
 int playMain(const std::vector<std::string>& argsIn) {
     std::vector<std::string> args = argsIn;
     bool headless = takeFlag(args, "--headless");
-    // The autoplay stands in for a player without a window and meets no frequency cap.
-    if (headless) takeOption(args, "--ads-interstitial-gap");
     if (std::string bad = takeAdOptions(args); !bad.empty()) {
         std::fprintf(stderr, "play: %s\n", bad.c_str());
         return 2;
@@ -173,20 +171,32 @@ int playMain(const std::vector<std::string>& argsIn) {
     }
     if (!headless && windowPlay()) {
         // A player in a window gets the real web (cross-promotion) and the analytics file beside the save.
-        std::string content = contentDir(args);
-        std::string dataDir = takeOption(args, "--data-dir", services_impl::defaultDataDir());
+        // The window takes its options from a copy: without a display the autoplay gets them all,
+        // the save folder with them.
+        std::vector<std::string> windowArgs = args;
+        std::string content = contentDir(windowArgs);
+        std::string dataDir = takeOption(windowArgs, "--data-dir", services_impl::defaultDataDir());
         useLiveWebAndAnalytics(true, dataDir);
-        int rc = windowPlay()(args, gameOptions(content, dataDir), content, dataDir);
+        int rc = windowPlay()(windowArgs, gameOptions(content, dataDir), content, dataDir);
         if (rc >= 0) return rc;
         useLiveWebAndAnalytics(false);
     }
+    // The autoplay stands in for a player without a window and meets no frequency cap.
+    takeOption(args, "--ads-interstitial-gap");
+    takeOption(probe, "--ads-interstitial-gap");
     // Without a window there is no screen to show an edit on.
     takeFlag(probe, "--watch");
     takeFlag(args, "--watch");
     if (level.mode) {
         return playLevelHeadless(probe, level);
     }
-    std::printf("throttle: no display; the autoplay plays the game instead\n");
+    {
+        std::vector<std::string> peek = args;
+        const std::string dataDir = takeOption(peek, "--data-dir");
+        std::printf("throttle: no display; the autoplay plays the game instead, %s\n",
+                    dataDir.empty() ? "as a new player (--data-dir DIR plays on a saved game)"
+                                    : ("on the save in " + dataDir).c_str());
+    }
     return autoplay(args, false);
 }
 

@@ -2,6 +2,8 @@
 //   expect sfx-volume OP NUMBER    the sound-effects volume (OP: == != < <= > >=)
 //   expect voice CLIP playing|stopped   whether a looping voice of CLIP plays
 //   expect sounds CLIP OP N        one-shots of CLIP since the app started (fresh or relaunch)
+//   expect music CLIP|none         the music the game asks for
+//   expect volume OP NUMBER        the master volume (music and effects)
 #include <cmath>
 #include <string>
 #include <vector>
@@ -40,6 +42,20 @@ bool sfxVolume(HeadlessHost& host, const std::vector<Word>& args, std::string& f
     return false;
 }
 
+bool volume(HeadlessHost& host, const std::vector<Word>& args, std::string& failure) {
+    auto expected = args.size() == 2 ? scriptNumber(args[1]) : std::nullopt;
+    if (!expected) {
+        failure = "usage: expect volume OP NUMBER";
+        return false;
+    }
+    const double observed = host.audio().volume();
+    bool known = false;
+    if (compare(observed, args[0].text, *expected, known)) return true;
+    failure = known ? "expected " + args[0].text + " " + args[1].text + ", observed " + std::to_string(observed)
+                    : "unknown operator " + args[0].text;
+    return false;
+}
+
 bool voice(HeadlessHost& host, const std::vector<Word>& args, std::string& failure) {
     if (args.size() != 2 || (args[1].text != "playing" && args[1].text != "stopped")) {
         failure = "usage: expect voice CLIP playing|stopped";
@@ -67,9 +83,22 @@ bool sounds(HeadlessHost& host, const std::vector<Word>& args, std::string& fail
     return false;
 }
 
-[[maybe_unused]] const bool registered = registerScriptCommand("expect sfx-volume", &sfxVolume, true) &&
-                                         registerScriptCommand("expect voice", &voice, true) &&
-                                         registerScriptCommand("expect sounds", &sounds, true);
+bool music(HeadlessHost& host, const std::vector<Word>& args, std::string& failure) {
+    if (args.size() != 1) {
+        failure = "usage: expect music CLIP|none";
+        return false;
+    }
+    const std::string observed = host.audio().currentMusic();
+    const std::string expected = args[0].text == "none" ? "" : args[0].text;
+    if (observed == expected) return true;
+    failure = "expected music " + args[0].text + ", observed " + (observed.empty() ? "none" : observed);
+    return false;
+}
+
+[[maybe_unused]] const bool registered =
+    registerScriptCommand("expect sfx-volume", &sfxVolume, true) &&
+    registerScriptCommand("expect voice", &voice, true) && registerScriptCommand("expect sounds", &sounds, true) &&
+    registerScriptCommand("expect music", &music, true) && registerScriptCommand("expect volume", &volume, true);
 
 }  // namespace
 }  // namespace tools

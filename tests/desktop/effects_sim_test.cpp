@@ -1,10 +1,11 @@
 // The window host's effects simulation, headless: what the emitters of a
 // screen put out and how long skid marks last.
+#include "desktop/effects_sim.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "desktop/effects_renderer.h"
 #include "engine/render_components.h"
 #include "platform/game_clock.h"
 #include "platform/services.h"
@@ -47,32 +48,31 @@ protected:
         return pe;
     }
     static int count(const EffectsSim& sim, const engine::ParticleEffect* pe) {
-        auto it = sim.emitters().find(pe);
-        return it == sim.emitters().end() ? 0 : static_cast<int>(it->second.particles.size());
+        const EffectsSim::Emitter* e = sim.emitterOf(*pe);
+        return e ? static_cast<int>(e->particles.size()) : 0;
     }
     // Frames of the game and of the simulation together, as the window host runs them.
-    void run(EffectsSim& sim, float seconds, int quality = 4, float dt = 1.0f / 60) {
+    void run(EffectsSim& sim, float seconds, float share = 1, float dt = 1.0f / 60) {
         for (float t = 0; t < seconds - 1e-4f; t += dt) {
             rt->frame(dt);
-            sim.update(*services().scene, quality, services().clock->deltaTime(),
-                       services().clock->unscaledDeltaTime());
+            sim.update(*services().scene, share, services().clock->deltaTime(), services().clock->unscaledDeltaTime());
         }
     }
 };
 
-TEST_F(EffectsSimTest, EmittersPutOutTheirRateAndAQuarterOfItAtLowQuality) {
+TEST_F(EffectsSimTest, EmittersPutOutTheirRateTimesTheShareTheQualityGives) {
     struct Case {
-        int quality;
+        float share;
         int expected;
     };
-    for (Case c : {Case{4, 100}, Case{3, 100}, Case{EffectsSim::kLowQuality, 25}}) {
+    for (Case c : {Case{1, 100}, Case{0.5f, 50}, Case{0.25f, 25}}) {
         TearDown();
         SetUp();
         auto* pe = emitter("Smoke", 100, 10);
         start();
         EffectsSim sim;
-        run(sim, 1.0f, c.quality);
-        EXPECT_NEAR(count(sim, pe), c.expected, 2) << "quality " << c.quality;
+        run(sim, 1.0f, c.share);
+        EXPECT_NEAR(count(sim, pe), c.expected, 2) << "share " << c.share;
     }
 }
 
@@ -134,7 +134,7 @@ TEST_F(EffectsSimTest, AnEmitterShownAgainEmitsFromItsNewPlaceOnly) {
     pe->gameObject().setActive(true);
     run(sim, 0.1f);
     int between = 0;
-    for (const auto& p : sim.emitters().at(pe).particles) between += p.position.z > 0.5f && p.position.z < 9.5f;
+    for (const auto& p : sim.emitterOf(*pe)->particles) between += p.position.z > 0.5f && p.position.z < 9.5f;
     EXPECT_EQ(between, 0);
 }
 
@@ -146,11 +146,11 @@ TEST_F(EffectsSimTest, TheSameScreenGivesTheSameParticlesAndAPauseFreezesThem) {
     EffectsSim a, b;
     for (int i = 0; i < 60; ++i) {
         rt->frame(1.0f / 60);
-        a.update(*services().scene, 4, 1.0f / 60, 1.0f / 60);
-        b.update(*services().scene, 4, 1.0f / 60, 1.0f / 60);
+        a.update(*services().scene, 1, 1.0f / 60, 1.0f / 60);
+        b.update(*services().scene, 1, 1.0f / 60, 1.0f / 60);
     }
-    const auto& pa = a.emitters().at(pe).particles;
-    const auto& pb = b.emitters().at(pe).particles;
+    const auto& pa = a.emitterOf(*pe)->particles;
+    const auto& pb = b.emitterOf(*pe)->particles;
     ASSERT_EQ(pa.size(), pb.size());
     ASSERT_GT(pa.size(), 30u);
     for (std::size_t i = 0; i < pa.size(); ++i) ASSERT_EQ(pa[i].position, pb[i].position) << "particle " << i;
@@ -162,16 +162,16 @@ TEST_F(EffectsSimTest, TheSameScreenGivesTheSameParticlesAndAPauseFreezesThem) {
     confetti->rate = 60;
     start();
     services().clock->setTimeScale(0);
-    const std::vector<EffectsSim::Particle> before = a.emitters().at(pe).particles;
+    const std::vector<EffectsSim::Particle> before = a.emitterOf(*pe)->particles;
     run(a, 0.5f);
-    const auto& after = a.emitters().at(pe).particles;
+    const auto& after = a.emitterOf(*pe)->particles;
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].position, before[i].position);
     EXPECT_NEAR(count(a, confetti), 30, 2);
 }
 
-TEST_F(EffectsSimTest, SkiddingWheelsLayMarksThatFadeAwayAndStayShortAtLowQuality) {
-    for (int quality : {4, EffectsSim::kLowQuality}) {
+TEST_F(EffectsSimTest, SkiddingWheelsLayMarksThatFadeAwayAndStayShortAtASmallShare) {
+    for (float share : {1.0f, 0.25f}) {
         TearDown();
         SetUp();
         auto* car = object("Car");
@@ -184,25 +184,53 @@ TEST_F(EffectsSimTest, SkiddingWheelsLayMarksThatFadeAwayAndStayShortAtLowQualit
                 v->f.wheels[w] = {true, {w == 2 ? -0.8f : 0.8f, 0, i * 10.0f / 60}, {1, 0, 0}, 0.9f};
             }
             rt->frame(1.0f / 60);
-            sim.update(*services().scene, quality, 1.0f / 60, 1.0f / 60);
+            sim.update(*services().scene, share, 1.0f / 60, 1.0f / 60);
         }
         const std::size_t laid = sim.skids().size();
         // A wheel moves 1/6 m a frame and lays a quad once it has gone 0.3 m: every second frame.
-        EXPECT_NEAR(static_cast<double>(laid), 2 * 30, 3) << "quality " << quality;
+        EXPECT_NEAR(static_cast<double>(laid), 2 * 30, 3) << "share " << share;
         for (const auto& q : sim.skids()) {
             EXPECT_NEAR((q.a1 - q.a0).length(), 0.24f, 1e-3f) << "a tyre's width across";
             EXPECT_GT(q.a0.y, 0.0f) << "just above the ground";
         }
         // Gripping again: no more marks; the laid ones last their life, then go.
         for (auto& w : v->f.wheels) w.skid = 0;
-        const float life = EffectsSim::skidLife(quality);
-        run(sim, life - 1.5f, quality);
-        EXPECT_GT(sim.skids().size(), 0u) << "quality " << quality;
+        const float life = EffectsSim::skidLife(share);
+        run(sim, life - 1.5f, share);
+        EXPECT_GT(sim.skids().size(), 0u) << "share " << share;
         EXPECT_LE(sim.skids().size(), laid);
-        run(sim, 1.6f, quality);
-        EXPECT_EQ(sim.skids().size(), 0u) << "quality " << quality;
+        run(sim, 1.6f, share);
+        EXPECT_EQ(sim.skids().size(), 0u) << "share " << share;
     }
-    EXPECT_LT(EffectsSim::skidLife(EffectsSim::kLowQuality), EffectsSim::skidLife(4));
+    EXPECT_LT(EffectsSim::skidLife(0.25f), EffectsSim::skidLife(1));
+    EXPECT_LT(EffectsSim::skidCap(0.25f), EffectsSim::skidCap(1));
+}
+
+// A destroyed emitter's particles live out under its own key while a new
+// emitter, wherever the allocator puts it, starts its own: the old one is
+// never taken for the new one, nor the new one for the old.
+TEST_F(EffectsSimTest, ADestroyedEmitterLivesOutApartFromTheOneMadeAfterIt) {
+    auto* first = emitter("Sparks", 0, 1.0f, 20);
+    start();
+    EffectsSim sim;
+    run(sim, 0.1f);
+    ASSERT_EQ(sim.liveParticles(), 20);
+    first->gameObject().destroy();
+    run(sim, 0.05f);
+    ASSERT_EQ(sim.emitters().size(), 1u);
+    EXPECT_FALSE(sim.emitters().begin()->second.source) << "the Ref reads as gone";
+    EXPECT_EQ(sim.liveParticles(), 20) << "its particles live out";
+
+    auto* second = emitter("Sparks", 0, 1.0f, 20);
+    start();
+    run(sim, 0.1f);
+    EXPECT_EQ(sim.emitters().size(), 2u);
+    EXPECT_EQ(count(sim, second), 20) << "a burst of its own, wherever it was made";
+    EXPECT_EQ(sim.liveParticles(), 40);
+    run(sim, 1.5f);
+    EXPECT_EQ(sim.liveParticles(), 0);
+    EXPECT_EQ(sim.emitters().size(), 1u) << "the destroyed one forgotten once its particles are gone";
+    EXPECT_NE(sim.emitterOf(*second), nullptr) << "the one on the screen kept";
 }
 
 }  // namespace

@@ -36,12 +36,18 @@ bool xvfbAvailable() { return std::system("command -v xvfb-run >/dev/null 2>&1")
 
 // Runs `throttle play` in a 1280 x 720 window on a private X server; returns
 // its stdout. `onLine` hears each line as it comes, while the game runs.
+// In the sanitizer build a report from the game fails the test. Its leak
+// check is off there: the GL driver and D-Bus leave blocks behind in
+// libraries unloaded before exit, which the checker can neither name nor
+// be told to ignore; the headless tests check the game's own leaks.
 std::string playInXvfb(const std::string& args, const fs::path& dir,
                        const std::function<void(const std::string&)>& onLine = {},
                        const std::string& content = kContent) {
-    std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' env SDL_AUDIODRIVER=dummy XDG_STATE_HOME='" +
-                      dir.string() + "' '" THROTTLE_BINARY "' play --content '" + content + "' --data-dir '" +
-                      (dir / "data").string() + "' --width 1280 --height 720 " + args + " 2>&1";
+    std::string cmd =
+        "xvfb-run -a -s '-screen 0 1280x720x24' env SDL_AUDIODRIVER=dummy "
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" XDG_STATE_HOME='" +
+        dir.string() + "' '" THROTTLE_BINARY "' play --content '" + content + "' --data-dir '" +
+        (dir / "data").string() + "' --width 1280 --height 720 " + args + " 2>&1";
     std::string out;
     std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
     if (!p) return out;
@@ -49,6 +55,10 @@ std::string playInXvfb(const std::string& args, const fs::path& dir,
     while (fgets(buf.data(), buf.size(), p.get())) {
         out += buf.data();
         if (onLine) onLine(buf.data());
+    }
+    for (const char* report : {"ERROR: AddressSanitizer", "runtime error:"}) {
+        const std::size_t at = out.find(report);
+        if (at != std::string::npos) ADD_FAILURE() << "the game under " << args << ":\n" << out.substr(at, 4000);
     }
     return out;
 }

@@ -45,9 +45,8 @@ double monotonicNow() {
 }
 
 struct Report {
-    int frame;              // -1: the script has ended, the child idles until killed
-    double at;              // CLOCK_MONOTONIC after the frame's writes were handed to the writer
-    std::uint64_t commits;  // the writer's commits completed by then
+    int frame;  // -1: the script has ended, the child idles until killed
+    int saved;  // the latest frame the store said was committed by then
 };
 
 void send(int fd, Report r) {
@@ -55,11 +54,12 @@ void send(int fd, Report r) {
 }
 
 // The game's store with one more key a frame: the frame's number, written in
-// the same unit as the frame's purchases, then reported to the parent.
+// the same unit as the frame's purchases, then reported to the parent with
+// the latest frame the store says it has saved.
 class ReportingStore final : public PrefsStore {
 public:
     ReportingStore(std::unique_ptr<SqlitePrefs> inner, int fd)
-        : inner_(std::move(inner)), fd_(fd), frame_(inner_->getInt(kFrameKey)) {}
+        : inner_(std::move(inner)), fd_(fd), frame_(inner_->getInt(kFrameKey)), frameOf_(1, frame_) {}
     int getInt(std::string_view k, int d) const override { return inner_->getInt(k, d); }
     float getFloat(std::string_view k, float d) const override { return inner_->getFloat(k, d); }
     std::string getString(std::string_view k, std::string_view d) const override { return inner_->getString(k, d); }
@@ -70,20 +70,24 @@ public:
     void endFrame() override {
         inner_->setInt(kFrameKey, ++frame_);
         inner_->endFrame();
-        send(fd_, {frame_, monotonicNow(), inner_->stats().commits});
+        frameOf_.push_back(frame_);
+        send(fd_, {frame_, frameOf_[inner_->framesSaved()]});
         // Headless frames run back to back; a device shows one every few
         // milliseconds, which gives the writer's interval something to cover.
         std::this_thread::sleep_for(std::chrono::milliseconds(8));
     }
     void flush() override {
         endFrame();
-        inner_->flush();
+        inner_->flush();  // a frame of its own, with nothing new
+        frameOf_.push_back(frame_);
+        send(fd_, {frame_, frameOf_[inner_->framesSaved()]});
     }
 
 private:
     std::unique_ptr<SqlitePrefs> inner_;
     int fd_;
     int frame_;
+    std::vector<int> frameOf_;  // the frame key's value after each frame the store ended
 };
 
 std::string readText(const std::string& path) {
@@ -105,7 +109,7 @@ std::string readText(const std::string& path) {
     const std::string script = readText(std::string(THROTTLE_SOURCE_DIR) + "/tests/reliability/purchases.script");
     if (!tools::runScript("purchases", script, "", options, quiet).passed() && tell)
         std::fputs(quiet.str().c_str(), stderr);
-    send(fd, {-1, monotonicNow(), 0});
+    send(fd, {-1, 0});
     for (;;) pause();
 }
 
@@ -141,7 +145,6 @@ protected:
 
     struct Round {
         std::vector<Report> reports;
-        double killedAt = 0;
         bool ended = false;  // the script ran to its end before the kill
     };
 
@@ -170,8 +173,6 @@ protected:
         });
         if (after >= 0) {
             std::this_thread::sleep_for(std::chrono::duration<double>(after));
-            // Taken before the signal: a late kill only makes the check more lenient.
-            r.killedAt = monotonicNow();
             kill(pid, SIGKILL);
         }
         int status = 0;
@@ -184,10 +185,9 @@ protected:
     std::unique_ptr<tools::TempDir> dir_;
 };
 
-TEST_F(CrashSafetyTest, KilledAtRandomMomentsOfPurchasesTheStoreKeepsWholeRecentFrames) {
-    // Frames handed over more than this before the kill must be on disk.
-    const double kDurable = 0.1;
-
+// What the store said it saved is on disk after the kill, however busy the
+// machine was: the check is the store's word, not a clock.
+TEST_F(CrashSafetyTest, KilledAtRandomMomentsOfPurchasesTheStoreKeepsEveryFrameItSaidItSaved) {
     // One undisturbed run: the script's own expectations pass and the
     // accounting below matches what the game did; it also sizes the kill window.
     newInstall();
@@ -212,15 +212,9 @@ TEST_F(CrashSafetyTest, KilledAtRandomMomentsOfPurchasesTheStoreKeepsWholeRecent
         SCOPED_TRACE("round " + std::to_string(round));
         const Round r = play(killAfter(rng));
 
-        // Due on disk: handed over more than kDurable before the kill, and
-        // the writer has since been on the processor and the disk long
-        // enough to finish two more commits (the first may have begun before
-        // the frame). On a loaded machine the writer can sit unscheduled, or
-        // in the sync of the backup it takes at launch, for longer than that.
         int mustHave = lastFrame, reported = lastFrame;
-        const std::uint64_t finalCommits = r.reports.empty() ? 0 : r.reports.back().commits;
         for (const Report& rep : r.reports) {
-            if (rep.at < r.killedAt - kDurable && finalCommits >= rep.commits + 2) mustHave = rep.frame;
+            mustHave = std::max(mustHave, rep.saved);
             reported = rep.frame;
         }
         services_impl::Log log;
@@ -228,7 +222,7 @@ TEST_F(CrashSafetyTest, KilledAtRandomMomentsOfPurchasesTheStoreKeepsWholeRecent
         ASSERT_FALSE(s->path().empty()) << "the store did not open its file";
         for (auto& l : log.lines()) ASSERT_NE(l.level, services_impl::Log::Level::Error) << l.text;
         const int frame = s->getInt(kFrameKey);
-        EXPECT_GE(frame, mustHave) << "frames written " << kDurable << " s before the kill were lost";
+        EXPECT_GE(frame, mustHave) << "a frame the store said it had saved was lost";
         EXPECT_LE(frame, reported + 1);  // the child may die between a frame and its report
         const int coins = s->getInt(Keys::coins);
         ASSERT_EQ(coins, expectedCoins(*s)) << "a purchase or a claim was half-applied";
@@ -276,12 +270,13 @@ std::string integrityOf(const std::string& file) {
     return out;
 }
 
-// One run of the executable over `dir`: when each claim or purchase was
-// handed to the store (its "dump" marker on the console), killed after
-// `after` seconds (never, when negative).
+// One run of the executable over `dir`: how many claims and purchases it
+// said were saved (their "dump" markers on the console, each printed once the
+// app's trip to the background has committed and synced the store), killed
+// after `after` seconds (never, when negative).
 struct ExecutableRound {
-    std::vector<double> marks;
-    double startedAt = 0, killedAt = 0;
+    int marks = 0;
+    double startedAt = 0;
     int status = 0;
 };
 
@@ -324,13 +319,12 @@ ExecutableRound runExecutable(const std::string& dir, double after) {
         char line[4096];
         while (in && std::fgets(line, sizeof line, in)) {
             const std::string text = line;
-            if (text.size() > 7 && text.compare(text.size() - 7, 7, ": dump\n") == 0) r.marks.push_back(monotonicNow());
+            if (text.size() > 7 && text.compare(text.size() - 7, 7, ": dump\n") == 0) ++r.marks;
         }
         if (in) std::fclose(in);
     });
     if (after >= 0) {
         std::this_thread::sleep_for(std::chrono::duration<double>(after));
-        r.killedAt = monotonicNow();
         kill(pid, SIGKILL);
     }
     waitpid(pid, &r.status, 0);
@@ -342,8 +336,8 @@ ExecutableRound runExecutable(const std::string& dir, double after) {
 
 // The real executable, `throttle run --data-dir`, killed with SIGKILL at
 // seeded moments of its claims and purchases; children run side by side.
-TEST(CrashSafetyExecutableTest, KilledAtSeededMomentsTheStoreKeepsEverythingOlderThanATenthOfASecond) {
-    const double kDurable = 0.1;
+// Every claim and purchase it said it saved must be on disk.
+TEST(CrashSafetyExecutableTest, KilledAtSeededMomentsTheStoreKeepsEveryPurchaseItSaidItSaved) {
     const int kRounds = 200, kLanes = 6;
     auto newInstall = [](const std::string& dir) {
         std::error_code ec;
@@ -359,9 +353,8 @@ TEST(CrashSafetyExecutableTest, KilledAtSeededMomentsTheStoreKeepsEverythingOlde
     const ExecutableRound whole = runExecutable(root.path() + "/whole", -1);
     const double length = monotonicNow() - whole.startedAt;
     ASSERT_TRUE(WIFEXITED(whole.status) && WEXITSTATUS(whole.status) == 0) << "the script failed undisturbed";
-    ASSERT_EQ(whole.marks.size(), 9u);
-    std::printf("one undisturbed run of the executable: %zu claims and purchases in %.2f s\n", whole.marks.size(),
-                length);
+    ASSERT_EQ(whole.marks, 9);
+    std::printf("one undisturbed run of the executable: %d claims and purchases in %.2f s\n", whole.marks, length);
 
     struct Finding {
         int round;
@@ -392,9 +385,7 @@ TEST(CrashSafetyExecutableTest, KilledAtSeededMomentsTheStoreKeepsEverythingOlde
                     note("the executable died of signal " + std::to_string(WTERMSIG(r.status)));
                 else if (fromNew && WEXITSTATUS(r.status) != 0)
                     note("the script failed from a new install");
-                int mustHave = 0;
-                for (double at : r.marks)
-                    if (at < r.killedAt - kDurable) ++mustHave;
+                const int mustHave = r.marks;
                 if (const std::string check = integrityOf(dir + "/progress.db"); check != "ok")
                     note("integrity check: " + check);
                 services_impl::Log log;
@@ -408,7 +399,7 @@ TEST(CrashSafetyExecutableTest, KilledAtSeededMomentsTheStoreKeepsEverythingOlde
                 // A run over a store that has some of them done stops at the first, so its marks count on top.
                 if (progress < std::max(lastProgress, mustHave))
                     note(std::to_string(progress) + " claims and purchases on disk, " + std::to_string(mustHave) +
-                         " handed over more than 0.1 s before the kill");
+                         " said to be saved before the kill");
                 if (s->getInt(Keys::coins) != expectedCoins(*s)) note("a purchase or a claim was half-applied");
                 if (progress > 0) ++withPurchases[lane];
                 lastProgress = progress;

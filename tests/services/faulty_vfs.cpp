@@ -1,6 +1,7 @@
 #include "tests/services/faulty_vfs.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <mutex>
@@ -36,7 +37,11 @@ int xRead(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) {
     return of(f)->real()->pMethods->xRead(of(f)->real(), buf, n, off);
 }
 int xWrite(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {
-    if (int rc = fails(kWrite, of(f), SQLITE_IOERR_WRITE)) return rc;
+    sqlite3_int64 size = 0;
+    FaultyVfs* v = FaultyVfs::current();
+    const bool within = v && v->growthOnly() && of(f)->real()->pMethods->xFileSize(of(f)->real(), &size) == SQLITE_OK &&
+                        off + n <= size;
+    if (int rc = within ? SQLITE_OK : fails(kWrite, of(f), SQLITE_IOERR_WRITE)) return rc;
     return of(f)->real()->pMethods->xWrite(of(f)->real(), buf, n, off);
 }
 int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
@@ -181,6 +186,7 @@ int FaultyVfs::check(unsigned op, const char* fileName, int ioError) {
     if (!armed_.load() || !(fault_.ops & op) || !endsWith(fileName, fault_.fileSuffix)) return SQLITE_OK;
     const long n = ++counted_;
     if (n == fault_.nth || (fault_.persist && n > fault_.nth)) {
+        if (fault_.exitStatus != 0) _exit(fault_.exitStatus);
         ++failed_;
         return fault_.full && op != kOpen ? SQLITE_FULL : ioError;
     }

@@ -37,6 +37,12 @@ public:
         unsigned ops = kAllOps;
         // Only files whose name ends so ("" for all); counting is limited to them too.
         std::string fileSuffix;
+        // Only writes that make a file longer count (a disk with no space
+        // left, where a file's own bytes can still be written over).
+        bool growthOnly = false;
+        // The process ends there with this status instead (_exit, as a kill
+        // would leave it); 0: the operation fails.
+        int exitStatus = 0;
     };
     // Counting starts again at 0.
     void arm(const Fault& fault);
@@ -50,6 +56,7 @@ public:
     static FaultyVfs* current();
     // Whether the operation on a file of that name fails now; counts it.
     int check(unsigned op, const char* fileName, int ioError);
+    bool growthOnly() const { return armed_.load() && fault_.growthOnly; }
 
 private:
     sqlite3_vfs* real_ = nullptr;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -330,13 +332,15 @@ const State kBackedUp = {{"coins", 500}, {"UnlockedPlayer3", "Purchased"s}};
 const State kLatest = {{"coins", 700}, {"UnlockedPlayer3", "Purchased"s}};
 
 // Trouble at launch moves no file: the session plays on what could be read,
-// and once the trouble passes it is saved with everything else.
+// and once the trouble passes it is saved with everything else. A file that
+// cannot be read at all may hold more than its backup: the session plays on
+// the backup and writes neither.
 TEST(SqlitePrefsFaultsTest, TroubleAtLaunchLeavesEveryFileAndNamesItsCause) {
     struct Case {
         const char* name;
         FaultyVfs::Fault fault;
         const char* cause;    // in the one error line
-        bool playsOnTheFile;  // the session reads the file's values and saves them later
+        bool playsOnTheFile;  // the session reads the file's values and saves them later; else the backup's
     };
     auto fault = [](unsigned ops, bool full, std::string suffix = "") {
         FaultyVfs::Fault f;
@@ -366,8 +370,13 @@ TEST(SqlitePrefsFaultsTest, TroubleAtLaunchLeavesEveryFileAndNamesItsCause) {
             auto errs = errorsOf(log);
             ASSERT_EQ(errs.size(), 1u) << ::testing::PrintToString(errs);
             EXPECT_NE(errs[0].find(c.cause), std::string::npos) << errs[0];
-            EXPECT_NE(errs[0].find("left as it is"), std::string::npos) << errs[0];
-            EXPECT_EQ(stateOf(*s), c.playsOnTheFile ? kLatest : State{});
+            EXPECT_NE(errs[0].find(c.playsOnTheFile ? "left as it is" : "plays on the last good backup"),
+                      std::string::npos)
+                << errs[0];
+            if (!c.playsOnTheFile) {
+                EXPECT_NE(errs[0].find("neither file is written"), std::string::npos) << errs[0];
+            }
+            EXPECT_EQ(stateOf(*s), c.playsOnTheFile ? kLatest : kBackedUp);
             s->setInt(Keys::coins, 900);
             s->flush();
             EXPECT_FALSE(s->allSaved());
@@ -495,6 +504,98 @@ TEST(SqlitePrefsFaultsTest, AFailedCreateLeavesNoEmptyFile) {
     EXPECT_NE(errs[0].find("cannot create"), std::string::npos) << errs[0];
     EXPECT_NE(errs[0].find("full"), std::string::npos) << errs[0];
     EXPECT_TRUE(fs::is_empty(dir.dir)) << ::testing::PrintToString(dir.strangers());
+}
+
+// A disk with no space left mid-session: the log cannot grow, yet once a
+// checkpoint has copied it into the file, commits write over its own bytes.
+// Frames are saved again at once, not at the next pause.
+TEST(SqlitePrefsFaultsTest, AFullDiskMidSessionCheckpointsAndSavesWithoutWaitingForAPause) {
+    StoreDir dir;
+    services_impl::Log log;
+    Clock clock;
+    SqlitePrefs::Options o = optionsWith(clock);
+    o.checkpointInterval = 1e9;  // no checkpoint but the one the full disk asks for
+    o.checkpointPages = 1 << 30;
+    FaultyVfs vfs;
+    auto s = SqlitePrefs::open(dir.dir, log, o);
+    s->setInt(Keys::coins, 20000);
+    s->setFloat(Keys::FuelRes, 1.0f);
+    s->setInt(kFrameKey, 0);
+    s->flush();  // the file has every page it will need
+    // The keys the file already holds: new pages would need space the disk has not.
+    auto drive = [&](int k) {
+        const auto before = s->stats();
+        s->setInt(kFrameKey, k);
+        s->setInt(Keys::coins, 20000 - k);
+        s->setFloat(Keys::FuelRes, 1.0f - 0.001f * static_cast<float>(k));
+        clock.t = clock.t + kFrameTime;
+        s->endFrame();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (s->stats().commits + s->stats().failedCommits == before.commits + before.failedCommits &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+    };
+    for (int k = 1; k <= 30; ++k) drive(k);  // the log grows a frame or so a commit
+    FaultyVfs::Fault full;
+    full.persist = true;
+    full.full = true;
+    full.growthOnly = true;
+    full.ops = testing_vfs::kWrite;
+    vfs.arm(full);
+    for (int k = 31; k <= 60; ++k) {
+        drive(k);
+        EXPECT_EQ(s->framesSaved(), s->framesEnded()) << "frame " << k << " waits for a pause";
+    }
+    EXPECT_GT(vfs.failed(), 0) << "the disk never refused";
+    EXPECT_GE(s->stats().checkpoints, 2u);
+    EXPECT_TRUE(errorsOf(log).empty()) << ::testing::PrintToString(errorsOf(log));
+    vfs.disarm();
+    s.reset();
+    services_impl::Log again;
+    auto reopened = SqlitePrefs::open(dir.dir, again);
+    EXPECT_EQ(reopened->getInt(kFrameKey), 60);
+    EXPECT_EQ(reopened->getInt(Keys::coins), 20000 - 60);
+}
+
+// A launch killed at each step of making a new player's store: the next
+// launch finds nothing damaged and nothing lost, and says so.
+TEST(SqlitePrefsFaultsTest, AKillWhileANewStoreIsMadeIsNoDamage) {
+    constexpr int kKilled = 9, kMade = 7;
+    long kills = 0;
+    for (long nth = 1;; ++nth) {
+        SCOPED_TRACE("killed at file operation " + std::to_string(nth));
+        StoreDir dir;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            FaultyVfs vfs;
+            FaultyVfs::Fault kill;
+            kill.nth = nth;
+            kill.exitStatus = kKilled;
+            vfs.arm(kill);
+            services_impl::Log quiet;
+            auto s = SqlitePrefs::open(dir.dir, quiet);
+            _exit(s->path().empty() ? 3 : kMade);
+        }
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        if (WEXITSTATUS(status) == kMade) break;  // the store was made before the nth operation
+        ASSERT_EQ(WEXITSTATUS(status), kKilled);
+        ++kills;
+        services_impl::Log log;
+        {
+            auto s = SqlitePrefs::open(dir.dir, log);
+            EXPECT_EQ(s->path(), dir.file());
+            s->setInt(Keys::coins, 350);
+            s->flush();
+            EXPECT_TRUE(s->allSaved());
+        }
+        EXPECT_TRUE(errorsOf(log).empty()) << ::testing::PrintToString(errorsOf(log));
+        EXPECT_TRUE(dir.strangers().empty()) << ::testing::PrintToString(dir.strangers());
+        EXPECT_EQ(readStore(dir.file()), (State{{"coins", 350}}));
+    }
+    EXPECT_GT(kills, 3);
 }
 
 }  // namespace

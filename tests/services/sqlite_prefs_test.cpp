@@ -1,9 +1,11 @@
 #include "services/sqlite_prefs.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -279,6 +281,26 @@ TEST_F(SqlitePrefsTest, ASetOfTheValueAlreadyThereCommitsNothing) {
     }
 }
 
+// A crash leaves what the log holds since the last checkpoint at the mercy
+// of the log: the writer checkpoints about every second of play, not once a
+// thousand pages have piled up (some 100 s of play).
+TEST_F(SqlitePrefsTest, TheLogIsCheckpointedAboutEverySecondOfPlay) {
+    std::atomic<double> t{1.0};
+    SqlitePrefs::Options o;
+    o.clock = [&] { return t.load(); };
+    auto s = open(o);
+    for (int frame = 1; frame <= 100; ++frame) {  // ten seconds, a commit every tenth
+        const auto commits = s->stats().commits;
+        s->setInt("coins", frame);
+        t = t.load() + 0.1;
+        s->endFrame();
+        ASSERT_TRUE(waitFor([&] { return s->stats().commits > commits; }));
+    }
+    EXPECT_GE(s->stats().checkpoints, 8u);
+    EXPECT_LE(s->stats().checkpoints, 12u) << "a checkpoint a commit would sync all the time";
+    EXPECT_EQ(s->stats().failedCommits, 0u);
+}
+
 // A caller that writes a key every frame mostly writes what is there. Those
 // frames reach the writer while it waits out an interval, and must not start
 // one of their own: the clock stands still at the end, so a change that waited
@@ -288,7 +310,7 @@ TEST_F(SqlitePrefsTest, FramesThatChangeNothingDoNotHoldBackTheNextChange) {
     SqlitePrefs::Options o;
     o.clock = [&] { return t.load(); };
     auto s = open(o);
-    const SqlitePrefs::Key coins = s->key("coins");
+    const std::string coins = "coins";
     s->setInt(coins, 1);
     s->endFrame();
     ASSERT_TRUE(waitFor([&] { return s->stats().commits == 1; }));
@@ -308,7 +330,7 @@ TEST_F(SqlitePrefsTest, FramesThatChangeNothingDoNotHoldBackTheNextChange) {
 
     s->setInt(coins, 3);
     s->endFrame();
-    EXPECT_TRUE(waitFor([&] { return s->stats().commits == 3; }, 1.0));
+    EXPECT_TRUE(waitFor([&] { return s->stats().commits == 3; }));
     s.reset();
     EXPECT_EQ(open()->getInt("coins"), 3);
 }
@@ -321,13 +343,13 @@ TEST_F(SqlitePrefsTest, AFrameAfterTheWriterFellAsleepIsSavedWithoutAnotherFrame
     SqlitePrefs::Options o;
     o.commitInterval = 0.0005;
     auto s = open(o);
-    const SqlitePrefs::Key coins = s->key("coins");
+    const std::string coins = "coins";
     std::uint64_t commits = s->stats().commits;
     for (int round = 0; round < 400; ++round) {
         std::this_thread::sleep_for(std::chrono::microseconds(round % 40 * 25));
         s->setInt(coins, round + 1);
         s->endFrame();
-        ASSERT_TRUE(waitFor([&] { return s->stats().commits > commits; }, 2.0)) << "round " << round;
+        ASSERT_TRUE(waitFor([&] { return s->stats().commits > commits; })) << "round " << round;
         commits = s->stats().commits;
     }
     EXPECT_EQ(s->stats().failedCommits, 0u);
@@ -355,34 +377,6 @@ TEST_F(SqlitePrefsTest, KeysAddedWhileTheWriterCommitsAllReachTheFile) {
         ASSERT_EQ(again->getInt("a key long enough to live on the heap " + std::to_string(i), -1), i / perFrame) << i;
     EXPECT_EQ(again->getString("LastClaimed"), "frame " + std::to_string(frames - 1));
     EXPECT_TRUE(errors().empty());
-}
-
-// A caller may hold a key's handle instead of its name: both reach the same value.
-TEST_F(SqlitePrefsTest, AKeyHandleAndTheKeyNameReachTheSameValue) {
-    {
-        auto s = open();
-        const SqlitePrefs::Key coins = s->key("coins"), label = s->key("label");
-        EXPECT_FALSE(s->hasKey(coins)) << "a handle does not store its key";
-        EXPECT_FALSE(s->hasKey("coins"));
-        EXPECT_EQ(s->getInt(coins, 7), 7);
-        s->setInt(coins, 10);
-        EXPECT_EQ(s->getInt("coins"), 10);
-        s->setInt("coins", 11);
-        EXPECT_EQ(s->getInt(coins), 11);
-        EXPECT_EQ(s->getFloat(coins, -1.0f), -1.0f) << "another kind reads the default";
-        // Thousands of keys later the table has grown; the handles still hold.
-        for (int k = 0; k < 5000; ++k) s->setInt("colorPurchased" + std::to_string(k), k);
-        s->setString(label, "Purchased");
-        EXPECT_EQ(s->key("coins").id, coins.id);
-        EXPECT_EQ(s->getString("label"), "Purchased");
-        s->setFloat(s->key("FuelRes"), 0.5f);
-        EXPECT_EQ(s->snapshot().size(), 5003u) << "a handle taken but never written is no key";
-    }
-    auto s = open();
-    EXPECT_EQ(s->getInt(s->key("coins")), 11);
-    EXPECT_EQ(s->getString("label"), "Purchased");
-    EXPECT_EQ(s->getFloat("FuelRes"), 0.5f);
-    EXPECT_EQ(s->getInt("colorPurchased4999"), 4999);
 }
 
 // Frames pass to the writer through a ring of fixed size; what does not fit
@@ -492,8 +486,7 @@ TEST_F(SqlitePrefsTest, AnotherReaderOfTheFileNeverSeesHalfAFrame) {
 
 struct Report {
     int frame;
-    double at;
-    std::uint64_t commits = 0;  // the writer's commits completed by then, as the child saw them
+    int saved = 0;  // the latest frame the store said was committed, as the child saw it
 };
 
 // Runs body in a child process that reports on a pipe; body never returns.
@@ -530,8 +523,8 @@ std::vector<Report> reap(pid_t pid, int fd, bool& killed) {
     return reports;
 }
 
-void report(int fd, int frame, std::uint64_t commits = 0) {
-    Report r{frame, monotonicNow(), commits};
+void report(int fd, int frame, int saved = 0) {
+    Report r{frame, saved};
     if (write(fd, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(3);
 }
 
@@ -610,14 +603,13 @@ TEST_F(SqlitePrefsTest, TheRuntimeHandsOverEachFrameAndMakesThemDurableAtPause) 
     EXPECT_EQ(open()->getInt("coins"), 2);
 }
 
-TEST_F(SqlitePrefsTest, KilledDuringABurstTheFileOpensWithWholeRecentFrames) {
-    // A frame's writes may reach the file up to one interval after the frame,
-    // plus the writer's wake-up and the commit's own write on a busy machine.
-    const double interval = 0.1, slack = 0.05;
+// Every frame the store said it saved survives a kill, whenever it comes:
+// the child reports a frame as saved only once the store counts it so.
+TEST_F(SqlitePrefsTest, KilledDuringABurstTheFileOpensWithEveryFrameTheStoreSaid) {
     const int start = 1'000'000;
     std::mt19937 rng(std::random_device{}());
     std::uniform_int_distribution<int> killAfterMs(30, 350);
-    int lastFrame = 0;
+    int lastFrame = 0, savedSeen = 0;
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         int fd = -1;
@@ -627,6 +619,8 @@ TEST_F(SqlitePrefsTest, KilledDuringABurstTheFileOpensWithWholeRecentFrames) {
             o.checkpointPages = 2;  // checkpoints all the time, so kills land in them too
             auto s = SqlitePrefs::open(dir, childLog, o);
             int f = s->getInt("frame");
+            // The purchase of every frame the store has ended, by its count.
+            std::vector<int> frameOf(1, f);
             const double end = monotonicNow() + 30;
             while (monotonicNow() < end) {
                 ++f;
@@ -637,8 +631,12 @@ TEST_F(SqlitePrefsTest, KilledDuringABurstTheFileOpensWithWholeRecentFrames) {
                 s->setInt("itemsBought", f);
                 s->setInt("frame", f);
                 s->endFrame();
-                if (f % 400 == 0) s->flush();
-                report(out, f, s->stats().commits);
+                frameOf.push_back(f);
+                if (f % 400 == 0) {
+                    s->flush();  // a frame of its own, with nothing new
+                    frameOf.push_back(f);
+                }
+                report(out, f, frameOf[s->framesSaved()]);
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
             _exit(4);
@@ -648,40 +646,64 @@ TEST_F(SqlitePrefsTest, KilledDuringABurstTheFileOpensWithWholeRecentFrames) {
         bool killed = false;
         std::thread reaper([&] { reports = reap(pid, fd, killed); });
         std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(rng)));
-        const double killedAt = monotonicNow();
         kill(pid, SIGKILL);
         reaper.join();
         ASSERT_TRUE(killed) << "the child failed on its own";
 
-        // The promise is about time the store's process gets to run: on a
-        // loaded machine the child can sit unscheduled for a while, and the
-        // writer with it. The longest stall seen near the kill widens the window.
-        double stall = 0;
-        for (std::size_t i = 1; i < reports.size(); ++i)
-            if (reports[i].at > killedAt - 1.0) stall = std::max(stall, reports[i].at - reports[i - 1].at);
-        if (!reports.empty()) stall = std::max(stall, killedAt - reports.back().at);
-        // The writer itself can also sit in a sync (a checkpoint every two
-        // pages here) past the window: a frame is due only once the child
-        // has seen two more commits finish (the first may have begun before it).
         int mustHave = lastFrame, reported = lastFrame;
-        const std::uint64_t finalCommits = reports.empty() ? 0 : reports.back().commits;
         for (const Report& r : reports) {
-            if (r.at < killedAt - interval - slack - stall && finalCommits >= r.commits + 2) mustHave = r.frame;
+            mustHave = std::max(mustHave, r.saved);
             reported = r.frame;
         }
         auto s = open();
         ASSERT_TRUE(errors().empty()) << errors().front();
         const int f = s->getInt("frame");
-        EXPECT_GE(f, mustHave);
+        EXPECT_GE(f, mustHave) << "a frame the store said was saved was lost";
         EXPECT_LE(f, reported + 1);  // the child may die between a frame and its report
         EXPECT_EQ(s->getInt("coins"), start - 100 * f);
         EXPECT_EQ(s->getInt("itemsBought"), f);
         EXPECT_EQ(s->getString("LastItem"), "item" + std::to_string(f));
         EXPECT_EQ(s->getFloat("FuelRes"), static_cast<float>(f) * 0.5f);
+        savedSeen += mustHave > lastFrame;
         lastFrame = f;
     }
     EXPECT_TRUE(keptAside().empty());
     EXPECT_GT(lastFrame, 0);
+    EXPECT_GT(savedSeen, 0) << "no round saw the store save anything";
+}
+
+// The count of saved frames follows the writer: a frame counts once its
+// commit is done, frames with nothing new once those before them are, and
+// nothing while the disk refuses.
+TEST_F(SqlitePrefsTest, FramesCountAsSavedOnlyOnceTheirCommitIsDone) {
+    std::atomic<double> t{1.0};
+    SqlitePrefs::Options o;
+    o.clock = [&] { return t.load(); };
+    auto s = open(o);
+    EXPECT_EQ(s->framesSaved(), 0u);
+    s->setInt("coins", 1);
+    s->endFrame();
+    ASSERT_TRUE(waitFor([&] { return s->framesSaved() == 1; }));
+    s->setInt("coins", 2);
+    s->endFrame();  // inside the interval: handed over, not committed
+    s->endFrame();  // nothing new
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(s->framesEnded(), 3u);
+    EXPECT_EQ(s->framesSaved(), 1u);
+    t = 1.2;
+    ASSERT_TRUE(waitFor([&] { return s->framesSaved() == 3; }));
+    s->endFrame();
+    EXPECT_EQ(s->framesSaved(), 4u) << "a frame with nothing new is saved with those before it";
+    s->setInt("coins", 3);
+    s->flush();
+    EXPECT_EQ(s->framesSaved(), s->framesEnded());
+
+    // A store that saves nothing says so.
+    auto inMemory = SqlitePrefs::open(dir + "/progress.db/not-a-folder", log);
+    inMemory->setInt("coins", 1);
+    inMemory->endFrame();
+    inMemory->flush();
+    EXPECT_EQ(inMemory->framesSaved(), 0u);
 }
 
 // ---- damaged files ------------------------------------------------------
@@ -871,6 +893,294 @@ TEST_F(SqlitePrefsTest, AnUnusableDataDirectoryLeavesAWorkingStoreInMemory) {
     ASSERT_EQ(errs.size(), 1u);
     EXPECT_NE(errs[0].find(notADir), std::string::npos);
     EXPECT_EQ(readFile(notADir), "a file, not a folder");
+}
+
+// ---- a damaged write-ahead log --------------------------------------------
+
+// A session killed with commits in its log since the last checkpoint: the
+// backup taken at its launch holds coins 500, the log coins 700, 800 and 900
+// (one commit each); with `checkpointFirst` coins 600 reached the file itself
+// before them. Returns the number of frames in the log.
+long crashWithCommitsInTheLog(const std::string& dir, bool checkpointFirst) {
+    services_impl::Log quiet;
+    {
+        auto s = SqlitePrefs::open(dir, quiet);
+        s->setInt("coins", 500);
+        s->setString("UnlockedPlayer3", "Purchased");
+    }
+    int fd = -1;
+    pid_t pid = spawn(fd, [&](int out) {
+        services_impl::Log childLog;
+        SqlitePrefs::Options o;
+        o.checkpointInterval = 3600;  // the log keeps every commit until the kill
+        auto s = SqlitePrefs::open(dir, childLog, o);
+        if (!waitFor([&] { return fs::exists(dir + "/progress.db.backup"); })) _exit(2);
+        if (checkpointFirst) {
+            s->setInt("coins", 600);
+            s->flush();
+        }
+        for (int coins : {700, 800, 900}) {
+            s->setInt("coins", coins);
+            s->endFrame();
+            if (!waitFor([&] { return s->framesSaved() == s->framesEnded(); })) _exit(2);
+        }
+        report(out, 1);
+        raise(SIGKILL);
+    });
+    bool killed = false;
+    if (pid <= 0 || reap(pid, fd, killed).size() != 1 || !killed) return -1;
+    return static_cast<long>((fs::file_size(dir + "/progress.db-wal") - 32) / (1024 + 24));
+}
+
+TEST_F(SqlitePrefsTest, ADamagedLogIsKeptAsideBeforeItsCommitsAreDroppedAndTheNewerCopyPlays) {
+    struct Case {
+        const char* name;
+        bool checkpointFirst;
+        long damagedFrame;  // 0: the log's header
+        int coins;          // what the next launch plays on
+        const char* plays;  // in the one error line
+    };
+    const Case cases[] = {
+        {"the header, nothing checkpointed since the backup", false, 0, 500, "restored the last good backup"},
+        {"the header, a checkpoint after the backup", true, 0, 600, "plays on"},
+        {"the first frame, a checkpoint after the backup", true, 1, 600, "plays on"},
+        {"the first frame, nothing checkpointed since the backup", false, 1, 500, "restored the last good backup"},
+        {"the second of three commits", false, 2, 700, "plays on"},
+        {"the whole log random bytes, a checkpoint after the backup", true, -1, 600, "plays on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        log.clear();
+        const long frames = crashWithCommitsInTheLog(dir, c.checkpointFirst);
+        ASSERT_EQ(frames, 3) << "one frame a commit";
+        const std::string wal = file() + "-wal";
+        std::string bytes = readFile(wal);
+        // A byte of the header's second salt, or of the frame's page; or every byte.
+        if (c.damagedFrame < 0) {
+            bytes = garbage(bytes.size(), 7);
+        } else {
+            const std::size_t at = c.damagedFrame == 0 ? 21 : 32 + (c.damagedFrame - 1) * (1024 + 24) + 24 + 500;
+            bytes[at] = static_cast<char>(bytes[at] ^ 0x5a);
+        }
+        writeFile(wal, bytes);
+        const std::string fileBytes = readFile(file());
+
+        auto s = open();
+        EXPECT_EQ(s->getInt("coins"), c.coins);
+        EXPECT_EQ(s->getString("UnlockedPlayer3"), "Purchased");
+        auto errs = errors();
+        ASSERT_EQ(errs.size(), 1u) << ::testing::PrintToString(errs);
+        const long unusable = c.damagedFrame <= 0 ? frames : frames - c.damagedFrame + 1;
+        EXPECT_NE(
+            errs[0].find(std::to_string(unusable) + " frames of " + std::to_string(frames) + " could not be used"),
+            std::string::npos)
+            << errs[0];
+        EXPECT_NE(errs[0].find(c.plays), std::string::npos) << errs[0];
+        // The evidence, as the crash left it: the log and the file it belongs to.
+        auto aside = keptAside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_NE(errs[0].find(aside[0] + "-wal"), std::string::npos) << errs[0];
+        EXPECT_TRUE(readFile(aside[0] + "-wal") == bytes) << "the damaged log must be kept as it was";
+        EXPECT_TRUE(readFile(aside[0]) == fileBytes);
+
+        s->setInt("coins", 1000);
+        s.reset();
+        log.clear();
+        EXPECT_EQ(open()->getInt("coins"), 1000);
+        EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());
+    }
+}
+
+// A new player's first session killed before any checkpoint: the file is a
+// page with nothing in it, everything is in the log. With the log damaged
+// that file looks like a store a launch left unfinished, yet the log is kept.
+TEST_F(SqlitePrefsTest, ADamagedLogOfANewStoreIsKeptNotTakenForAnUnfinishedOne) {
+    ASSERT_TRUE(crashesAfter([&](auto crash) {
+        services_impl::Log childLog;
+        SqlitePrefs::Options o;
+        o.checkpointInterval = 3600;
+        auto s = SqlitePrefs::open(dir, childLog, o);
+        s->setInt("coins", 350);
+        s->endFrame();
+        if (!waitFor([&] { return s->framesSaved() == s->framesEnded(); })) _exit(2);
+        crash();
+    }));
+    std::string bytes = readFile(file() + "-wal");
+    ASSERT_GT(bytes.size(), 32u);
+    bytes[21] = static_cast<char>(bytes[21] ^ 0x5a);
+    writeFile(file() + "-wal", bytes);
+
+    auto s = open();
+    auto errs = errors();
+    ASSERT_EQ(errs.size(), 1u) << ::testing::PrintToString(errs);
+    EXPECT_NE(errs[0].find("could not be used"), std::string::npos) << errs[0];
+    EXPECT_NE(errs[0].find("empty store"), std::string::npos) << errs[0];
+    ASSERT_EQ(keptAside().size(), 1u);
+    EXPECT_TRUE(readFile(keptAside()[0] + "-wal") == bytes);
+    s->setInt("coins", 1);
+    s->flush();
+    EXPECT_TRUE(s->allSaved());
+}
+
+// What a kill or a failed write leaves in a log is no damage: a last commit
+// without its commit mark, a frame cut short, a last frame whose page never
+// got written, a header alone, frames of an earlier round of the log.
+TEST_F(SqlitePrefsTest, WhatAKillLeavesInALogOpensWithoutAWord) {
+    constexpr std::size_t kFrame = 1024 + 24, kFirst = 32;
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> apply;
+        int coins;
+    };
+    const Case cases[] = {
+        {"the last commit without its mark",
+         [](std::string& b) { std::fill(b.begin() + kFirst + 2 * kFrame + 4, b.begin() + kFirst + 2 * kFrame + 8, 0); },
+         800},
+        {"the last frame cut short", [](std::string& b) { b.resize(kFirst + 2 * kFrame + 100); }, 800},
+        {"the last frame's page never written",
+         [](std::string& b) { std::fill(b.begin() + kFirst + 2 * kFrame + 24, b.end(), 0); }, 800},
+        {"the header alone", [](std::string& b) { b.resize(kFirst); }, 500},
+        {"the first frame of a new round, the old round after it",
+         [](std::string& b) {
+             // The old round's later frames carry its salts; the header and first frame are the new round's.
+             for (std::size_t f = 1; f < 3; ++f)
+                 b[kFirst + f * kFrame + 8] = static_cast<char>(b[kFirst + f * kFrame + 8] ^ 1);
+         },
+         700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        log.clear();
+        ASSERT_EQ(crashWithCommitsInTheLog(dir, false), 3);
+        std::string bytes = readFile(file() + "-wal");
+        c.apply(bytes);
+        writeFile(file() + "-wal", bytes);
+        auto s = open();
+        EXPECT_EQ(s->getInt("coins"), c.coins);
+        EXPECT_TRUE(errors().empty()) << ::testing::PrintToString(errors());
+        EXPECT_TRUE(keptAside().empty());
+    }
+}
+
+// ---- a player without the permissions ---------------------------------------
+
+constexpr uid_t kPlayer = 65534;  // nobody
+
+// Runs body as a player who is not root (nobody, when this process is root)
+// in a child; what body returns comes back. False when no such child can run.
+bool asPlayer(const std::function<std::string()>& body, std::string& out) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kPlayer) != 0 || setuid(kPlayer) != 0)) _exit(99);
+        const std::string text = body();
+        if (write(fds[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) _exit(3);
+        _exit(0);
+    }
+    close(fds[1]);
+    out.clear();
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Hands dir and everything in it to the player (when this process can).
+void giveToPlayer(const std::string& dir) {
+    if (geteuid() != 0) return;
+    if (chown(dir.c_str(), kPlayer, kPlayer) != 0) return;
+    for (auto& e : fs::directory_iterator(dir))
+        if (chown(e.path().c_str(), kPlayer, kPlayer) != 0) return;
+}
+
+// A session in the child: its coins, then its error lines, one a line.
+std::string playOnce(const std::string& dir) {
+    services_impl::Log childLog;
+    std::string out;
+    {
+        auto s = SqlitePrefs::open(dir, childLog);
+        out = std::to_string(s->getInt("coins")) + "\n";
+        s->setInt("coins", 900);
+        s->flush();
+    }
+    for (auto& l : childLog.lines())
+        if (l.level == services_impl::Log::Level::Error) out += l.text + "\n";
+    return out;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    return lines;
+}
+
+TEST_F(SqlitePrefsTest, ASaveThePlayerMayNotReadPlaysFromTheBackupAndNeitherIsWritten) {
+    saveTwoSessions();  // the file holds 700, the backup 500
+    const std::string backup = file() + ".backup";
+    giveToPlayer(dir);
+    ASSERT_EQ(chmod(file().c_str(), 0), 0);
+    const std::string fileBytes = readFile(file()), backupBytes = readFile(backup);
+    std::string out;
+    if (!asPlayer([&] { return playOnce(dir); }, out)) GTEST_SKIP() << "cannot run a child as a player who is not root";
+    const auto lines = linesOf(out);
+    ASSERT_EQ(lines.size(), 2u) << out;
+    EXPECT_EQ(lines[0], "500") << "the backup's coins";
+    EXPECT_NE(lines[1].find("Permission denied"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("plays on the last good backup " + backup), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("neither file is written"), std::string::npos) << lines[1];
+    chmod(file().c_str(), 0600);
+    EXPECT_TRUE(readFile(file()) == fileBytes);
+    EXPECT_TRUE(readFile(backup) == backupBytes);
+    EXPECT_TRUE(keptAside().empty());
+}
+
+// A folder the player may not write, with the log and index a crash left:
+// whatever fails says why the system refused, never a file it did not find.
+TEST_F(SqlitePrefsTest, AReadOnlyFolderNamesThePermissionItLacks) {
+    struct Case {
+        const char* name;
+        bool playerOwnsFiles;
+        int coins;
+    };
+    for (Case c : {Case{"files the player owns", true, 800}, Case{"files of another user", false, 800}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        saveTwoSessions();
+        ASSERT_TRUE(crashesAfter([&](auto crash) {
+            services_impl::Log childLog;
+            auto s = SqlitePrefs::open(dir, childLog);
+            s->setInt("coins", 800);
+            s->endFrame();
+            if (!waitFor([&] { return s->framesSaved() == s->framesEnded(); })) _exit(2);
+            crash();
+        }));
+        ASSERT_TRUE(fs::exists(file() + "-wal") && fs::exists(file() + "-shm"));
+        if (c.playerOwnsFiles) giveToPlayer(dir);
+        if (!c.playerOwnsFiles && geteuid() != 0) continue;  // every file is the player's own
+        ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+        std::string out;
+        const bool ran = asPlayer([&] { return playOnce(dir); }, out);
+        chmod(dir.c_str(), 0700);
+        if (!ran) GTEST_SKIP() << "cannot run a child as a player who is not root";
+        const auto lines = linesOf(out);
+        ASSERT_GE(lines.size(), 2u) << "the folder refuses something: " << out;
+        EXPECT_EQ(lines[0], std::to_string(c.coins));
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            EXPECT_NE(lines[i].find("Permission denied"), std::string::npos) << lines[i];
+            EXPECT_EQ(lines[i].find("No such file"), std::string::npos) << lines[i];
+        }
+    }
 }
 
 }  // namespace
