@@ -291,6 +291,7 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
     SdlAudio audio(content + "/sounds");
     options.adapt = [&](Services& s) { s.audio = &audio; };
     const std::vector<std::string> contentDirs = options.contentDirs;
+    w.contentDirs = contentDirs;
     tools::HeadlessHost host(std::move(options));
     if (w.android) host.app().setPlatform(RuntimePlatform::Android);
     WindowParts parts;

@@ -796,13 +796,13 @@ SceneRenderer::View SceneRenderer::setUpView(const engine::Camera& cam, int widt
     // The world is left-handed with +z forward; GL's eye space looks down -z.
     View v;
     v.aspect = static_cast<float>(width) / static_cast<float>(height);
-    v.fieldOfView = cam.fieldOfView;
+    v.fieldOfView = cam.verticalFov(v.aspect);
     v.near = cam.near;
     v.farZ = std::max(cam.near + 1.0f, std::min(cam.far, preset_.drawDistance));
     eye_ = camera_->position();
     v.rotation = camera_->rotation();
     v.view = Mat4::scale({1, 1, -1}) * Mat4::rotate(v.rotation.inverse()) * Mat4::translate(-eye_);
-    v.proj = Mat4::perspective(cam.fieldOfView, v.aspect, cam.near, v.farZ);
+    v.proj = Mat4::perspective(v.fieldOfView, v.aspect, cam.near, v.farZ);
     viewProj_ = v.proj * v.view;
     return v;
 }

@@ -329,6 +329,7 @@ bool WindowHost::Session::open() {
     if (!scene.start()) std::fprintf(stderr, "throttle: the world's shaders did not build\n");
     effects.start();
     ui.init(opt.fontPath.c_str());
+    for (const std::string& dir : opt.contentDirs) ui.addContentDir(dir);
     for (int i = 0; i < SDL_NumJoysticks() && !pad; ++i)
         if (SDL_IsGameController(i)) pad.reset(SDL_GameControllerOpen(i));
     return true;

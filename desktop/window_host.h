@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/ui_renderer.h"
+
 namespace engine {
 class Runtime;
 }
@@ -25,7 +27,8 @@ struct WindowOptions {
     float screenshotAfter = -1;  // seconds of play, then save `screenshotFile` and quit
     std::string screenshotFile;
     std::string dataDir;  // F12 screenshots go here
-    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    std::string fontPath = WindowFont;
+    std::vector<std::string> contentDirs;  // where the UI's pictures (sprites) are found
 
     // Test and measurement hooks (see the README's "Playing in a window").
     struct Click {

@@ -247,7 +247,7 @@ TEST_F(WindowTest, ADrivenLevelIsDrawnWithSkyAboveAndGroundBelow) {
             }
         EXPECT_GT(colours.size(), 200u) << "a lit, shaded world has many colours";
         // The sky's band above the horizon is blue or pale, the lower third
-        // mostly grass, whatever car, traffic or HUD happens to cover a spot.
+        // mostly ground, whatever car, traffic or HUD happens to cover a spot.
         int skyLike = 0, grassLike = 0, skySeen = 0, groundSeen = 0;
         for (int x = 20; x < 1260; x += 20) {
             auto s = pixel(*shot, x, 150);
@@ -255,12 +255,15 @@ TEST_F(WindowTest, ADrivenLevelIsDrawnWithSkyAboveAndGroundBelow) {
             ++skySeen;
             for (int y = 500; y < 720; y += 20) {
                 auto g = pixel(*shot, x, y);
-                grassLike += g[1] > g[2] + 20 && g[1] > g[0];
+                // Grass, or the grey of a road or a pavement (a level may start on a street).
+                const bool grass = g[1] > g[2] + 20 && g[1] > g[0];
+                const bool paved = std::abs(g[0] - g[1]) < 18 && std::abs(g[1] - g[2]) < 18 && g[0] > 70 && g[0] < 215;
+                grassLike += grass || paved;
                 ++groundSeen;
             }
         }
         EXPECT_GT(skyLike, skySeen * 3 / 4) << "the sky above the horizon";
-        EXPECT_GT(grassLike, groundSeen / 3) << "the ground of the first level is grass";
+        EXPECT_GT(grassLike, groundSeen / 3) << "the ground of the first level, grass or road";
     }
 }
 
