@@ -61,13 +61,23 @@ void DrivingControls::layout(Vector2 window, int scheme) {
     auto fromRight = [&](float x0, float y0, float width, float height) {
         return engine::UiRect{w - (x0 + width) * s, h - (y0 + height) * s, width * s, height * s};
     };
-    // A narrow canvas (a phone held upright) has no room for the steering beside the pedals: it goes above them.
-    const float lift = w / s < 900 ? 130 : 0;
-    left_ = fromLeft(40, 130 + lift, 130, 130);
-    right_ = fromLeft(195, 130 + lift, 130, 130);
+    if (w / s < 900) {
+        // A narrow canvas (a phone held upright): everything along the bottom edge, where the
+        // thumbs are, the steering at the left and the pedals beside it, short of the
+        // speedometer in the bottom-right corner (524 units from the left).
+        left_ = fromLeft(20, 30, 125, 125);
+        right_ = fromLeft(155, 30, 125, 125);
+        brake_ = fromLeft(292, 30, 105, 140);
+        gas_ = fromLeft(407, 30, 105, 200);
+        wheelCentre_ = {150 * s, h - 160 * s};
+        wheelRadius_ = 125 * s;
+        return;
+    }
+    left_ = fromLeft(40, 130, 130, 130);
+    right_ = fromLeft(195, 130, 130, 130);
     gas_ = fromRight(290, 30, 130, 200);
     brake_ = fromRight(440, 30, 120, 140);
-    wheelCentre_ = {190 * s, h - (255 + lift) * s};
+    wheelCentre_ = {190 * s, h - 255 * s};
     wheelRadius_ = 125 * s;
 }
 
@@ -158,9 +168,9 @@ void DrivingControls::apply(engine::InputState& input, float steer, float dt) {
 
 void DrivingControls::draw(ImDrawList& dl, ImFont* font) const {
     const float s = scale_;
-    roundedPanel(dl, gas_, held(Part::Gas), 14 * s);
+    roundedPanel(dl, gas_, held(Part::Gas), 12 * s);
     label(dl, font, 30 * s, gas_.centre(), "GAS");
-    roundedPanel(dl, brake_, held(Part::Brake), 14 * s);
+    roundedPanel(dl, brake_, held(Part::Brake), 12 * s);
     label(dl, font, 26 * s, brake_.centre(), "BRAKE");
     switch (scheme_) {
         case VehicleSettings::kButtons:

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 #include "desktop/gl.h"
 #include "platform/texture.h"
@@ -92,7 +93,8 @@ void boundsOf(const engine::ModelVertex* v, std::size_t n, GpuPart& part) {
     part.flat = hi.y - lo.y < 0.02f * std::max(hi.x - lo.x, hi.z - lo.z);
 }
 
-// Appends a mesh's vertices and indices to a shared buffer's; the part that draws them.
+}  // namespace
+
 GpuPart appendPart(const std::vector<engine::ModelVertex>& v, const std::vector<std::uint32_t>& idx,
                    std::vector<engine::ModelVertex>& allV, std::vector<std::uint32_t>& allI) {
     GpuPart part;
@@ -122,6 +124,8 @@ unsigned makeBuffers(const std::vector<engine::ModelVertex>& v, const std::vecto
     glBindVertexArray(0);
     return vao;
 }
+
+namespace {
 
 // glTF factors are linear already; the content's own colours are not.
 float linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
@@ -168,11 +172,10 @@ void ModelMeshes::init(float anisotropy) {
     }
 }
 
+int glWrap(int w) { return w == 33071 ? GL_CLAMP_TO_EDGE : w == 33648 ? GL_MIRRORED_REPEAT : GL_REPEAT; }
+
 void ModelMeshes::shutdown() {
     for (auto& [key, g] : models_) {
-        glDeleteBuffers(1, &g.vbo);
-        glDeleteBuffers(1, &g.ibo);
-        glDeleteVertexArrays(1, &g.vao);
         for (unsigned t : g.textures)
             if (t) glDeleteTextures(1, &t);
         for (auto& [node, mm] : g.merged) {
@@ -187,7 +190,8 @@ void ModelMeshes::shutdown() {
     glDeleteVertexArrays(1, &shapeVao_);
 }
 
-unsigned ModelMeshes::uploadTexture(const engine::ModelImage& image, bool repeat, const std::string& modelName) {
+unsigned ModelMeshes::uploadTexture(const engine::ModelImage& image, int wrapS, int wrapT,
+                                    const std::string& modelName) {
     std::string why;
     auto t = image.encoded.empty()
                  ? nullptr
@@ -206,9 +210,8 @@ unsigned ModelMeshes::uploadTexture(const engine::ModelImage& image, bool repeat
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap(wrapS));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap(wrapT));
     if (anisotropy_ > 1) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy_);
     glBindTexture(GL_TEXTURE_2D, 0);
     return tex;
@@ -227,17 +230,8 @@ const GpuModel& ModelMeshes::of(const engine::Model& m) {
             part.material = p.material;
             g.meshes[mi].push_back(part);
         }
-    g.vao = makeBuffers(vertices, indices, g.vbo, g.ibo);
-    for (GpuPart* part : [&] {
-             std::vector<GpuPart*> all;
-             for (auto& mesh : g.meshes)
-                 for (GpuPart& p : mesh) all.push_back(&p);
-             return all;
-         }())
-        part->vao = g.vao;
-    // A texture is decoded once, in the form (wrap) its first material wants.
-    g.textures.assign(m.images.size(), 0);
-    std::vector<bool> tried(m.images.size(), false);
+    // A texture is decoded once for each way (wrap along u and v) a material samples it.
+    std::map<std::tuple<int, int, int>, unsigned> uploaded;
     for (const engine::ModelMaterial& src : m.materials) {
         GpuMaterial mat;
         std::copy_n(src.baseColor, 4, mat.base);
@@ -245,15 +239,21 @@ const GpuModel& ModelMeshes::of(const engine::Model& m) {
         mat.roughness = src.roughness;
         mat.metallic = src.metallic;
         mat.cull = !src.doubleSided;
-        mat.blend = src.blend || src.baseColor[3] < 0.99f;
+        mat.blend = src.blend || (!src.mask && src.baseColor[3] < 0.99f);
+        mat.mask = src.mask;
+        mat.alphaCutoff = src.alphaCutoff;
         mat.body = src.name == "Body";
         mat.brakeLight = src.name == "Light_Brake";
         g.hasBrakeLight = g.hasBrakeLight || mat.brakeLight;
         if (src.baseColorImage >= 0) {
             const auto img = static_cast<std::size_t>(src.baseColorImage);
-            if (!tried[img]) g.textures[img] = uploadTexture(m.images[img], src.repeat, m.path);
-            tried[img] = true;
-            mat.texture = g.textures[img];
+            const auto key = std::make_tuple(src.baseColorImage, src.wrapS, src.wrapT);
+            auto found = uploaded.find(key);
+            if (found == uploaded.end()) {
+                found = uploaded.emplace(key, uploadTexture(m.images[img], src.wrapS, src.wrapT, m.path)).first;
+                g.textures.push_back(found->second);
+            }
+            mat.texture = found->second;
         }
         g.materials.push_back(mat);
     }
@@ -272,13 +272,14 @@ namespace {
 
 // What must be equal for two materials to share a draw.
 bool sameLook(const GpuMaterial& a, const GpuMaterial& b) {
-    return a.texture == b.texture && a.cull == b.cull && a.blend == b.blend && a.body == b.body &&
-           a.brakeLight == b.brakeLight && a.roughness == b.roughness && a.metallic == b.metallic &&
+    return a.texture == b.texture && a.cull == b.cull && a.blend == b.blend && a.mask == b.mask &&
+           a.alphaCutoff == b.alphaCutoff && a.body == b.body && a.brakeLight == b.brakeLight &&
+           a.roughness == b.roughness && a.metallic == b.metallic &&
            std::equal(a.emissive, a.emissive + 3, b.emissive) && (!a.body || std::equal(a.base, a.base + 4, b.base));
 }
 
-// Appends a part's vertices moved by `at` (normals by its inverse
-// transpose) and tinted by `tint`, and its indices to match.
+}  // namespace
+
 void appendTransformed(const GpuPart& part, const Mat4& at, const float tint[4],
                        std::vector<engine::ModelVertex>& vertices, std::vector<std::uint32_t>& indices) {
     if (part.count <= 0 || !part.vertices || !part.indices) return;
@@ -298,8 +299,6 @@ void appendTransformed(const GpuPart& part, const Mat4& at, const float tint[4],
     }
     for (int i = 0; i < part.count; ++i) indices.push_back(base + part.indices[i] - *lo);
 }
-
-}  // namespace
 
 MergedModel mergeByLook(const engine::Model& m, const GpuModel& g, int node) {
     struct Group {

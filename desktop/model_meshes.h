@@ -1,5 +1,5 @@
-// The GPU side of models: one vertex and index buffer per model file, its
-// textures decoded and uploaded with mipmaps, and the engine's primitive
+// The GPU side of models: each model (or node of one) merged by look into
+// one vertex and index buffer, its textures decoded and uploaded with mipmaps, and the engine's primitive
 // shapes (box, cylinder, ...) in the same vertex layout, so every object in
 // the world goes through one lit shader.
 #pragma once
@@ -37,6 +37,8 @@ struct GpuMaterial {
     unsigned texture = 0;  // 0: the factor alone
     bool cull = true;      // single-sided: back faces are culled
     bool blend = false;
+    bool mask = false;  // cut out below alphaCutoff (glTF MASK)
+    float alphaCutoff = 0.5f;
     bool body = false;        // the paint, recoloured by the object
     bool brakeLight = false;  // "Light_Brake": brighter while its vehicle brakes
 };
@@ -53,13 +55,14 @@ struct MergedModel {
     std::vector<GpuMaterial> looks;  // looks[i] draws parts[i]
 };
 
+// A model's parts and looks as read, on the CPU (nothing draws them
+// unmerged), and its merged forms, uploaded.
 struct GpuModel {
-    unsigned vao = 0, vbo = 0, ibo = 0;
-    std::vector<std::vector<GpuPart>> meshes;  // per model mesh, its primitives
+    std::vector<std::vector<GpuPart>> meshes;  // per model mesh, its primitives (vao 0)
     std::vector<GpuMaterial> materials;
     std::vector<unsigned> textures;
     bool hasBrakeLight = false;
-    std::vector<engine::ModelVertex> vertices;  // what the buffers hold, kept for merging
+    std::vector<engine::ModelVertex> vertices;  // every primitive's, for merging
     std::vector<std::uint32_t> indices;
     std::map<int, MergedModel> merged;  // by node, -1 the whole scene
 };
@@ -71,7 +74,7 @@ public:
     // Uploads the primitive shapes; needs a current GL context.
     void init(float anisotropy);
     void shutdown();
-    // The uploaded form of a model, uploaded on first use. Keyed by the
+    // A model's parts, looks and textures, made on first use. Keyed by the
     // model's address: the model cache keeps every model for the whole run.
     const GpuModel& of(const engine::Model& model);
     const GpuPart& shape(Shape s) const { return shapes_[static_cast<int>(s)]; }
@@ -80,7 +83,7 @@ public:
     const MergedModel& merged(const engine::Model& model, int node);
 
 private:
-    unsigned uploadTexture(const engine::ModelImage& image, bool repeat, const std::string& modelName);
+    unsigned uploadTexture(const engine::ModelImage& image, int wrapS, int wrapT, const std::string& modelName);
     std::map<const engine::Model*, GpuModel> models_;
     GpuPart shapes_[static_cast<int>(Shape::Count)];
     std::vector<engine::ModelVertex> shapeVertices_;
@@ -99,5 +102,17 @@ Color linearColor(Color srgb);
 
 // Creates a vertex array over interleaved engine::ModelVertex data.
 void bindModelVertexLayout();
+// A vertex array of these vertices and indices (with buffers of its own).
+unsigned makeBuffers(const std::vector<engine::ModelVertex>& v, const std::vector<std::uint32_t>& idx, unsigned& vbo,
+                     unsigned& ibo);
+// A glTF wrap mode (10497, 33071, 33648) as GL's.
+int glWrap(int gltfWrap);
+// Appends a part's vertices moved by `at` (normals by its inverse
+// transpose) and tinted by `tint`, and its indices to match.
+void appendTransformed(const GpuPart& part, const Mat4& at, const float tint[4],
+                       std::vector<engine::ModelVertex>& vertices, std::vector<std::uint32_t>& indices);
+// Appends a mesh's vertices and indices to a shared buffer's; the part that draws them.
+GpuPart appendPart(const std::vector<engine::ModelVertex>& v, const std::vector<std::uint32_t>& idx,
+                   std::vector<engine::ModelVertex>& allV, std::vector<std::uint32_t>& allI);
 
 }  // namespace desktop

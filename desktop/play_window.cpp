@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/replay_button.h"
 #include "desktop/sdl_audio.h"
 #include "desktop/window_host.h"
 #include "services/ad_simulation.h"
@@ -207,6 +208,22 @@ bool takeWindowOptions(std::vector<std::string>& args, PlayOptions& p) {
         }
     }
     w.bareFrame = takeFlag(args, "--bare-frame");
+    // "high,medium,low,bare": the frame measurement's variants, taking turns.
+    if (std::string turns = takeOption(args, "--graphics-turns"); !turns.empty()) {
+        for (std::size_t from = 0; from <= turns.size();) {
+            std::size_t to = turns.find(',', from);
+            if (to == std::string::npos) to = turns.size();
+            const std::string name = turns.substr(from, to - from);
+            const int level = name == "bare" ? 0 : graphicsLevel(name);
+            if (level < 0) {
+                std::fprintf(stderr, "play: --graphics-turns takes low, medium, high and bare, not '%s'\n",
+                             name.c_str());
+                return false;
+            }
+            w.graphicsTurns.push_back(level);
+            from = to + 1;
+        }
+    }
     w.botDriven = takeFlag(args, "--autoplay");
     p.watch = takeFlag(args, "--watch");
     p.firstScreen = takeOption(args, "--start-screen", tools::HeadlessHost::kFirstScreen);
@@ -274,6 +291,7 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
     SdlAudio audio(content + "/sounds");
     options.adapt = [&](Services& s) { s.audio = &audio; };
     const std::vector<std::string> contentDirs = options.contentDirs;
+    w.contentDirs = contentDirs;
     tools::HeadlessHost host(std::move(options));
     if (w.android) host.app().setPlatform(RuntimePlatform::Android);
     WindowParts parts;
@@ -292,6 +310,8 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
     // The ghost of the level's best run, or of the last attempt on a retry, unless the player turned ghosts off.
     std::optional<tools::GhostCar> ghost;
     if (recorder) ghost.emplace(host, content, dataDir + "/replays", &*recorder);
+    std::optional<ReplayButton> replayButton;
+    if (recorder) replayButton.emplace(host, *recorder, content, &audio);
     std::optional<tools::ContentWatch> watch;
     if (p.watch) watch.emplace(host, contentDirs);
     // The watch keeps to the wall clock: a slow frame's time is cut short for the game, not for it.
@@ -313,6 +333,7 @@ int playInWindow(std::vector<std::string>& args, tools::HostOptions options, con
         Vector2 size = beforeFrame();
         if (director) director->frame(dt, size);
         host.frame(dt);
+        if (replayButton) replayButton->frame();
     });
 }
 

@@ -59,6 +59,8 @@ std::vector<Vector3> tracksideSpots(const replay::Replay& r) {
 }
 
 struct Viewer {
+    Viewer(tools::HeadlessHost& h, const replay::Replay& replay, tools::Playback& p) : host(h), r(replay), play(p) {}
+
     tools::HeadlessHost& host;
     const replay::Replay& r;
     tools::Playback& play;
@@ -68,6 +70,9 @@ struct Viewer {
     View view = View::Chase;
     float speed = 1.0f;
     bool paused = false, stepOnce = false;
+    // Started from the game's REPLAY button: the drive's end holds a moment, then the game comes back.
+    bool returnAtEnd = false;
+    double endedFor = 0;
     double owed = 0;  // replay seconds to play before the next picture
     float orbitYaw = 30, orbitPitch = 18;
     std::vector<Vector3> spots;
@@ -194,14 +199,16 @@ struct Viewer {
         }
         stepOnce = false;
         if (play.done()) owed = 0;
+        if (returnAtEnd && play.done() && (endedFor += dt) > 2.0 && services().app) services().app->quit();
         aim();
         char text[200];
         std::snprintf(text, sizeof text,
-                      "REPLAY  %s  %.2gx  camera: %s%s\n[C] camera  [Space] pause  [.] step  [-/+] speed",
+                      "REPLAY  %s  %.2gx  camera: %s%s\n[C] camera  [Space] pause  [.] step  [-/+] speed  [Q] %s",
                       r.header.level.c_str(), static_cast<double>(speed), viewName(view),
                       play.done() ? "  - THE END"
                       : paused    ? "  - PAUSED"
-                                  : "");
+                                  : "",
+                      returnAtEnd ? "back" : "quit");
         caption->text = text;
     }
 
@@ -249,6 +256,7 @@ int watchReplay(const replay::Replay& r, const std::string& content, const std::
     }
     const std::string ghostReport = takeOption(args, "--ghost-frame-report");
     const std::string graphics = takeOption(args, "--graphics");
+    const bool returnAtEnd = takeFlag(args, "--return-at-end");
     if (!graphics.empty()) w.graphics = graphics == "low" ? 1 : graphics == "medium" ? 3 : 4;
     const View first = cameraName == "orbit" ? View::Orbit : cameraName == "trackside" ? View::Trackside : View::Chase;
     if (cameraName != "chase" && first == View::Chase) {
@@ -275,6 +283,7 @@ int watchReplay(const replay::Replay& r, const std::string& content, const std::
     Viewer viewer{host, r, play};
     viewer.setUp(first);
     viewer.speed = std::clamp(speed, 0.25f, 4.0f);
+    viewer.returnAtEnd = returnAtEnd;
     if (!ghostReport.empty()) {
         const SceneObject* car = viewer.followed;
         viewer.ghost = car ? tools::makeGhost(host.runtime().world(), *car) : nullptr;

@@ -8,9 +8,12 @@
 #include <string>
 
 #include "desktop/gl.h"
+#include "desktop/material_variant.h"
+#include "desktop/render_maths.h"
 #include "desktop/scene_shaders.h"
 #include "engine/model.h"
 #include "engine/render_components.h"
+#include "engine/world.h"
 #include "platform/scene_object.h"
 #include "platform/services.h"
 #include "platform/vehicle_controller.h"
@@ -24,6 +27,11 @@ namespace {
 constexpr float kSunScale = 2.6f;
 constexpr float kAmbientScale = 3.2f;
 constexpr Color kPlaceholder{1.0f, 0.05f, 0.75f, 1};
+// Frames a model must stand still after it is registered before it joins
+// its cell's static batch: what a screen places at load has settled by then.
+constexpr int kStillFrames = 30;
+// Texture units: the material's colour, the sun's shadow map.
+constexpr int kColourUnit = 0, kShadowUnit = 1;
 
 unsigned compile(unsigned kind, const std::string& src) {
     unsigned s = glCreateShader(kind);
@@ -40,34 +48,6 @@ unsigned compile(unsigned kind, const std::string& src) {
     return s;
 }
 
-// Frustum planes (a, b, c, d with a normal pointing inwards) of a clip matrix.
-struct Frustum {
-    float p[6][4];
-    explicit Frustum(const Mat4& m) {
-        for (int i = 0; i < 6; ++i) {
-            const int axis = i / 2;
-            const float sign = i % 2 ? -1.0f : 1.0f;
-            float len = 0;
-            for (int k = 0; k < 4; ++k) {
-                p[i][k] = m.m[k * 4 + 3] + sign * m.m[k * 4 + axis];
-                if (k < 3) len += p[i][k] * p[i][k];
-            }
-            len = std::sqrt(len);
-            if (len > 0)
-                for (float& v : p[i]) v /= len;
-        }
-    }
-    bool sees(Vector3 c, float r) const {
-        for (const auto& q : p)
-            if (q[0] * c.x + q[1] * c.y + q[2] * c.z + q[3] < -r) return false;
-        return true;
-    }
-};
-
-// How far away a thing of this radius is still drawn: a few pixels across
-// at the far end, where the fog has all but hidden it.
-float detailReach(float radius) { return std::max(60.0f, 60.0f * radius); }
-
 Vector3 toVec(Color c) { return {c.r, c.g, c.b}; }
 
 // The vehicle an object belongs to is braking: the brake held while moving forward.
@@ -77,32 +57,77 @@ bool braking(const SceneObject& o) {
     return false;
 }
 
-}  // namespace
-
-RenderQuality qualityFor(int level) {
-    // tier, samples, shadow map, maps, near map's reach, taps, shadow distance, draw distance, particles.
-    // High keeps one map of 2048 (4 cm texels over its 70 m), its edges
-    // softened by 2x2 filtered taps: a second, nearer map cost a software
-    // rasteriser a sixth of its frame with its taps (every branch of a
-    // shader runs for every pixel, so both maps were read everywhere) for
-    // a car shadow that looks much the same from the chase camera.
-    static const RenderQuality kTiers[3] = {{RenderQuality::Low, 0, 0, 0, 0, 0, 0, 150, 0.35f},
-                                            {RenderQuality::Medium, 2, 1024, 1, 0, 1, 50, 300, 0.7f},
-                                            {RenderQuality::High, 4, 2048, 1, 0, 2, 70, 350, 1}};
-    return kTiers[level <= 1 ? 0 : level <= 3 ? 1 : 2];
+bool underVehicle(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (p->getComponent<VehicleController>()) return true;
+    return false;
 }
+
+bool sameMatrix(const Mat4& a, const Mat4& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
+
+std::uint32_t variantFor(const GpuMaterial& m, float opacity) {
+    MaterialTraits t;
+    t.roughness = m.roughness;
+    t.metallic = m.metallic;
+    t.textured = m.texture != 0;
+    t.alphaMask = m.mask;
+    t.blend = m.blend;
+    t.opacity = opacity;
+    return variantOf(t);
+}
+
+// The pass states of a frame. Each says all it needs; nothing is inherited.
+PassState shadowPass(unsigned fbo, int size, unsigned program) {
+    PassState s;
+    s.framebuffer = fbo;
+    s.viewportWidth = s.viewportHeight = size;
+    s.program = program;
+    // Single-sided materials drop their back faces here too (each item sets
+    // its own); the light's view is not mirrored as the camera's is, so its
+    // fronts wind counter-clockwise.
+    s.cull = Cull::None;
+    s.frontClockwise = false;
+    s.offsetFactor = 1.5f;
+    s.offsetUnits = 3.0f;
+    return s;
+}
+PassState opaquePass(unsigned fbo, int w, int h) {
+    PassState s;
+    s.framebuffer = fbo;
+    s.viewportWidth = w, s.viewportHeight = h;
+    return s;
+}
+PassState skyPass(unsigned fbo, int w, int h, unsigned program) {
+    PassState s = opaquePass(fbo, w, h);
+    s.program = program;
+    s.depth = DepthTest::LessEqual;
+    s.depthWrite = false;
+    s.cull = Cull::None;
+    // One sample a pixel, tested against each sample's depth: where the
+    // world's edge crosses a pixel its samples keep the world, so the
+    // skyline stays smooth, and a software rasteriser fills the dome faster.
+    s.multisample = false;
+    return s;
+}
+PassState blendedPass(unsigned fbo, int w, int h) {
+    PassState s = opaquePass(fbo, w, h);
+    s.depth = DepthTest::LessEqual;
+    s.depthWrite = false;
+    s.blend = Blend::Alpha;
+    return s;
+}
+
+}  // namespace
 
 Mat4 worldMatrix(const SceneObject& o) {
     Mat4 local = Mat4::translate(o.localPosition()) * Mat4::rotate(o.localRotation()) * Mat4::scale(o.localScale());
     return o.parent() ? worldMatrix(*o.parent()) * local : local;
 }
 
-bool SceneRenderer::build(Program& p, const char* vs, const char* fs, bool withSky, const char* defines) {
-    std::string fragment = fs, vertex = vs;
-    if (withSky) fragment = std::string(shaders::kDisplay) + shaders::kSky + fs;
-    if (fragment.rfind("#version", 0) != 0) fragment = std::string("#version 330 core\n") + defines + fragment;
-    if (vertex.rfind("#version", 0) != 0)
-        vertex = std::string("#version 330 core\n") + defines + shaders::kSky + vertex;
+bool SceneRenderer::build(Program& p, const char* vs, const char* fs, bool withSky, const std::string& defines) {
+    std::string fragment = std::string("#version 330 core\n") + defines +
+                           (withSky ? std::string(shaders::kDisplay) + shaders::kSky : std::string()) + fs;
+    std::string vertex = std::string("#version 330 core\n") + defines + shaders::kSky + vs;
     p.id = glCreateProgram();
     unsigned v = compile(GL_VERTEX_SHADER, vertex), f = compile(GL_FRAGMENT_SHADER, fragment);
     glAttachShader(p.id, v);
@@ -116,40 +141,62 @@ bool SceneRenderer::build(Program& p, const char* vs, const char* fs, bool withS
         char log[2048];
         glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
         std::fprintf(stderr, "throttle: shader program: %s\n", log);
+        glDeleteProgram(p.id);
+        p.id = 0;
         return false;
     }
     auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
     p.viewProj = at("uViewProj"), p.model = at("uModel"), p.normalMat = at("uNormalMat"), p.base = at("uBase");
     p.emissive = at("uEmissive"), p.roughness = at("uRoughness"), p.metallic = at("uMetallic");
-    p.hasTexture = at("uHasTexture"), p.texture = at("uTexture"), p.skyAmbient = at("uSkyAmbient");
+    p.texture = at("uTexture"), p.alphaCutoff = at("uAlphaCutoff"), p.skyAmbient = at("uSkyAmbient");
     p.groundAmbient = at("uGroundAmbient"), p.eye = at("uEye"), p.fogDensity = at("uFogDensity");
     p.fogStart = at("uFogStart");
-    p.shadowMap = at("uShadowMap0"), p.shadowMap1 = at("uShadowMap1"), p.shadowMat = at("uShadowMat");
-    p.cascadeSplit = at("uCascadeSplit");
+    p.shadowMap = at("uShadowMap0"), p.shadowMat = at("uShadowMat");
     p.shadowTexel = at("uShadowTexel"), p.shadowBias = at("uShadowBias"), p.fadeStart = at("uShadowFadeStart");
-    p.fadeEnd = at("uShadowFadeEnd"), p.zenith = at("uZenith"), p.horizon = at("uHorizon"),
-    p.groundSky = at("uGroundSky");
-    p.sunDir = at("uSunDir"), p.sunColor = at("uSunColor"), p.outdoor = at("uOutdoor"),
-    p.invViewProj = at("uInvViewProj");
+    p.fadeEnd = at("uShadowFadeEnd"), p.zenith = at("uZenith"), p.horizon = at("uHorizon");
+    p.groundSky = at("uGroundSky"), p.sunDir = at("uSunDir"), p.sunColor = at("uSunColor");
+    p.outdoor = at("uOutdoor");
+    glUseProgram(p.id);
+    if (p.texture >= 0) glUniform1i(p.texture, kColourUnit);
+    if (p.shadowMap >= 0) glUniform1i(p.shadowMap, kShadowUnit);
+    gl_.forget();
     return true;
 }
 
+const SceneRenderer::Program* SceneRenderer::lit(std::uint32_t key) {
+    auto found = lit_.find(key);
+    if (found == lit_.end()) {
+        Program p;
+        if (!build(p, shaders::kLitVertex, shaders::kLitFragment, true, definesFor(key)))
+            std::fprintf(stderr, "throttle: the lit shader's variant %#x did not build\n", key);
+        found = lit_.emplace(key, p).first;
+    }
+    return found->second.id ? &found->second : nullptr;
+}
+
+const SceneRenderer::Program* SceneRenderer::depthProgram(std::uint32_t key) {
+    auto found = depth_.find(key);
+    if (found == depth_.end()) {
+        Program p;
+        if (!build(p, shaders::kDepthVertex, shaders::kDepthFragment, false, definesFor(key)))
+            std::fprintf(stderr, "throttle: the shadow shader's variant %#x did not build\n", key);
+        found = depth_.emplace(key, p).first;
+    }
+    return found->second.id ? &found->second : nullptr;
+}
+
 bool SceneRenderer::init() {
+    // The programs every level draws with are built now; the rest as a material first asks.
+    const std::uint32_t common[] = {variant::Rough, 0, variant::Rough | variant::Textured, variant::Textured};
     bool ok = true;
-    for (int rough = 0; rough <= 1; ++rough)
-        for (int taps = 0; taps <= 2; ++taps)
-            for (int cascades = 1; cascades <= 2; ++cascades) {
-                const std::string defines = "#define SHADOW_TAPS " + std::to_string(taps) + "\n#define CASCADES " +
-                                            std::to_string(cascades) + "\n" + (rough ? "#define ROUGH\n" : "");
-                Program& p = lit_[rough][taps][cascades - 1];
-                ok = ok && build(p, shaders::kLitVertex, shaders::kLitFragment, true, defines.c_str());
-                glUseProgram(p.id);
-                glUniform1i(p.texture, 0);
-                glUniform1i(p.shadowMap, 1);
-                glUniform1i(p.shadowMap1, 2);
-            }
-    ok = ok && build(sky_, shaders::kSkyVertex, shaders::kSkyFragment, true) &&
-         build(depth_, shaders::kDepthVertex, shaders::kDepthFragment, false);
+    for (int taps : {0, 4})
+        for (std::uint32_t v : common) ok = lit(programKey(v | (taps ? variant::Shadowed : 0), taps)) && ok;
+    ok = depthProgram(0) && ok;
+    ok = build(sky_, shaders::kSkyVertex, shaders::kSkyFragment, true, "") && ok;
+    // Without it the resolve is a blit.
+    if (!build(resolve_, shaders::kResolveVertex, shaders::kResolveFragment, false, ""))
+        std::fprintf(stderr, "throttle: the resolve shader did not build; resolving by blit\n");
+    glGenVertexArrays(1, &emptyVao_);
     if (!ok) return false;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy_);
     if (glGetError() != GL_NO_ERROR || anisotropy_ < 1) anisotropy_ = 1;
@@ -162,6 +209,7 @@ bool SceneRenderer::init() {
     meshes_.init(std::min(anisotropy_, 8.0f));
     buildDome();
     glUseProgram(0);
+    gl_.forget();
     return true;
 }
 
@@ -211,79 +259,84 @@ void SceneRenderer::releaseTargets() {
     glDeleteFramebuffers(1, &targets_.msFbo);
     glDeleteTextures(1, &targets_.msColor);
     glDeleteRenderbuffers(1, &targets_.msDepth);
-    glDeleteFramebuffers(1, &targets_.fbo);
-    glDeleteTextures(1, &targets_.color);
-    glDeleteRenderbuffers(1, &targets_.depth);
     targets_ = {};
 }
 
 void SceneRenderer::shutdown() {
     releaseTargets();
-    glDeleteFramebuffers(2, shadowFbo_);
-    glDeleteTextures(2, shadowTex_);
+    for (auto& [size, map] : shadowMaps_) {
+        glDeleteFramebuffers(1, &map.first);
+        glDeleteTextures(1, &map.second);
+    }
+    shadowMaps_.clear();
+    shadowFbo_ = shadowTex_ = 0;
     glDeleteVertexArrays(1, &domeVao_);
     glDeleteBuffers(1, &domeVbo_);
     glDeleteBuffers(1, &domeIbo_);
+    for (auto& [key, b] : batches_) {
+        glDeleteBuffers(1, &b.mesh.vbo);
+        glDeleteBuffers(1, &b.mesh.ibo);
+        glDeleteVertexArrays(1, &b.mesh.vao);
+    }
+    batches_.clear();
+    standing_.clear();
+    instances_.clear();
     meshes_.shutdown();
-    for (auto& byFinish : lit_)
-        for (auto& byTaps : byFinish)
-            for (Program& p : byTaps) glDeleteProgram(p.id);
-    for (Program* p : {&sky_, &depth_}) glDeleteProgram(p->id);
+    for (auto* cache : {&lit_, &depth_})
+        for (auto& [key, p] : *cache) glDeleteProgram(p.id);
+    lit_.clear();
+    depth_.clear();
+    glDeleteProgram(sky_.id);
+    glDeleteProgram(resolve_.id);
+    resolve_ = {};
+    glDeleteVertexArrays(1, &emptyVao_);
+    emptyVao_ = 0;
+    glDeleteBuffers(1, &instanceVbo_);
+    instanceVbo_ = 0;
+    instanceCapacity_ = 0;
 }
 
 void SceneRenderer::ensureTargets(int width, int height, int samples) {
-    if (targets_.width == width && targets_.height == height && targets_.samples == samples) return;
+    // Without multisampling the world is drawn into the window itself: no
+    // copy. A multisampled target once made is kept while the window keeps
+    // its size, so a change of preset costs nothing.
+    useTarget_ = samples > 0;
+    if (!useTarget_ || (targets_.width == width && targets_.height == height && targets_.samples == samples)) return;
     releaseTargets();
     targets_.width = width, targets_.height = height, targets_.samples = samples;
     // Shown colour, 8 bits a channel: the passes write it tone mapped and encoded.
-    const GLenum shown = GL_RGBA8;
-    if (samples > 0) {
-        glGenTextures(1, &targets_.msColor);
-        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, targets_.msColor);
-        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, shown, width, height, GL_TRUE);
-        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
-        glGenRenderbuffers(1, &targets_.msDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, targets_.msDepth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
-        glGenFramebuffers(1, &targets_.msFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, targets_.msFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, targets_.msColor, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targets_.msDepth);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            std::fprintf(stderr, "throttle: no %dx multisampled target; drawing without multisampling\n", samples);
-            glDeleteFramebuffers(1, &targets_.msFbo);
-            targets_.msFbo = 0;
-        }
-    }
-    if (!targets_.msFbo) {
-        glGenTextures(1, &targets_.color);
-        glBindTexture(GL_TEXTURE_2D, targets_.color);
-        glTexImage2D(GL_TEXTURE_2D, 0, shown, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glGenFramebuffers(1, &targets_.fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, targets_.fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets_.color, 0);
-        glGenRenderbuffers(1, &targets_.depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, targets_.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targets_.depth);
-    }
+    glGenTextures(1, &targets_.msColor);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, targets_.msColor);
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA8, width, height, GL_TRUE);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    glGenRenderbuffers(1, &targets_.msDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, targets_.msDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &targets_.msFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, targets_.msFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, targets_.msColor, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targets_.msDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        std::fprintf(stderr, "throttle: no %dx multisampled target; drawing without multisampling\n", samples);
+        glDeleteFramebuffers(1, &targets_.msFbo);
+        targets_.msFbo = 0;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl_.forget();
 }
 
-void SceneRenderer::ensureShadowMaps(int size, int count) {
-    if (shadowSize_ == size && shadowCount_ == count) return;
-    glDeleteFramebuffers(2, shadowFbo_);
-    glDeleteTextures(2, shadowTex_);
-    shadowFbo_[0] = shadowFbo_[1] = shadowTex_[0] = shadowTex_[1] = 0;
+void SceneRenderer::ensureShadowMap(int size) {
+    // One map per size asked for (a preset has one), kept: presets may change every frame.
     shadowSize_ = size;
-    shadowCount_ = count;
-    for (int k = 0; k < count && size > 0; ++k) {
-        glGenTextures(1, &shadowTex_[k]);
-        glBindTexture(GL_TEXTURE_2D, shadowTex_[k]);
+    if (auto found = shadowMaps_.find(size); found != shadowMaps_.end()) {
+        shadowFbo_ = found->second.first, shadowTex_ = found->second.second;
+        return;
+    }
+    shadowFbo_ = shadowTex_ = 0;
+    if (size > 0) {
+        glGenTextures(1, &shadowTex_);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                      nullptr);
         // Hardware comparison with bilinear filtering: each tap is already a 2x2 PCF.
@@ -294,13 +347,70 @@ void SceneRenderer::ensureShadowMaps(int size, int count) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glBindTexture(GL_TEXTURE_2D, 0);
-        glGenFramebuffers(1, &shadowFbo_[k]);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_[k]);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_[k], 0);
+        glGenFramebuffers(1, &shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadowMaps_[size] = {shadowFbo_, shadowTex_};
+    gl_.forget();
+}
+
+void SceneRenderer::registerInstances(const Scene& scene) {
+    // The list is the world's tree as last seen: while the world reports no
+    // change to it, every component on it is alive and as enabled as it was.
+    const auto* world = dynamic_cast<const engine::World*>(&scene);
+    const std::uint64_t epoch = world ? world->structureEpoch() : 0;
+    if (world && &scene == scene_ && epoch == epoch_) return;
+    scene_ = &scene;
+    epoch_ = epoch;
+    instances_.clear();
+    components_.clear();
+    scene.allComponents(components_, false);
+    for (auto& [c, st] : standing_) st.seen = false;
+    for (Component* c : components_) {
+        if (!c->enabled()) continue;
+        Instance in;
+        in.component = c;
+        in.object = &c->gameObject();
+        if (dynamic_cast<engine::MeshRenderer*>(c))
+            in.kind = Instance::Mesh;
+        else if (dynamic_cast<engine::ModelRenderer*>(c))
+            in.kind = Instance::Model;
+        else if (dynamic_cast<VehicleController*>(c))
+            in.kind = Instance::Vehicle;
+        else
+            continue;
+        for (const SceneObject* p = in.object->parent(); p; p = p->parent()) {
+            const Vector3 s = p->localScale();
+            if (s.x != 1 || s.y != 1 || s.z != 1) in.unitParents = false;
+        }
+        if (in.kind == Instance::Model) {
+            auto [at, made] = standing_.try_emplace(c);
+            Standing& st = at->second;
+            if (made || st.alive.get() != c) {
+                // New, or a new component where a destroyed one was.
+                if (!made && st.merged) dirtyCells_.push_back(st.cell);
+                st = Standing{};
+                st.alive = Ref<Component>(c);
+                st.moved = underVehicle(*in.object);  // cars and what they carry are never merged
+                st.world = worldMatrix(*in.object);
+            }
+            st.seen = true;
+        }
+        instances_.push_back(in);
+    }
+    // What left the list (destroyed, hidden, disabled) leaves its batch.
+    for (auto it = standing_.begin(); it != standing_.end();) {
+        if (!it->second.seen) {
+            if (it->second.merged) dirtyCells_.push_back(it->second.cell);
+            it = standing_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void SceneRenderer::pushItem(const Mat4& model, const GpuPart& part) {
@@ -310,11 +420,11 @@ void SceneRenderer::pushItem(const Mat4& model, const GpuPart& part) {
     it.part = &part;
     it.centre = model.transformPoint(part.centre);
     it.radius = part.radius * model.maxScale();
-    it.size = it.radius;
+    it.reach = detailReach(it.radius);
 }
 
-void SceneRenderer::addModel(const Component& c, const Mat4& world) {
-    const auto& mr = static_cast<const engine::ModelRenderer&>(c);
+void SceneRenderer::addModel(Instance& in, const Mat4& world) {
+    const auto& mr = static_cast<const engine::ModelRenderer&>(*in.component);
     const engine::Model* model = mr.loaded();
     if (!model) {
         // A visible stand-in where the model should be: a metre-sized magenta box on the ground.
@@ -323,172 +433,376 @@ void SceneRenderer::addModel(const Component& c, const Mat4& world) {
         it.base[0] = kPlaceholder.r, it.base[1] = kPlaceholder.g, it.base[2] = kPlaceholder.b;
         it.emissive[0] = 0.25f, it.emissive[2] = 0.18f;
         it.castShadow = mr.castShadows;
+        it.variant = variantOf({0.6f, 0, false, false, false, 1});
         return;
     }
-    const GpuModel& gpu = meshes_.of(*model);
     Color paint;
     const bool painted = mr.paint(paint);
+    const int node = mr.nodeIndex();
+    const float opacity = std::clamp(mr.opacity, 0.0f, 1.0f);
+
+    // Still since it was registered and solid: it joins its cell's static batch.
+    Standing& st = standing_[in.component];
+    const bool same = sameMatrix(st.world, world) && st.model == model && st.node == node && st.painted == painted &&
+                      (!painted || (st.paint.r == paint.r && st.paint.g == paint.g && st.paint.b == paint.b &&
+                                    st.paint.a == paint.a)) &&
+                      st.castShadows == mr.castShadows && opacity >= 1;
+    if (!same) {
+        if (st.merged) dirtyCells_.push_back(st.cell);
+        st.merged = false;
+        if (st.model && !sameMatrix(st.world, world)) st.moved = true;
+        st.world = world;
+        st.model = model, st.node = node, st.painted = painted, st.paint = paint, st.castShadows = mr.castShadows;
+        st.stillFrames = 0;
+    } else if (!st.merged && !st.moved && ++st.stillFrames >= kStillFrames) {
+        const MergedModel& merged = meshes_.merged(*model, node);
+        bool mergeable = false;
+        float size = 0;
+        Vector3 centre;
+        for (std::size_t k = 0; k < merged.parts.size(); ++k) {
+            // See-through parts stay out of the batch: they are drawn in order, one by one.
+            if (!merged.looks[k].blend) mergeable = true;
+            if (merged.parts[k].radius * world.maxScale() > size) {
+                size = merged.parts[k].radius * world.maxScale();
+                centre = world.transformPoint(merged.parts[k].centre);
+            }
+        }
+        if (mergeable) {
+            st.merged = true;
+            st.cell = packKey(batchKeyFor(centre, size));
+            dirtyCells_.push_back(st.cell);
+        } else {
+            st.moved = true;  // never to be merged: stop asking
+        }
+    }
+
+    const GpuModel& gpu = meshes_.of(*model);
     const Color paintLinear = painted ? linearColor(paint) : Color{};
-    const float brake = gpu.hasBrakeLight && braking(c.gameObject()) ? 4.0f : 1.0f;
+    const float brake = gpu.hasBrakeLight && braking(*in.object) ? 4.0f : 1.0f;
     // Drawn merged by material: a vehicle is a handful of draws instead of dozens.
     // The object's pose replaces its node's own transform.
-    const MergedModel& merged = meshes_.merged(*model, mr.nodeIndex());
+    const MergedModel& merged = meshes_.merged(*model, node);
     const std::size_t first = items_.size();
     for (std::size_t k = 0; k < merged.parts.size(); ++k) {
         const GpuPart& part = merged.parts[k];
-        if (part.count <= 0) continue;
+        const GpuMaterial& mat = merged.looks[k];
+        if (part.count <= 0 || (st.merged && !mat.blend)) continue;
         pushItem(world, part);
         Item& it = items_.back();
-        it.castShadow = mr.castShadows;
-        const GpuMaterial& mat = merged.looks[k];
         std::copy_n(mat.base, 4, it.base);
         if (mat.body && painted) it.base[0] = paintLinear.r, it.base[1] = paintLinear.g, it.base[2] = paintLinear.b;
+        it.base[3] *= opacity;
         const float glow = mat.brakeLight ? brake : 1.0f;
         for (int i = 0; i < 3; ++i) it.emissive[i] = mat.emissive[i] * glow;
         it.roughness = mat.roughness;
         it.metallic = mat.metallic;
-        // Asphalt, grass, concrete, bark: their highlight is a few per cent of
-        // their diffuse light at its brightest, and they mirror no sky.
-        it.rough = mat.roughness >= 0.7f && mat.metallic < 0.2f;
+        it.alphaCutoff = mat.alphaCutoff;
         it.texture = mat.texture;
         it.cull = mat.cull;
-        it.blend = mat.blend;
+        it.variant = variantFor(mat, opacity);
+        // A see-through model casts no shadow: a ghost, a wall looked through.
+        it.castShadow = mr.castShadows && opacity >= 1;
     }
+    // The whole object stops being drawn at once, at the reach of its biggest part.
     float size = 0;
-    for (std::size_t k = first; k < items_.size(); ++k) size = std::max(size, items_[k].radius);
-    for (std::size_t k = first; k < items_.size(); ++k) items_[k].size = size;
+    for (const GpuPart& part : merged.parts) size = std::max(size, part.radius * world.maxScale());
+    for (std::size_t k = first; k < items_.size(); ++k) items_[k].reach = detailReach(size);
 }
 
-void SceneRenderer::gather(const Scene& scene) {
+void SceneRenderer::gather() {
     items_.clear();
     blobs_.clear();
     blobTurns_.clear();
-    components_.clear();
-    scene.allComponents(components_, false);
-    for (Component* c : components_) {
-        if (!c->enabled()) continue;
-        if (auto* mr = dynamic_cast<engine::MeshRenderer*>(c)) {
-            pushItem(worldMatrix(c->gameObject()), meshes_.shape(static_cast<Shape>(static_cast<int>(mr->mesh))));
-            const Color col = linearColor(mr->drawColor());
-            Item& it = items_.back();
-            it.base[0] = col.r, it.base[1] = col.g, it.base[2] = col.b, it.base[3] = col.a;
-            it.blend = col.a < 0.99f;
-        } else if (dynamic_cast<engine::ModelRenderer*>(c)) {
-            addModel(*c, worldMatrix(c->gameObject()));
-        } else if (dynamic_cast<VehicleController*>(c)) {
-            blobs_.push_back(c->gameObject().position());
-            Vector3 ahead = c->gameObject().rotation() * Vector3::forward();
+    for (Instance& in : instances_) {
+        const SceneObject& o = *in.object;
+        if (in.kind == Instance::Vehicle) {
+            blobs_.push_back(o.position());
+            Vector3 ahead = o.rotation() * Vector3::forward();
             ahead.y = 0;  // a car on its nose still casts its shadow along the ground
             blobTurns_.push_back(Quaternion::lookRotation(ahead.length() > 1e-3f ? ahead : Vector3::forward()));
+            continue;
+        }
+        // The engine keeps world poses between moves; only a scaled parent needs the whole chain.
+        const Mat4 world =
+            in.unitParents ? Mat4::translate(o.position()) * Mat4::rotate(o.rotation()) * Mat4::scale(o.localScale())
+                           : worldMatrix(o);
+        if (in.kind == Instance::Mesh) {
+            const auto& mr = static_cast<const engine::MeshRenderer&>(*in.component);
+            pushItem(world, meshes_.shape(static_cast<Shape>(static_cast<int>(mr.mesh))));
+            const Color col = linearColor(mr.drawColor());
+            Item& it = items_.back();
+            it.base[0] = col.r, it.base[1] = col.g, it.base[2] = col.b, it.base[3] = col.a;
+            it.variant = variantOf({0.6f, 0, false, false, col.a < 0.99f, 1});
+            it.castShadow = col.a >= 0.99f;
+        } else {
+            const auto& mr = static_cast<const engine::ModelRenderer&>(*in.component);
+            if (mr.visible()) addModel(in, world);
         }
     }
+    mergeStatic();
+    for (const auto& [key, b] : batches_)
+        for (std::size_t k = 0; k < b.mesh.parts.size(); ++k) {
+            pushItem(Mat4::identity(), b.mesh.parts[k]);
+            Item& it = items_.back();
+            const GpuMaterial& mat = b.mesh.looks[k];
+            std::copy_n(mat.emissive, 3, it.emissive);
+            it.roughness = mat.roughness;
+            it.metallic = mat.metallic;
+            it.alphaCutoff = mat.alphaCutoff;
+            it.texture = mat.texture;
+            it.cull = mat.cull;
+            it.variant = b.variant[k];
+            it.castShadow = b.castShadow[k];
+            it.reach = b.reach[k];
+        }
 }
 
-void SceneRenderer::setSky(const Program& p, const Sky& s) const {
+void SceneRenderer::mergeStatic() {
+    if (dirtyCells_.empty()) return;
+    std::sort(dirtyCells_.begin(), dirtyCells_.end());
+    dirtyCells_.erase(std::unique(dirtyCells_.begin(), dirtyCells_.end()), dirtyCells_.end());
+    for (std::uint64_t cell : dirtyCells_) {
+        if (auto old = batches_.find(cell); old != batches_.end()) {
+            glDeleteBuffers(1, &old->second.mesh.vbo);
+            glDeleteBuffers(1, &old->second.mesh.ibo);
+            glDeleteVertexArrays(1, &old->second.mesh.vao);
+            batches_.erase(old);
+        }
+        // Every merged model of the cell, baked into world space by look:
+        // colours into the vertices (the paint too: a standing car is not
+        // repainted without leaving the batch), so each look draws once.
+        struct Group {
+            GpuMaterial look;
+            bool cast = true;
+            std::vector<engine::ModelVertex> vertices;
+            std::vector<std::uint32_t> indices;
+        };
+        std::vector<Group> groups;
+        const int reachClass = static_cast<int>(cell & 3);
+        for (const auto& [c, st] : standing_) {
+            if (!st.merged || st.cell != cell || !st.model) continue;
+            const MergedModel& merged = meshes_.merged(*st.model, st.node);
+            const Color paint = st.painted ? linearColor(st.paint) : Color{};
+            for (std::size_t k = 0; k < merged.parts.size(); ++k) {
+                const GpuPart& part = merged.parts[k];
+                if (part.count <= 0) continue;
+                GpuMaterial look = merged.looks[k];
+                if (look.blend) continue;  // drawn one by one, in order
+                float tint[4] = {look.base[0], look.base[1], look.base[2], look.base[3]};
+                if (look.body && st.painted) tint[0] = paint.r, tint[1] = paint.g, tint[2] = paint.b;
+                std::fill_n(look.base, 4, 1.0f);
+                look.body = look.brakeLight = false;
+                const bool cast = st.castShadows && !part.flat;
+                auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) {
+                    return x.cast == cast && x.look.texture == look.texture && x.look.cull == look.cull &&
+                           x.look.mask == look.mask && x.look.alphaCutoff == look.alphaCutoff &&
+                           x.look.roughness == look.roughness && x.look.metallic == look.metallic &&
+                           std::equal(look.emissive, look.emissive + 3, x.look.emissive);
+                });
+                if (g == groups.end()) {
+                    groups.push_back({look, cast, {}, {}});
+                    g = groups.end() - 1;
+                }
+                appendTransformed(part, st.world, tint, g->vertices, g->indices);
+            }
+        }
+        if (groups.empty()) continue;
+        Batch b;
+        for (Group& g : groups) {
+            b.mesh.parts.push_back(appendPart(g.vertices, g.indices, b.mesh.vertices, b.mesh.indices));
+            b.mesh.looks.push_back(g.look);
+            b.castShadow.push_back(g.cast);
+            b.reach.push_back(reachOfClass(reachClass));
+            b.variant.push_back(variantFor(g.look, 1));
+        }
+        b.mesh.vao = makeBuffers(b.mesh.vertices, b.mesh.indices, b.mesh.vbo, b.mesh.ibo);
+        gl_.forget();
+        // Uploaded, the batch needs no copy of its own on the CPU.
+        b.mesh.vertices = {};
+        b.mesh.indices = {};
+        for (GpuPart& part : b.mesh.parts) {
+            part.vao = b.mesh.vao;
+            part.vertices = nullptr;
+            part.indices = nullptr;
+            part.flat = false;  // a batch casts as its looks say, whatever its overall shape
+        }
+        batches_.emplace(cell, std::move(b));
+    }
+    dirtyCells_.clear();
+}
+
+void SceneRenderer::setFrameUniforms(Program& p, const Lighting& light, const Shadows& shadows) {
+    // Once a frame per program, the first time it draws.
+    if (p.frame == frame_) return;
+    p.frame = frame_;
+    const Sky& s = light.sky;
     glUniform3f(p.zenith, s.zenith.x, s.zenith.y, s.zenith.z);
     glUniform3f(p.horizon, s.horizon.x, s.horizon.y, s.horizon.z);
     glUniform3f(p.groundSky, s.ground.x, s.ground.y, s.ground.z);
     glUniform3f(p.sunDir, s.sunDir.x, s.sunDir.y, s.sunDir.z);
     glUniform3f(p.sunColor, s.sunColor.x, s.sunColor.y, s.sunColor.z);
     glUniform1f(p.outdoor, s.outdoor);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj_.m);
+    glUniform3f(p.skyAmbient, light.skyAmbient.x, light.skyAmbient.y, light.skyAmbient.z);
+    glUniform3f(p.groundAmbient, light.groundAmbient.x, light.groundAmbient.y, light.groundAmbient.z);
+    glUniform3f(p.eye, eye_.x, eye_.y, eye_.z);
+    glUniform1f(p.fogDensity, light.fogDensity);
+    glUniform1f(p.fogStart, light.fogStart);
+    if (shadows.drawn && p.shadowMat >= 0) {
+        glUniformMatrix4fv(p.shadowMat, 1, GL_FALSE, shadows.lookup.m);
+        glUniform1f(p.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
+        glUniform1f(p.shadowBias, shadows.texelWorld * 1.5f);
+        glUniform1f(p.fadeStart, shadows.far * 0.8f);
+        glUniform1f(p.fadeEnd, shadows.far);
+    }
 }
 
-void SceneRenderer::drawItems(std::span<const Item* const> list, const Program& p, bool depthOnly) {
-    unsigned vao = 0, texture = ~0u;
-    int cull = -1;
+void SceneRenderer::drawItems(std::span<const Item* const> list, bool depthOnly, const Lighting* light,
+                              const Shadows* shadows) {
+    unsigned texture = ~0u;
     const Item* last = nullptr;
+    const Program* p = nullptr;
+    const bool shadowed = !depthOnly && shadows && shadows->drawn;
     for (const Item* it : list) {
-        if (it->part->vao != vao) {
-            vao = it->part->vao;
-            glBindVertexArray(vao);
+        const Program* want = nullptr;
+        if (depthOnly) {
+            // Cut-outs need their texture's alpha; everything else is position alone.
+            std::uint32_t key = it->variant & variant::Instanced;
+            if (it->variant & variant::AlphaMask) key |= it->variant & (variant::AlphaMask | variant::Textured);
+            want = depthProgram(key);
+        } else {
+            want = lit(programKey(it->variant | (shadowed ? variant::Shadowed : 0), preset_.shadowTaps));
         }
-        glUniformMatrix4fv(p.model, 1, GL_FALSE, it->model.m);
-        if (static_cast<int>(it->cull) != cull) {
-            cull = it->cull;
-            cull ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+        if (!want) continue;
+        if (want != p) {
+            p = want;
+            gl_.useProgram(p->id);
+            if (!depthOnly)
+                setFrameUniforms(const_cast<Program&>(*p), *light, *shadows);
+            else if (p->frame != frame_) {
+                const_cast<Program*>(p)->frame = frame_;
+                glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, lightViewProj_.m);
+            }
+            last = nullptr;
         }
-        if (!depthOnly) {
+        gl_.bindVertexArray(it->part->vao);
+        if (it->instances > 0) {
+            // The matrices, one per instance, as four columns from this draw's run of the buffer.
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+            for (int c = 0; c < 4; ++c) {
+                const auto loc = static_cast<unsigned>(4 + c);
+                glEnableVertexAttribArray(loc);
+                glVertexAttribPointer(
+                    loc, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                    reinterpret_cast<void*>(static_cast<std::size_t>(it->firstInstance) * sizeof(Mat4) +
+                                            static_cast<std::size_t>(c) * 4 * sizeof(float)));
+                glVertexAttribDivisor(loc, 1);
+            }
+        } else {
+            glUniformMatrix4fv(p->model, 1, GL_FALSE, it->model.m);
+        }
+        gl_.setCull(it->cull ? Cull::Back : Cull::None);
+        const bool masked = it->variant & variant::AlphaMask;
+        if (!depthOnly && it->instances == 0) {
             float nm[9];
             it->model.normalMatrix(nm);
-            glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, nm);
-            if (it->texture != texture) {
-                texture = it->texture;
-                glActiveTexture(GL_TEXTURE0);
-                glBindTexture(GL_TEXTURE_2D, texture);
-                glUniform1i(p.hasTexture, texture != 0);
-            }
+            glUniformMatrix3fv(p->normalMat, 1, GL_FALSE, nm);
+        }
+        if ((!depthOnly || masked) && it->texture != texture) {
+            texture = it->texture;
+            glActiveTexture(GL_TEXTURE0 + kColourUnit);
+            glBindTexture(GL_TEXTURE_2D, texture);
+        }
+        if (!depthOnly || masked) {
             if (!last || !std::equal(it->base, it->base + 4, last->base) ||
                 !std::equal(it->emissive, it->emissive + 3, last->emissive) || it->roughness != last->roughness ||
-                it->metallic != last->metallic) {
-                glUniform4fv(p.base, 1, it->base);
-                glUniform3fv(p.emissive, 1, it->emissive);
-                glUniform1f(p.roughness, it->roughness);
-                glUniform1f(p.metallic, it->metallic);
+                it->metallic != last->metallic || it->alphaCutoff != last->alphaCutoff) {
+                glUniform4fv(p->base, 1, it->base);
+                if (!depthOnly) {
+                    glUniform3fv(p->emissive, 1, it->emissive);
+                    glUniform1f(p->roughness, it->roughness);
+                    glUniform1f(p->metallic, it->metallic);
+                }
+                if (masked) glUniform1f(p->alphaCutoff, it->alphaCutoff);
             }
             last = it;
         }
-        glDrawElements(GL_TRIANGLES, it->part->count, GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<std::size_t>(it->part->firstIndex) * sizeof(std::uint32_t)));
+        const auto* first =
+            reinterpret_cast<void*>(static_cast<std::size_t>(it->part->firstIndex) * sizeof(std::uint32_t));
+        if (it->instances > 0)
+            glDrawElementsInstanced(GL_TRIANGLES, it->part->count, GL_UNSIGNED_INT, first, it->instances);
+        else
+            glDrawElements(GL_TRIANGLES, it->part->count, GL_UNSIGNED_INT, first);
         ++drawn_;
     }
 }
 
-bool SceneRenderer::draw(const Scene& scene, int width, int height, int qualityLevel) {
-    quality_ = qualityFor(qualityLevel);
+bool SceneRenderer::draw(const Scene& scene, int width, int height, const RenderPreset& preset) {
+    preset_ = preset;
     drawn_ = 0;
+    ++frame_;
+    width_ = width, height_ = height;
+    // The UI and anything else drew since the last frame: nothing is known of the state.
+    gl_.forget();
     engine::Camera* cam = engine::Camera::drawn(scene);
     camera_ = cam ? &cam->gameObject() : nullptr;
     if (!cam || width <= 0 || height <= 0) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, std::max(width, 1), std::max(height, 1));
+        gl_.apply(opaquePass(0, std::max(width, 1), std::max(height, 1)));
         glClearColor(0.1f, 0.1f, 0.12f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return false;
     }
     const View view = setUpView(*cam, width, height);
     const Lighting light = lightingFor(scene, *cam);
-    gather(scene);
+    registerInstances(scene);
+    gather();
     cull();
-    const Shadows shadows = drawShadowMaps(view, light.sunTravel);
+    const Shadows shadows = drawShadowMap(view, light.sunTravel);
 
-    ensureTargets(width, height, quality_.msaaSamples);
-    const unsigned worldFbo = targets_.msFbo ? targets_.msFbo : targets_.fbo;
-    const Program& lit = drawWorld(worldFbo, width, height, light, shadows);
-    drawSky(lit, light.sky, view);
-    if (shadows.cascades == 0) drawBlobs(lit);
+    if (!shadows.drawn) uploadInstances();
+    ensureTargets(width, height, preset_.msaaSamples);
+    drawWorld(light, shadows);
+    drawSky(light.sky, view);
+    if (!shadows.drawn) drawBlobs(light, shadows);
     if (overlay_) {
-        ViewInfo info{viewProj_, view.view, view.proj, eye_, width, height, quality_};
+        gl_.apply(blendedPass(worldFbo(), width, height));
+        ViewInfo info{viewProj_, view.view, view.proj, eye_, width, height, preset_};
         overlay_(info);
-        glBindFramebuffer(GL_FRAMEBUFFER, worldFbo);
-        glViewport(0, 0, width, height);
-        glUseProgram(lit.id);
+        gl_.forget();
     }
     if (!transparent_.empty()) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        drawItems(transparent_, lit, false);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
+        // Behind the opaque world stays hidden: depth tested, not written.
+        gl_.apply(blendedPass(worldFbo(), width, height));
+        drawItems(transparent_, false, &light, &shadows);
     }
-    glDisable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glBindVertexArray(0);
-    present(width, height);
+    present();
     return true;
+}
+
+void SceneRenderer::beginUi(int width, int height) {
+    PassState ui;
+    ui.framebuffer = 0;
+    ui.viewportWidth = width, ui.viewportHeight = height;
+    ui.depth = DepthTest::Off;
+    ui.blend = Blend::Alpha;
+    ui.cull = Cull::None;
+    gl_.apply(ui);
+    gl_.bindVertexArray(0);
+    // Dear ImGui sets what it needs on top of this.
+    gl_.forget();
 }
 
 SceneRenderer::View SceneRenderer::setUpView(const engine::Camera& cam, int width, int height) {
     // The world is left-handed with +z forward; GL's eye space looks down -z.
     View v;
     v.aspect = static_cast<float>(width) / static_cast<float>(height);
-    v.fieldOfView = cam.fieldOfView;
+    v.fieldOfView = cam.verticalFov(v.aspect);
     v.near = cam.near;
-    v.farZ = std::max(cam.near + 1.0f, std::min(cam.far, quality_.drawDistance));
+    v.farZ = std::max(cam.near + 1.0f, std::min(cam.far, preset_.drawDistance));
     eye_ = camera_->position();
     v.rotation = camera_->rotation();
     v.view = Mat4::scale({1, 1, -1}) * Mat4::rotate(v.rotation.inverse()) * Mat4::translate(-eye_);
-    v.proj = Mat4::perspective(cam.fieldOfView, v.aspect, cam.near, v.farZ);
+    v.proj = Mat4::perspective(v.fieldOfView, v.aspect, cam.near, v.farZ);
     viewProj_ = v.proj * v.view;
     return v;
 }
@@ -499,14 +813,12 @@ SceneRenderer::Lighting SceneRenderer::lightingFor(const Scene& scene, const eng
     out.sunTravel = {0.4f, -1.0f, 0.3f};
     Color sunColor = Color::white(), ambient{0.35f, 0.38f, 0.45f, 1};
     float intensity = 1;
-    for (engine::Light* light : scene.findObjectsOfType<engine::Light>())
-        if (light->enabled()) {
-            out.sunTravel = light->gameObject().forward();
-            sunColor = light->color;
-            intensity = light->intensity;
-            ambient = light->ambient;
-            break;
-        }
+    if (engine::Light* light = scene.findObjectOfType<engine::Light>()) {
+        out.sunTravel = light->gameObject().forward();
+        sunColor = light->color;
+        intensity = light->intensity;
+        ambient = light->ambient;
+    }
     Sky& sky = out.sky;
     sky.sunDir = (-out.sunTravel).normalized();
     sky.sunColor = toVec(linearColor(sunColor)) * (intensity * kSunScale);
@@ -525,7 +837,7 @@ SceneRenderer::Lighting SceneRenderer::lightingFor(const Scene& scene, const eng
     }
     out.skyAmbient = toVec(linearColor(ambient)) * kAmbientScale;
     out.groundAmbient = {out.skyAmbient.x * 0.62f, out.skyAmbient.y * 0.55f, out.skyAmbient.z * 0.42f};
-    const float fogEnd = std::min(cam.fogDistance, quality_.drawDistance);
+    const float fogEnd = std::min(cam.fogDistance, preset_.drawDistance);
     // Clear air near the camera, then thickening so that little shows through at the far end.
     out.fogDensity = outdoor ? 1.3f / std::max(fogEnd, 1.0f) : 0.0f;
     out.fogStart = 0.15f * fogEnd;
@@ -539,216 +851,200 @@ void SceneRenderer::cull() {
     transparent_.clear();
     for (Item& it : items_) {
         it.depth = (it.centre - eye_).length();
-        const float reach = std::min(quality_.drawDistance, detailReach(it.size));
+        const float reach = std::min(preset_.drawDistance, it.reach);
         if (it.depth - it.radius > reach || !frustum.sees(it.centre, it.radius)) continue;
-        (it.blend ? transparent_ : opaque_).push_back(&it);
+        (it.variant & variant::SeeThrough ? transparent_ : opaque_).push_back(&it);
     }
     // Near to far, by the nearest point of each bound: on a software
     // rasteriser shading is the cost, and what is hidden behind a nearer
-    // surface fails the depth test before it is shaded. State changes are
-    // cheap next to that.
-    // Glossy things first (the car in front of the camera among them), then
-    // the rough world with its cheaper shader: one change of program a frame.
+    // surface fails the depth test before it is shaded. Grouped by program
+    // first (the glossy car in front of the camera among the first), so a
+    // frame changes programs a handful of times.
     for (const Item* it : opaque_) const_cast<Item*>(it)->depth = std::max(it->depth - it->radius, 0.0f);
-    std::sort(opaque_.begin(), opaque_.end(),
-              [](const Item* a, const Item* b) { return a->rough != b->rough ? b->rough : a->depth < b->depth; });
+    auto order = [](const Item* a, const Item* b) {
+        return a->variant != b->variant ? a->variant < b->variant : a->depth < b->depth;
+    };
+    std::sort(opaque_.begin(), opaque_.end(), order);
+    instanced_.clear();
+    instanceData_.clear();
+    instance(opaque_);
+    std::stable_sort(opaque_.begin(), opaque_.end(), order);
     std::sort(transparent_.begin(), transparent_.end(),
               [](const Item* a, const Item* b) { return a->depth > b->depth; });
 }
 
-SceneRenderer::Shadows SceneRenderer::drawShadowMaps(const View& view, const Vector3& sunTravel) {
-    // Each map a sphere round a stretch of the view, so it keeps its size as
-    // the camera turns, moved in whole texels so that edges do not crawl as
-    // the camera moves. A near one keeps the car's own shadow sharp; a far
-    // one covers the rest of the shadowed distance.
-    Shadows out;
-    out.cascades = quality_.shadowMapSize > 0 ? quality_.cascades : 0;
-    ensureShadowMaps(quality_.shadowMapSize, out.cascades);
-    out.far = std::min(quality_.shadowDistance, view.farZ);
-    out.splits[0] = view.near;
-    out.splits[1] = out.cascades > 1 ? std::min(quality_.cascadeSplit, out.far * 0.5f) : out.far;
-    out.splits[2] = out.far;
-    const float tanY = std::tan(view.fieldOfView * mathf::degToRad * 0.5f), tanX = tanY * view.aspect;
-    const float spread = std::sqrt(tanX * tanX + tanY * tanY);
-    const Vector3 travel = sunTravel.normalized();
-    const Mat4 lightRot = Mat4::lookAlong(travel, std::fabs(travel.y) > 0.99f ? Vector3{0, 0, 1} : Vector3{0, 1, 0});
-    const Mat4 bias = Mat4::translate({0.5f, 0.5f, 0.5f}) * Mat4::scale({0.5f, 0.5f, 0.5f});
-    for (int k = 0; k < out.cascades; ++k) {
-        const float nearD = out.splits[k], farD = out.splits[k + 1];
-        const float rn = nearD * spread, rf = farD * spread;
-        const float t =
-            std::clamp((farD * farD - nearD * nearD + rf * rf - rn * rn) / (2 * (farD - nearD)), nearD, farD);
-        const float radius = std::ceil(std::sqrt((farD - t) * (farD - t) + rf * rf) * 2) / 2;
-        const Vector3 centre = eye_ + (view.rotation * Vector3::forward()) * t;
-        Vector3 c = lightRot.transformPoint(centre);
-        out.texelWorld[k] = 2 * radius / static_cast<float>(shadowSize_);
-        c.x = std::floor(c.x / out.texelWorld[k]) * out.texelWorld[k];
-        c.y = std::floor(c.y / out.texelWorld[k]) * out.texelWorld[k];
-        // Casters up to 200 m towards the sun still shade the view.
-        const Mat4 lightProj =
-            Mat4::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -(c.z + radius + 200), -(c.z - radius));
-        const Mat4 lightViewProj = lightProj * lightRot;
-        const Frustum lightFrustum(lightViewProj);
-        out.mats[k] = bias * lightViewProj;
-        // A small thing's shadow stops showing at half the distance the thing
-        // itself does: a prop's shadow past 30 m is a texel or two under fog.
-        casters_.clear();
-        for (Item& it : items_)
-            if (it.castShadow && !it.blend && !it.part->flat &&
-                (it.centre - eye_).length() - it.radius <= 0.5f * detailReach(it.size) &&
-                lightFrustum.sees(it.centre, it.radius))
-                casters_.push_back(&it);
-        drawCasters(shadowFbo_[k], lightViewProj);
+namespace {
+bool sameLook(const auto& a, const auto& b) {
+    return a.part == b.part && a.texture == b.texture && a.cull == b.cull && a.variant == b.variant &&
+           a.roughness == b.roughness && a.metallic == b.metallic && a.alphaCutoff == b.alphaCutoff &&
+           std::equal(a.base, a.base + 4, b.base) && std::equal(a.emissive, a.emissive + 3, b.emissive);
+}
+}  // namespace
+
+void SceneRenderer::instance(std::vector<const Item*>& list) {
+    // Groups by part and look; a group of one is drawn as it is.
+    std::unordered_map<const GpuPart*, std::vector<std::size_t>> byPart;
+    std::vector<std::vector<const Item*>> groups;
+    std::vector<int> groupOf(list.size(), -1);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        auto& candidates = byPart[list[i]->part];
+        int g = -1;
+        for (std::size_t c : candidates)
+            if (sameLook(*groups[c].front(), *list[i])) g = static_cast<int>(c);
+        if (g < 0) {
+            g = static_cast<int>(groups.size());
+            groups.emplace_back();
+            candidates.push_back(static_cast<std::size_t>(g));
+        }
+        groups[static_cast<std::size_t>(g)].push_back(list[i]);
+        groupOf[i] = g;
     }
+    std::vector<bool> emitted(groups.size(), false);
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto g = static_cast<std::size_t>(groupOf[i]);
+        if (groups[g].size() < 2) {
+            list[out++] = list[i];
+            continue;
+        }
+        if (emitted[g]) continue;
+        emitted[g] = true;
+        // Drawn where its nearest member would have been.
+        Item merged = *list[i];
+        merged.variant |= variant::Instanced;
+        merged.firstInstance = static_cast<int>(instanceData_.size());
+        merged.instances = static_cast<int>(groups[g].size());
+        for (const Item* member : groups[g]) instanceData_.push_back(member->model);
+        instanced_.push_back(merged);
+        list[out++] = &instanced_.back();
+    }
+    list.resize(out);
+}
+
+void SceneRenderer::uploadInstances() {
+    if (instanceData_.empty()) return;
+    if (!instanceVbo_) glGenBuffers(1, &instanceVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const std::size_t bytes = instanceData_.size() * sizeof(Mat4);
+    if (bytes > instanceCapacity_) {
+        instanceCapacity_ = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instanceData_.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+SceneRenderer::Shadows SceneRenderer::drawShadowMap(const View& view, const Vector3& sunTravel) {
+    Shadows out;
+    if (!preset_.shadowed()) return out;
+    ensureShadowMap(preset_.shadowMapSize);
+    if (!shadowFbo_) return out;
+    out.far = std::min(preset_.shadowDistance, view.farZ);
+    const ShadowFit fit = fitShadow(eye_, view.rotation * Vector3::forward(), view.near, out.far, view.fieldOfView,
+                                    view.aspect, sunTravel, shadowSize_);
+    out.drawn = true;
+    out.lookup = fit.lookup;
+    out.texelWorld = fit.texelWorld;
+    lightViewProj_ = fit.lightViewProj;
+    const Frustum lightFrustum(fit.lightViewProj);
+    // A small thing's shadow stops showing at half the distance the thing
+    // itself does: a prop's shadow past 30 m is a texel or two under fog.
+    casters_.clear();
+    for (Item& it : items_)
+        if (it.castShadow && !(it.variant & variant::SeeThrough) && !it.part->flat &&
+            (it.centre - eye_).length() - it.radius <= 0.5f * it.reach && lightFrustum.sees(it.centre, it.radius))
+            casters_.push_back(&it);
+    instance(casters_);
+    std::sort(casters_.begin(), casters_.end(), [](const Item* a, const Item* b) {
+        const std::uint32_t ka = a->variant & (variant::AlphaMask | variant::Instanced),
+                            kb = b->variant & (variant::AlphaMask | variant::Instanced);
+        return ka != kb ? ka < kb : a->part->vao < b->part->vao;
+    });
+    uploadInstances();
+    const Program* depth = depthProgram(0);
+    gl_.apply(shadowPass(shadowFbo_, shadowSize_, depth ? depth->id : 0));
+    glClear(GL_DEPTH_BUFFER_BIT);
+    const int before = drawn_;
+    drawItems(casters_, true, nullptr, nullptr);
+    drawn_ = before;  // the count is of what the camera sees
     return out;
 }
 
-void SceneRenderer::drawCasters(unsigned fbo, const Mat4& lightViewProj) {
-    std::sort(casters_.begin(), casters_.end(),
-              [](const Item* a, const Item* b) { return a->part->vao < b->part->vao; });
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(0, 0, shadowSize_, shadowSize_);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    // A closed shape's faces turned from the sun lie behind the ones turned
-    // to it: only these are drawn, which halves the fill of a building's
-    // shadow. The light's view is not mirrored as the camera's is, so its
-    // fronts wind counter-clockwise.
-    glFrontFace(GL_CCW);
-    glCullFace(GL_BACK);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.0f);
-    glUseProgram(depth_.id);
-    glUniformMatrix4fv(depth_.viewProj, 1, GL_FALSE, lightViewProj.m);
-    const int before = drawn_;
-    drawItems(casters_, depth_, true);
-    drawn_ = before;  // the count is of what the camera sees
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_CULL_FACE);
-}
-
-const SceneRenderer::Program& SceneRenderer::drawWorld(unsigned fbo, int width, int height, const Lighting& light,
-                                                       const Shadows& shadows) {
+void SceneRenderer::drawWorld(const Lighting& light, const Shadows& shadows) {
     // The opaque world, in linear light.
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(0, 0, width, height);
-    glDepthMask(GL_TRUE);
+    gl_.apply(opaquePass(worldFbo(), width_, height_));
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    // Fronts wind counter-clockwise by the right-hand rule in the engine's
-    // left-handed frame, which the flip into GL's eye space makes clockwise.
-    glFrontFace(GL_CW);
-    glCullFace(GL_BACK);
-    const int cascades = shadows.cascades;
-    for (int k = 0; k < 2; ++k) {
-        glActiveTexture(GL_TEXTURE1 + k);
-        glBindTexture(GL_TEXTURE_2D, k < cascades ? shadowTex_[k] : 0);
-    }
-    for (const bool rough : {true, false}) {
-        const Program& lit = litFor(rough, cascades);
-        glUseProgram(lit.id);
-        setSky(lit, light.sky);
-        glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, viewProj_.m);
-        glUniform3f(lit.skyAmbient, light.skyAmbient.x, light.skyAmbient.y, light.skyAmbient.z);
-        glUniform3f(lit.groundAmbient, light.groundAmbient.x, light.groundAmbient.y, light.groundAmbient.z);
-        glUniform3f(lit.eye, eye_.x, eye_.y, eye_.z);
-        glUniform1f(lit.fogDensity, light.fogDensity);
-        glUniform1f(lit.fogStart, light.fogStart);
-        if (cascades > 0) {
-            glUniformMatrix4fv(lit.shadowMat, cascades, GL_FALSE, shadows.mats[0].m);
-            glUniform1f(lit.shadowTexel, 1.0f / static_cast<float>(shadowSize_));
-            const float biasWorld[2] = {shadows.texelWorld[0] * 1.5f, shadows.texelWorld[1] * 1.5f};
-            glUniform1fv(lit.shadowBias, 2, biasWorld);
-            glUniform1f(lit.cascadeSplit, shadows.splits[1]);
-            glUniform1f(lit.fadeStart, shadows.far * 0.8f);
-            glUniform1f(lit.fadeEnd, shadows.far);
-        }
-    }
-    const std::span<const Item* const> all(opaque_);
-    const auto glossy = static_cast<std::size_t>(
-        std::find_if(opaque_.begin(), opaque_.end(), [](const Item* it) { return it->rough; }) - opaque_.begin());
-    const Program &lit = litFor(false, cascades), &rough = litFor(true, cascades);
-    glUseProgram(lit.id);
-    drawItems(all.first(glossy), lit, false);
-    glUseProgram(rough.id);
-    drawItems(all.subspan(glossy), rough, false);
-    // The sky, the overlay and the transparent pass go on with the glossy program.
-    glUseProgram(lit.id);
-    return lit;
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadows.drawn ? shadowTex_ : 0);
+    drawItems(opaque_, false, &light, &shadows);
 }
 
-const SceneRenderer::Program& SceneRenderer::litFor(bool rough, int cascades) const {
-    return lit_[rough ? 1 : 0][cascades > 0 ? std::clamp(quality_.shadowTaps, 1, 2) : 0]
-               [std::clamp(cascades, 1, 2) - 1];
-}
-
-void SceneRenderer::drawSky(const Program& lit, const Sky& sky, const View& view) {
+void SceneRenderer::drawSky(const Sky& sky, const View& view) {
     // Last of the opaque world, at the far plane: only where nothing else was drawn.
-    glDisable(GL_CULL_FACE);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glUseProgram(sky_.id);
-    setSky(sky_, sky);
+    gl_.apply(skyPass(worldFbo(), width_, height_, sky_.id));
+    glUniform3f(sky_.zenith, sky.zenith.x, sky.zenith.y, sky.zenith.z);
+    glUniform3f(sky_.horizon, sky.horizon.x, sky.horizon.y, sky.horizon.z);
+    glUniform3f(sky_.groundSky, sky.ground.x, sky.ground.y, sky.ground.z);
+    glUniform3f(sky_.sunDir, sky.sunDir.x, sky.sunDir.y, sky.sunDir.z);
+    glUniform3f(sky_.sunColor, sky.sunColor.x, sky.sunColor.y, sky.sunColor.z);
+    glUniform1f(sky_.outdoor, sky.outdoor);
     const Mat4 skyViewProj = view.proj * Mat4::scale({1, 1, -1}) * Mat4::rotate(view.rotation.inverse());
     glUniformMatrix4fv(sky_.viewProj, 1, GL_FALSE, skyViewProj.m);
-    glBindVertexArray(domeVao_);
-    // One sample a pixel, tested against each sample's depth: where the
-    // world's edge crosses a pixel its samples keep the world, so the skyline
-    // stays smooth, and llvmpipe fills the dome in about 60 % of the time.
-    glDisable(GL_MULTISAMPLE);
+    gl_.bindVertexArray(domeVao_);
     glDrawElements(GL_TRIANGLES, domeCount_, GL_UNSIGNED_INT, nullptr);
-    glEnable(GL_MULTISAMPLE);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
-    glUseProgram(lit.id);
 }
 
-void SceneRenderer::drawBlobs(const Program& lit) {
+void SceneRenderer::drawBlobs(const Lighting& light, const Shadows& shadows) {
     // Without a shadow map, a soft blob keeps each car on the ground: a little
     // wider than a car, turned with its heading, fainter the higher it flies.
-    glDisable(GL_CULL_FACE);
     if (blobs_.empty()) return;
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
+    gl_.apply(blendedPass(worldFbo(), width_, height_));
     single_.resize(1);
     Item blob;
     blob.part = &meshes_.shape(Shape::Disc);
     blob.base[0] = blob.base[1] = blob.base[2] = 0;
     blob.roughness = 1;
+    blob.variant = variant::Rough | variant::SeeThrough;
     for (std::size_t i = 0; i < blobs_.size(); ++i) {
         const Vector3 p = blobs_[i];
         blob.base[3] = 0.45f * std::clamp(1.0f - p.y / 8.0f, 0.0f, 1.0f);
         blob.model = Mat4::translate({p.x, 0.03f, p.z}) * Mat4::rotate(blobTurns_[i]) * Mat4::scale({2.4f, 1, 4.8f});
         single_[0] = &blob;
-        drawItems(single_, lit, false);
+        drawItems(single_, false, &light, &shadows);
     }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
 }
 
-void SceneRenderer::present(int width, int height) {
-    // What the world pass wrote is what the window shows: the samples are
-    // averaged on the way, nothing else is done to them.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, targets_.msFbo ? targets_.msFbo : targets_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_FRAMEBUFFER_SRGB);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glActiveTexture(GL_TEXTURE1);
+void SceneRenderer::present() {
+    // The resolve: the world's samples averaged straight into the window.
+    // Without multisampling the world is already there.
+    if (worldFbo() && resolve_.id) {
+        PassState r;
+        r.framebuffer = 0;
+        r.viewportWidth = width_, r.viewportHeight = height_;
+        r.program = resolve_.id;
+        r.depth = DepthTest::Off;
+        r.cull = Cull::None;
+        gl_.apply(r);
+        if (resolveCount_ != targets_.samples) {
+            resolveCount_ = targets_.samples;
+            glUniform1i(glGetUniformLocation(resolve_.id, "uSamples"), kColourUnit);
+            glUniform1i(glGetUniformLocation(resolve_.id, "uCount"), targets_.samples);
+        }
+        glActiveTexture(GL_TEXTURE0 + kColourUnit);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, targets_.msColor);
+        gl_.bindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    } else if (worldFbo()) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, targets_.msFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl_.forget();
+    }
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glUseProgram(0);
-    glDepthMask(GL_TRUE);
+    glActiveTexture(GL_TEXTURE0 + kColourUnit);
+    beginUi(width_, height_);
 }
 
 }  // namespace desktop

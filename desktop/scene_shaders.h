@@ -85,48 +85,52 @@ void main() {
     frag = vec4(display(c), 1.0);
 })";
 
-// The lit pass is built once per shadow set-up (SHADOW_TAPS 0: none, 1 or
-// 2 filtered taps per side; CASCADES 1 or 2) and finish (ROUGH: no
-// highlight, no mirrored sky): a software rasteriser runs
-// every branch of a shader for every pixel, so what a quality level does
-// not use must not be in its shader at all.
+// The lit pass is built per material variant (desktop/material_variant.h):
+// SHADOW_TAPS 0 (no shadow map), 1 or 4 hardware 2x2 comparisons; ROUGH
+// (no highlight, no mirrored sky); TEXTURED; ALPHA_MASK (cut out below
+// uAlphaCutoff); INSTANCED (the model matrix comes per instance).
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 uniform mat4 uViewProj;
+#ifdef INSTANCED
+layout(location = 4) in mat4 aModel;
+#else
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
+#endif
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 #if SHADOW_TAPS > 0
-// Where the point lies in each shadow map: the maps are orthographic, so
+// Where the point lies in the shadow map: the map is orthographic, so
 // this is linear over a triangle and needs no work per pixel. Moved off the
 // surface by a texel or two towards the sun, so that faces turned to it
 // have no acne (back faces are never lit, so their side does not matter).
-uniform mat4 uShadowMat[2];
-uniform float uShadowBias[2];  // metres along the normal, per map
-out vec3 vShadow0;
-#if CASCADES > 1
-out vec3 vShadow1;
-#endif
+uniform mat4 uShadowMat;
+uniform float uShadowBias;  // metres along the normal
+out vec3 vShadow;
 #endif
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+#ifdef INSTANCED
+    mat4 model = aModel;
+    mat3 normalMat = transpose(inverse(mat3(aModel)));
+#else
+    mat4 model = uModel;
+    mat3 normalMat = uNormalMat;
+#endif
+    vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = normalMat * aNormal;
     vUv = aUv;
     vColor = aColor;
 #if SHADOW_TAPS > 0
     vec3 n = normalize(vNormal);
     vec3 lift = n * (dot(n, uSunDir) < 0.0 ? -1.0 : 1.0);
-    vShadow0 = (uShadowMat[0] * vec4(w.xyz + lift * uShadowBias[0], 1.0)).xyz;
-#if CASCADES > 1
-    vShadow1 = (uShadowMat[1] * vec4(w.xyz + lift * uShadowBias[1], 1.0)).xyz;
-#endif
+    vShadow = (uShadowMat * vec4(w.xyz + lift * uShadowBias, 1.0)).xyz;
 #endif
     gl_Position = uViewProj * w;
 })";
@@ -140,21 +144,20 @@ uniform vec4 uBase;        // linear
 uniform vec3 uEmissive;    // linear
 uniform float uRoughness;
 uniform float uMetallic;
-uniform int uHasTexture;
+#ifdef TEXTURED
 uniform sampler2D uTexture;   // sRGB storage: sampling returns linear
+#endif
+#ifdef ALPHA_MASK
+uniform float uAlphaCutoff;
+#endif
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uEye;
 uniform float uFogDensity;
 uniform float uFogStart;     // metres of clear air before the fog begins
 #if SHADOW_TAPS > 0
-in vec3 vShadow0;
+in vec3 vShadow;
 uniform sampler2DShadow uShadowMap0;
-#if CASCADES > 1
-in vec3 vShadow1;
-uniform sampler2DShadow uShadowMap1;
-uniform float uCascadeSplit;  // the near map covers the view up to here, the far one beyond
-#endif
 uniform float uShadowTexel;   // one texel, in shadow map coordinates
 uniform float uShadowFadeStart;
 uniform float uShadowFadeEnd;
@@ -162,24 +165,17 @@ uniform float uShadowFadeEnd;
 out vec4 frag;
 
 #if SHADOW_TAPS > 0
-// Each tap is a hardware 2x2 comparison; two per side make a 3x3 texel footprint.
-float filtered(sampler2DShadow map, vec3 s) {
+// Each tap is a hardware 2x2 comparison; four of them half a texel apart
+// make a 3x3 texel footprint.
+float sunShadow(float dist) {
+    vec3 s = vShadow;
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
 #if SHADOW_TAPS == 1
-    return texture(map, s);
+    float lit = texture(uShadowMap0, s);
 #else
     float t = 0.5 * uShadowTexel;
-    return 0.25 * (texture(map, vec3(s.x - t, s.y - t, s.z)) + texture(map, vec3(s.x + t, s.y - t, s.z)) +
-                   texture(map, vec3(s.x - t, s.y + t, s.z)) + texture(map, vec3(s.x + t, s.y + t, s.z)));
-#endif
-}
-
-float sunShadow(float dist) {
-#if CASCADES > 1
-    if (dist < uCascadeSplit) return filtered(uShadowMap0, vShadow0);
-    float lit = filtered(uShadowMap1, vShadow1);
-#else
-    float lit = filtered(uShadowMap0, vShadow0);
+    float lit = 0.25 * (texture(uShadowMap0, vec3(s.x - t, s.y - t, s.z)) + texture(uShadowMap0, vec3(s.x + t, s.y - t, s.z)) +
+                        texture(uShadowMap0, vec3(s.x - t, s.y + t, s.z)) + texture(uShadowMap0, vec3(s.x + t, s.y + t, s.z)));
 #endif
     return mix(lit, 1.0, smoothstep(uShadowFadeStart, uShadowFadeEnd, dist));
 }
@@ -187,7 +183,13 @@ float sunShadow(float dist) {
 
 void main() {
     vec4 base = uBase * vColor;
-    if (uHasTexture != 0) base *= texture(uTexture, vUv);
+#ifdef TEXTURED
+    base *= texture(uTexture, vUv);
+#endif
+#ifdef ALPHA_MASK
+    if (base.a < uAlphaCutoff) discard;
+    base.a = 1.0;
+#endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 toEye = uEye - vWorld;
@@ -202,8 +204,6 @@ void main() {
 #endif
 
 #ifdef ROUGH
-    // Diffuse light only: a software rasteriser runs every branch for every
-    // pixel, so what a rough finish does not show is not in its shader.
     vec3 c = base.rgb * (1.0 - uMetallic) *
              (mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * ndl * shadow);
 #else
@@ -225,7 +225,7 @@ void main() {
     vec3 hemi = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     vec3 c = diffuse * (hemi + uSunColor * ndl * shadow) + spec * uSunColor * ndl * shadow;
     // The sky mirrored in smooth surfaces (paint, glass, chrome); rough ones skip it.
-    if (uRoughness < 0.7) {
+    if (uRoughness < ROUGH_FINISH) {
         vec3 r = reflect(-v, n);
         float nv = 1.0 - ndv, nv2 = nv * nv;
         vec3 Fr = f0 + (1.0 - f0) * (nv2 * nv2 * nv) * (1.0 - rough);
@@ -243,13 +243,73 @@ void main() {
     frag = vec4(display(mix(c, fogColor(-v), fog)), base.a);
 })";
 
-inline constexpr const char* kDepthVertex = R"(#version 330 core
+// The shadow map's pass: depth only, cut out like the lit pass where the
+// material is alpha-masked.
+inline constexpr const char* kDepthVertex = R"(
 layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
 uniform mat4 uViewProj;
+#ifdef INSTANCED
+layout(location = 4) in mat4 aModel;
+#else
 uniform mat4 uModel;
-void main() { gl_Position = uViewProj * (uModel * vec4(aPos, 1.0)); })";
+#endif
+#ifdef ALPHA_MASK
+out vec2 vUv;
+out float vAlpha;
+#endif
+void main() {
+#ifdef INSTANCED
+    mat4 model = aModel;
+#else
+    mat4 model = uModel;
+#endif
+#ifdef ALPHA_MASK
+    vUv = aUv;
+    vAlpha = aColor.a;
+#endif
+    gl_Position = uViewProj * (model * vec4(aPos, 1.0));
+})";
 
-inline constexpr const char* kDepthFragment = R"(#version 330 core
-void main() {})";
+inline constexpr const char* kDepthFragment = R"(
+#ifdef ALPHA_MASK
+in vec2 vUv;
+in float vAlpha;
+uniform vec4 uBase;
+uniform float uAlphaCutoff;
+#ifdef TEXTURED
+uniform sampler2D uTexture;
+#endif
+#endif
+void main() {
+#ifdef ALPHA_MASK
+    float a = uBase.a * vAlpha;
+#ifdef TEXTURED
+    a *= texture(uTexture, vUv).a;
+#endif
+    if (a < uAlphaCutoff) discard;
+#endif
+})";
+
+// The resolve: the multisampled world's four samples averaged into the
+// window by one full-screen triangle. A software rasteriser does this
+// quicker than its blit, and as exactly: the samples hold shown colour.
+inline constexpr const char* kResolveVertex = R"(
+void main() {
+    vec2 v = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    gl_Position = vec4(v * 2.0 - 1.0, 0.0, 1.0);
+})";
+
+inline constexpr const char* kResolveFragment = R"(
+uniform sampler2DMS uSamples;
+uniform int uCount;
+out vec4 frag;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec4 sum = vec4(0.0);
+    for (int i = 0; i < uCount; ++i) sum += texelFetch(uSamples, p, i);
+    frag = sum / float(uCount);
+})";
 
 }  // namespace desktop::shaders

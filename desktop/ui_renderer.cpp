@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,9 +17,19 @@
 #include "platform/post_effect.h"
 #include "platform/scene_object.h"
 #include "platform/ui_widgets.h"
+#include "services/curl_web_fetch.h"
 
 namespace desktop {
 namespace {
+
+// The four corners of a box turned `degrees` anticlockwise (as seen) about its centre, from its top-left on.
+void turnedCorners(ImVec2 a, ImVec2 b, float degrees, ImVec2 out[4]) {
+    const float t = degrees * 3.14159265f / 180.0f, c = std::cos(t), s = std::sin(t);
+    const float cx = (a.x + b.x) * 0.5f, cy = (a.y + b.y) * 0.5f, hw = (b.x - a.x) * 0.5f, hh = (b.y - a.y) * 0.5f;
+    const float xs[4] = {-hw, hw, hw, -hw}, ys[4] = {-hh, -hh, hh, hh};
+    // Window y grows downwards, so an anticlockwise turn as seen is clockwise in its numbers.
+    for (int i = 0; i < 4; ++i) out[i] = {cx + xs[i] * c + ys[i] * s, cy - xs[i] * s + ys[i] * c};
+}
 
 ImU32 colour(Color c, float alphaScale = 1.0f, float light = 1.0f) {
     auto ch = [&](float v) { return static_cast<int>(std::clamp(v * light, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -29,6 +42,44 @@ void walk(SceneObject& o, std::vector<SceneObject*>& out) {
     for (int i = 0; i < o.childCount(); ++i) walk(*o.child(i), out);
 }
 }  // namespace
+
+float fittedTextSize(ImFont& font, float size, float boxWidth, const std::string& text) {
+    // A label wider than its box shrinks to fit on one line (its widest line), to 70 % of its
+    // size and never below 14 px; beyond that it wraps.
+    float widest = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        widest = std::max(widest, font.CalcTextSizeA(size, 1e9f, 0.0f, text.c_str() + start, text.c_str() + end).x);
+        start = end + 1;
+    }
+    if (widest > boxWidth) size = std::max({size * 0.7f, std::min(size, 14.0f), size * boxWidth / widest});
+    return size;
+}
+
+std::vector<std::string> textLines(ImFont& font, float size, float boxWidth, const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const char* p = text.c_str() + start;
+        const char* stop = text.c_str() + end;
+        if (p == stop) out.emplace_back();
+        while (p < stop) {
+            const char* cut = font.CalcWordWrapPositionA(size / font.FontSize, p, stop, boxWidth);
+            if (cut <= p) cut = p + 1;  // one glyph wider than the box still moves on
+            std::string line(p, cut);
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            out.push_back(line);
+            p = cut;
+            while (p < stop && *p == ' ') ++p;
+        }
+        start = end + 1;
+    }
+    return out;
+}
 
 Button* buttonOf(SceneObject* o) {
     for (; o; o = o->parent())
@@ -47,6 +98,38 @@ bool UiRenderer::init(const char* fontPath) {
 
 UiRenderer::~UiRenderer() {
     for (auto& [texture, entry] : textures_) glDeleteTextures(1, &entry.second);
+    for (auto& [name, id] : sprites_)
+        if (id) glDeleteTextures(1, &id);
+}
+
+unsigned UiRenderer::spriteTexture(const std::string& name) {
+    if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
+    unsigned& id = sprites_[name];
+    // A sprite names a picture inside the content folders; anything that could climb out of them is no sprite.
+    if (name.find("..") != std::string::npos || name.empty() || name[0] == '/') {
+        std::fprintf(stderr, "throttle: the sprite \"%s\" is not a content name\n", name.c_str());
+        return id;
+    }
+    std::string why = "it is in no content folder";
+    for (const std::string& dir : contentDirs_) {
+        std::ifstream in(dir + "/" + name + ".png", std::ios::binary);
+        if (!in) continue;
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        std::shared_ptr<const Texture> t = services_impl::decodeImage(bytes.str(), 2048, why);
+        if (!t) break;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        return id;
+    }
+    std::fprintf(stderr, "throttle: the sprite \"%s\" is not drawn: %s\n", name.c_str(), why.c_str());
+    return id;
 }
 
 unsigned UiRenderer::textureFor(const std::shared_ptr<const Texture>& t) {
@@ -107,33 +190,73 @@ void UiRenderer::draw(const engine::World& world, int width, int height, const P
                 light = 1.15f;
         }
         if (auto* img = o->getComponent<Image>(); img && img->enabled()) {
+            const float fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
             ImVec2 end = b;
-            if (img->fillAmount < 1.0f) end.x = a.x + (b.x - a.x) * std::clamp(img->fillAmount, 0.0f, 1.0f);
-            if (end.x > a.x) dl->AddRectFilled(a, end, colour(img->color, alpha, light), btn ? 10.0f * scale : 0.0f);
+            if (fill < 1.0f) end.x = a.x + (b.x - a.x) * fill;
+            if (!img->sprite.empty()) {
+                // A picture, turned about its centre; a partial fill shows its left part.
+                if (unsigned id = spriteTexture(img->sprite); id && end.x > a.x) {
+                    ImVec2 q[4];
+                    turnedCorners(a, {end.x, b.y}, img->rotation, q);
+                    dl->AddImageQuad(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(id)), q[0], q[1], q[2], q[3],
+                                     {0, 0}, {fill, 0}, {fill, 1}, {0, 1}, colour(img->color, alpha, light));
+                }
+            } else if (end.x > a.x) {
+                // One corner radius for every box of every screen; a thin bar becomes a pill. What
+                // covers the whole window (a dimmer, a loading cover) keeps square corners.
+                const bool wholeWindow =
+                    r.width >= static_cast<float>(width) - 1 && r.height >= static_cast<float>(height) - 1;
+                const float round =
+                    wholeWindow ? 0.0f : std::min(kCornerRadius * scale, 0.5f * std::min(b.x - a.x, b.y - a.y));
+                if (img->rotation != 0) {
+                    ImVec2 q[4];
+                    turnedCorners(a, end, img->rotation, q);
+                    dl->AddQuadFilled(q[0], q[1], q[2], q[3], colour(img->color, alpha, light));
+                } else {
+                    dl->AddRectFilled(a, end, colour(img->color, alpha, light), round);
+                }
+            }
         }
         if (auto* raw = o->getComponent<RawImage>(); raw && raw->enabled() && raw->texture)
             dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(textureFor(raw->texture))), a, b, {0, 0},
                          {1, 1}, colour(raw->color));
         if (auto* sl = o->getComponent<Slider>(); sl && sl->enabled()) {
             float t = sl->maxValue > sl->minValue ? (sl->value - sl->minValue) / (sl->maxValue - sl->minValue) : 0;
-            dl->AddRectFilled(a, {a.x + (b.x - a.x) * t, b.y}, IM_COL32(255, 180, 0, 255), 6.0f * scale);
-            float hx = a.x + (b.x - a.x) * t, hr = (b.y - a.y) * 0.8f;
-            dl->AddCircleFilled({hx, (a.y + b.y) * 0.5f}, hr, IM_COL32(255, 255, 255, 255));
+            t = std::clamp(t, 0.0f, 1.0f);
+            // A slim track and a knob no taller than the slider's own box, so two sliders
+            // one above the other never touch.
+            const float cy = (a.y + b.y) * 0.5f, h = b.y - a.y, track = std::max(2.0f, h * 0.32f), hr = h * 0.5f;
+            const float x0 = a.x + hr, x1 = std::max(x0, b.x - hr), hx = x0 + (x1 - x0) * t;
+            dl->AddRectFilled({x0, cy - track / 2}, {x1, cy + track / 2}, IM_COL32(255, 255, 255, 60), track / 2);
+            dl->AddRectFilled({x0, cy - track / 2}, {hx, cy + track / 2}, IM_COL32(255, 180, 0, 255), track / 2);
+            dl->AddCircleFilled({hx, cy}, hr, IM_COL32(20, 22, 28, 220));
+            dl->AddCircleFilled({hx, cy}, hr * 0.8f, IM_COL32(255, 255, 255, 255));
         }
         if (auto* tx = o->getComponent<Text>(); tx && tx->enabled() && !tx->text.empty()) {
-            // A label wider than its box shrinks to fit on one line, to 70 % of its size
-            // and never below 14 px; beyond that it wraps. Either way it stays inside the window.
-            float size = static_cast<float>(tx->fontSize) * scale;
             const float boxWidth = std::max(1.0f, b.x - a.x);
-            float oneLine = font_->CalcTextSizeA(size, 1e9f, 0.0f, tx->text.c_str()).x;
-            if (oneLine > boxWidth) size = std::max({size * 0.7f, std::min(size, 14.0f), size * boxWidth / oneLine});
-            ImVec2 ts = font_->CalcTextSizeA(size, 1e9f, boxWidth, tx->text.c_str());
-            int al = static_cast<int>(tx->alignment);
-            float x = al % 3 == 0 ? a.x : (al % 3 == 1 ? (a.x + b.x - ts.x) * 0.5f : b.x - ts.x);
-            float y = al / 3 == 0 ? a.y : (al / 3 == 1 ? (a.y + b.y - ts.y) * 0.5f : b.y - ts.y);
-            x = std::clamp(x, 0.0f, std::max(0.0f, static_cast<float>(width) - ts.x));
-            y = std::clamp(y, 0.0f, std::max(0.0f, static_cast<float>(height) - ts.y));
-            dl->AddText(font_, size, {x, y}, colour(tx->color, alpha), tx->text.c_str(), nullptr, boxWidth + 4);
+            const float size = fittedTextSize(*font_, static_cast<float>(tx->fontSize) * scale, boxWidth, tx->text);
+            const std::vector<std::string> lines = textLines(*font_, size, boxWidth, tx->text);
+            const float lineHeight = size, blockHeight = lineHeight * static_cast<float>(lines.size());
+            const int al = static_cast<int>(tx->alignment);
+            float y = al / 3 == 0 ? a.y : (al / 3 == 1 ? (a.y + b.y - blockHeight) * 0.5f : b.y - blockHeight);
+            y = std::clamp(y, 0.0f, std::max(0.0f, static_cast<float>(height) - blockHeight));
+            const ImU32 ink = colour(tx->color, alpha), rim = colour(tx->outline, alpha);
+            for (const std::string& line : lines) {
+                // Each line keeps to the alignment on its own, so a centred label of two lines is centred twice.
+                const float w = font_->CalcTextSizeA(size, 1e9f, 0.0f, line.c_str()).x;
+                float x = al % 3 == 0 ? a.x : (al % 3 == 1 ? (a.x + b.x - w) * 0.5f : b.x - w);
+                x = std::clamp(x, 0.0f, std::max(0.0f, static_cast<float>(width) - w));
+                if (tx->outline.a > 0) {
+                    // The rim: the lettering drawn round itself in the outline colour first.
+                    const float d = std::max(1.5f, size * 0.07f);
+                    for (int k = 0; k < 12; ++k) {
+                        const float an = static_cast<float>(k) * 0.5235988f;
+                        dl->AddText(font_, size, {x + std::cos(an) * d, y + std::sin(an) * d}, rim, line.c_str());
+                    }
+                }
+                dl->AddText(font_, size, {x, y}, ink, line.c_str());
+                y += lineHeight;
+            }
         }
         if (auto* burst = o->getComponent<UIParticle>(); burst && burst->lastPlayTime() >= 0) {
             double t = time - burst->lastPlayTime();

@@ -278,6 +278,11 @@ struct WindowHost::Session {
     bool running = true, debug = false, shotRequested = false;
     std::size_t linksOpened = 0;    // of the app shell's opened links, those handed to the browser
     std::vector<float> frameTimes;  // of the current screen, at most the last 600
+    // With graphics turns: each variant's frames of the current screen, and
+    // how many of them drew no world.
+    std::vector<std::vector<float>> turnTimes;
+    std::vector<int> turnBlanks;
+    std::size_t turnFrame = 0, turn = 0;
     std::string lastScreen;
     std::size_t nextClick = 0;
     std::vector<char> heldKeys;
@@ -324,6 +329,7 @@ bool WindowHost::Session::open() {
     if (!scene.start()) std::fprintf(stderr, "throttle: the world's shaders did not build\n");
     effects.start();
     ui.init(opt.fontPath.c_str());
+    for (const std::string& dir : opt.contentDirs) ui.addContentDir(dir);
     for (int i = 0; i < SDL_NumJoysticks() && !pad; ++i)
         if (SDL_IsGameController(i)) pad.reset(SDL_GameControllerOpen(i));
     return true;
@@ -341,9 +347,8 @@ bool WindowHost::start(const WindowOptions& options) {
     // Particles and skid marks go into the world's own target, against its depth, before it is resolved.
     EffectsRenderer& effects = session->effects;
     session->scene.setOverlay([&effects, &rt = rt_](const ViewInfo& v) {
-        const float particleShare = v.quality.tier == RenderQuality::Low ? 0.25f : 1.0f;
-        effects.draw(*services().scene, v.viewProj, v.eye, v.width, v.height, particleShare, rt.clock().deltaTime(),
-                     rt.clock().unscaledDeltaTime());
+        effects.draw(*services().scene, v.viewProj, v.eye, v.width, v.height, v.preset.particleShare,
+                     rt.clock().deltaTime(), rt.clock().unscaledDeltaTime());
     });
     // The bot closes no overlay: its ads end by themselves, as headless.
     if (!options.botDriven) session->ads.attach(parts_.ads, parts_.videoAds);
@@ -545,6 +550,9 @@ void WindowHost::Session::noteScreen(const std::string& screen) {
     lastScreen = screen;
     if (screen == opt.fromScreen) clockStarted = true;
     frameTimes.clear();
+    turnTimes.assign(opt.graphicsTurns.size(), {});
+    turnFrame = 0;
+    turnBlanks.assign(opt.graphicsTurns.size(), 0);
 }
 
 void WindowHost::Session::drawDebug(engine::Runtime& rt, float dt, const std::string& screen) {
@@ -563,19 +571,29 @@ void WindowHost::Session::drawDebug(engine::Runtime& rt, float dt, const std::st
 }
 
 void WindowHost::Session::draw(engine::Runtime& rt, float dt, const std::string& screen) {
-    const int quality = opt.graphics >= 0 ? opt.graphics : services().quality ? services().quality->qualityLevel() : 4;
-    if (opt.bareFrame) {
+    int quality = opt.graphics >= 0 ? opt.graphics : services().quality ? services().quality->qualityLevel() : 4;
+    bool bare = opt.bareFrame;
+    if (!opt.graphicsTurns.empty()) {
+        // 15 frames each, so that a busy moment of the machine hits every variant alike.
+        turn = (turnFrame++ / 15) % opt.graphicsTurns.size();
+        quality = opt.graphicsTurns[turn];
+        bare = quality == 0;
+    }
+    bool blank = false;
+    if (bare) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, w, h);
         glClearColor(0.1f, 0.1f, 0.12f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
-        scene.draw(*services().scene, w, h, quality);
+        blank = !scene.draw(*services().scene, w, h, presetFor(quality)) || scene.drawnMeshes() == 0;
     }
+    // A screen's first frame may come before its camera is enabled.
+    if (turn < turnBlanks.size() && blank && turnFrame > 1) ++turnBlanks[turn];
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    if (!opt.bareFrame)
+    if (!bare)
         ui.draw(rt.world(), w, h, pointer, scene.viewProjection(), scene.activeCamera(), rt.clock().unscaledTime());
     ImDrawList& fg = *ImGui::GetForegroundDrawList();
     if (drivingNow(rt) && !ads.active()) controls.draw(fg, ui.font());
@@ -597,10 +615,21 @@ void WindowHost::Session::takeScreenshots() {
 
 void WindowHost::Session::endFrame(std::chrono::steady_clock::time_point frameStart, const std::string& screen) {
     // The counter covers the whole frame's work (input, game, drawing, swap), not the cap's wait.
-    frameTimes.push_back(
-        std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
+    const float ms = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
+    frameTimes.push_back(ms);
     if (frameTimes.size() > 600) frameTimes.erase(frameTimes.begin());
-    if (opt.frameReportAfter >= 0 && played >= opt.frameReportAfter) {
+    if (turn < turnTimes.size()) turnTimes[turn].push_back(ms);
+    if (opt.frameReportAfter >= 0 && played >= opt.frameReportAfter && !opt.graphicsTurns.empty()) {
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        for (std::size_t i = 0; i < opt.graphicsTurns.size() && i < turnTimes.size(); ++i) {
+            const int level = opt.graphicsTurns[i];
+            const char* name = level == 0 ? "bare" : level <= 1 ? "low" : level <= 3 ? "medium" : "high";
+            std::printf("median frame %.2f ms over %zu frames on %s (%dx%d, %s) for %s, %d blank\n",
+                        median(turnTimes[i]), turnTimes[i].size(), screen.c_str(), w, h,
+                        renderer ? renderer : "unknown renderer", name, turnBlanks[i]);
+        }
+        running = false;
+    } else if (opt.frameReportAfter >= 0 && played >= opt.frameReportAfter) {
         const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         std::printf("median frame %.2f ms over %zu frames on %s (%dx%d, %s)\n", median(frameTimes), frameTimes.size(),
                     screen.c_str(), w, h, renderer ? renderer : "unknown renderer");

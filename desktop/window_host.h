@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/ui_renderer.h"
+
 namespace engine {
 class Runtime;
 }
@@ -25,7 +27,8 @@ struct WindowOptions {
     float screenshotAfter = -1;  // seconds of play, then save `screenshotFile` and quit
     std::string screenshotFile;
     std::string dataDir;  // F12 screenshots go here
-    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    std::string fontPath = WindowFont;
+    std::vector<std::string> contentDirs;  // where the UI's pictures (sprites) are found
 
     // Test and measurement hooks (see the README's "Playing in a window").
     struct Click {
@@ -48,6 +51,10 @@ struct WindowOptions {
     // it: 1 Low, 3 Medium, 4 High); -1 follows the player's setting every frame.
     int graphics = -1;
     bool bareFrame = false;  // the baseline of the frame measurement: the window cleared, an empty UI frame
+    // Variants of the frame that take turns, 15 frames each, in one run
+    // (graphics levels as above, 0 the bare frame); the frame report then
+    // has a line for each, of its own frames. Empty: the one variant above.
+    std::vector<int> graphicsTurns;
     // The game is played by the autoplay bot through `step`: the window
     // draws and measures, but feeds no input, shows no ads and waits for no frame cap.
     bool botDriven = false;

@@ -631,12 +631,23 @@ ModelMaterial readMaterial(const gltf::Model& m, const gltf::Material& src) {
     mat.roughness = static_cast<float>(pbr.roughnessFactor);
     mat.doubleSided = src.doubleSided;
     mat.blend = src.alphaMode == "BLEND";
+    mat.mask = src.alphaMode == "MASK";
+    mat.alphaCutoff = static_cast<float>(src.alphaCutoff);
     const int tex = pbr.baseColorTexture.index;
     if (tex >= 0 && tex < static_cast<int>(m.textures.size())) {
         const gltf::Texture& t = m.textures[static_cast<std::size_t>(tex)];
         if (t.source >= 0 && t.source < static_cast<int>(m.images.size())) mat.baseColorImage = t.source;
-        if (t.sampler >= 0 && t.sampler < static_cast<int>(m.samplers.size()))
-            mat.repeat = m.samplers[static_cast<std::size_t>(t.sampler)].wrapS == TINYGLTF_TEXTURE_WRAP_REPEAT;
+        if (t.sampler >= 0 && t.sampler < static_cast<int>(m.samplers.size())) {
+            // Anything but the three wraps glTF names keeps the default, as the format says.
+            auto wrap = [](int w) {
+                return w == TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE || w == TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT
+                           ? w
+                           : TINYGLTF_TEXTURE_WRAP_REPEAT;
+            };
+            const gltf::Sampler& s = m.samplers[static_cast<std::size_t>(t.sampler)];
+            mat.wrapS = wrap(s.wrapS);
+            mat.wrapT = wrap(s.wrapT);
+        }
     }
     return mat;
 }

@@ -38,11 +38,15 @@ struct ModelMaterial {
     std::string name;
     float baseColor[4] = {1, 1, 1, 1};  // linear, as glTF stores factors
     int baseColorImage = -1;            // index into Model::images, -1 for none
-    bool repeat = true;                 // the texture's sampler wraps (REPEAT) rather than clamps
+    // How the texture's sampler wraps along u (S) and v (T), as glTF numbers
+    // them: 10497 repeat, 33071 clamp to edge, 33648 mirrored repeat.
+    int wrapS = 10497, wrapT = 10497;
     float metallic = 1, roughness = 1;
     float emissive[3] = {0, 0, 0};  // linear
     bool doubleSided = false;
     bool blend = false;  // alphaMode BLEND
+    bool mask = false;   // alphaMode MASK: cut out where alpha falls below alphaCutoff
+    float alphaCutoff = 0.5f;
 };
 
 // Triangles of one material. Indices wind clockwise seen from the front in

@@ -1,5 +1,6 @@
 #include "engine/render_components.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/model_cache.h"
@@ -125,6 +126,12 @@ Camera* Camera::drawn(const Scene& scene) {
     return best;
 }
 
+float Camera::verticalFov(float aspect) const {
+    if (fitAspect <= 0 || aspect <= 0 || aspect >= fitAspect) return fieldOfView;
+    const float half = std::tan(fieldOfView * 0.5f * 3.14159265f / 180.0f) * fitAspect / aspect;
+    return std::min(150.0f, 2.0f * std::atan(half) * 180.0f / 3.14159265f);
+}
+
 void Camera::declare(ClassDecl<Camera>& d) {
     d.field("fieldOfView", &Camera::fieldOfView)
         .field("near", &Camera::near)
@@ -132,7 +139,8 @@ void Camera::declare(ClassDecl<Camera>& d) {
         .field("depth", &Camera::depth)
         .field("clearColor", &Camera::clearColor)
         .field("fogColor", &Camera::fogColor)
-        .field("fogDistance", &Camera::fogDistance);
+        .field("fogDistance", &Camera::fogDistance)
+        .field("fitAspect", &Camera::fitAspect);
 }
 
 void Light::declare(ClassDecl<Light>& d) {

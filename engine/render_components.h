@@ -107,6 +107,13 @@ public:
     Color clearColor{0.53f, 0.74f, 0.92f, 1};  // the sky
     Color fogColor{0.75f, 0.82f, 0.9f, 1};
     float fogDistance = 0;  // where fog is full; 0 = no fog
+    // A window narrower than this aspect (width / height) widens the vertical
+    // view until it sees as much across as this aspect would: a showroom held
+    // upright still shows the whole car. 0 keeps the vertical view as it is.
+    float fitAspect = 0;
+
+    // The vertical field of view to draw with in a window of `aspect`.
+    float verticalFov(float aspect) const;
 
     // The camera to draw: the enabled, active one of highest depth; the first
     // in hierarchy order among equals; null when there is none.

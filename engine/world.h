@@ -65,6 +65,9 @@ public:
     void broadcastQuit();
 
     std::size_t objectCount() const { return objectCount_; }
+    // Grows with every change to the tree, an active or enabled flag or a
+    // component: what a host keeps of the tree is current while it is unchanged.
+    std::uint64_t structureEpoch() const { return structureEpoch_; }
     const std::vector<Object*>& screenRoots() const { return roots_; }
     const std::vector<Object*>& persistentRoots() const { return persistentRoots_; }
 

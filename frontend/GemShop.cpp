@@ -9,7 +9,11 @@ void GemShop::BuyGems() {
     playClickSound();
     SaveData& save = *SaveData::instance;
     if (save.Coins() < coinsPrice) {
-        if (SceneObject* o = notEnoughCoins.get()) o->setActive(true);
+        // A second press while the note is up does not keep it up longer.
+        if (SceneObject* o = notEnoughCoins.get(); o && !o->activeSelf()) {
+            o->setActive(true);
+            invoke("Off", 1);
+        }
         return;
     }
     save.setCoins(save.Coins() - coinsPrice);
@@ -21,6 +25,10 @@ void GemShop::WatchVideo() {
     if (Handler* h = Handler::find()) h->ShowRewardedAdsBoth(RewardUserDelegate(this, &GemShop::videoWatched));
 }
 
+void GemShop::Off() {
+    if (SceneObject* o = notEnoughCoins.get()) o->setActive(false);
+}
+
 void GemShop::videoWatched() { SaveData::instance->addGems(gemsForVideo); }
 
 void GemShop::declare(ClassDecl<GemShop>& d) {
@@ -29,7 +37,8 @@ void GemShop::declare(ClassDecl<GemShop>& d) {
         .field("gemsForVideo", &GemShop::gemsForVideo)
         .field("notEnoughCoins", &GemShop::notEnoughCoins)
         .method("BuyGems", &GemShop::BuyGems)
-        .method("WatchVideo", &GemShop::WatchVideo);
+        .method("WatchVideo", &GemShop::WatchVideo)
+        .method("Off", &GemShop::Off);
 }
 
 THROTTLE_COMPONENT(GemShop)

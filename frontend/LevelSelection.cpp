@@ -121,6 +121,15 @@ void LevelSelection::initLocks(std::vector<Ref<Button>>& buttons, int playable, 
                 b->interactable = true;
                 setChildShown(*b, 1, false);
             }
+        // An open tile shows its big number and reward (a locked one has its own on its cover),
+        // and the star of a level already won: every open level before the one to play next.
+        for (int i = 0; i < count; ++i)
+            if (Button* b = buttons[static_cast<std::size_t>(i)].get()) {
+                const bool open = i < unlocked && i < playable;
+                for (const char* part : {"Number", "Reward"})
+                    if (SceneObject* o = b->gameObject().find(part)) o->setActive(open);
+                if (SceneObject* star = b->gameObject().find("Cleared")) star->setActive(open && i < unlocked - 1);
+            }
         return;
     }
     for (int i = 0; i < count; ++i) {

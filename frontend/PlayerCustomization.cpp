@@ -6,6 +6,7 @@
 #include "frontend/ScreenHelpers.h"
 #include "platform/prefs_store.h"
 #include "platform/process_state.h"
+#include "platform/render_material.h"
 
 Ref<PlayerCustomization> PlayerCustomization::instance;
 
@@ -42,6 +43,7 @@ std::optional<int> storedOrNone(const std::string& key) {
 
 void PlayerCustomization::onEnable() {
     instance = this;
+    checkPaint();
     checkTyres();
     checkSpoilers();
     checkDecals();
@@ -63,6 +65,18 @@ void PlayerCustomization::checkSpoilers() {
 }
 void PlayerCustomization::checkDecals() {
     fitOne(decals, storedOrNone(Keys::PlayerDecals(playerID)), "decal", playerID);
+}
+
+void PlayerCustomization::checkPaint() {
+    // The materials are made afresh by each run: without this a car shown
+    // before any visit to the garage wore its factory paint whatever was bought.
+    if (paints.empty() || paintMaterial.empty() || !services().materials) return;
+    const int k = services().prefs->getInt(Keys::PlayerColor(playerID), 0);
+    if (k < 0 || static_cast<std::size_t>(k) >= paints.size()) {
+        logMissing("paint", k, playerID);
+        return;
+    }
+    services().materials->material(paintMaterial).setColor(k == 0 ? defaultColor : paints[static_cast<std::size_t>(k)]);
 }
 
 void PlayerCustomization::updateTyres() { fitTyres(activeTyresID); }
@@ -105,6 +119,8 @@ void PlayerCustomization::check(DataProblems& out) const {
 void PlayerCustomization::declare(ClassDecl<PlayerCustomization>& d) {
     d.field("playerID", &PlayerCustomization::playerID)
         .field("defaultColor", &PlayerCustomization::defaultColor)
+        .field("paints", &PlayerCustomization::paints)
+        .field("paintMaterial", &PlayerCustomization::paintMaterial)
         .field("tyres", &PlayerCustomization::tyres)
         .field("spoilers", &PlayerCustomization::spoilers)
         .field("decals", &PlayerCustomization::decals)
@@ -114,6 +130,7 @@ void PlayerCustomization::declare(ClassDecl<PlayerCustomization>& d) {
         .method("checkTyres", &PlayerCustomization::checkTyres)
         .method("checkSpoilers", &PlayerCustomization::checkSpoilers)
         .method("checkDecals", &PlayerCustomization::checkDecals)
+        .method("checkPaint", &PlayerCustomization::checkPaint)
         .method("updateTyres", &PlayerCustomization::updateTyres)
         .method("updateSpoilers", &PlayerCustomization::updateSpoilers)
         .method("updateDecals", &PlayerCustomization::updateDecals)

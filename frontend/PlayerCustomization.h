@@ -1,7 +1,7 @@
 // A vehicle's cosmetic parts: its alternative tyre, spoiler and decal
-// models. Each time the vehicle is enabled, in any screen, it fits the
-// stored choices; the customisation panel asks it to fit previews and to
-// record purchases.
+// models, and its paint. Each time the vehicle is enabled, in any screen, it
+// fits the stored choices and wears the stored paint; the customisation panel
+// asks it to fit previews and to record purchases.
 #pragma once
 
 #include <string>
@@ -27,6 +27,10 @@ public:
 
     int playerID = 0;                     // the vehicle's id in the customisation keys
     Color defaultColor = Color::white();  // the factory paint
+    // The paints on sale, by paint id (entry 0 stands for the factory paint),
+    // and the render material they go on; without either the paint is left as it is.
+    std::vector<Color> paints;
+    std::string paintMaterial;
     std::vector<TyresModel> tyres;
     std::vector<Ref<SceneObject>> spoilers;
     std::vector<Ref<SceneObject>> decals;
@@ -40,6 +44,8 @@ public:
     void checkTyres();
     void checkSpoilers();
     void checkDecals();
+    // Put the stored paint (the factory paint when none is stored) on the material.
+    void checkPaint();
     // Fit the active id, bought or not.
     void updateTyres();
     void updateSpoilers();

@@ -33,6 +33,8 @@ PointerPlacement placePointer(Vector3 cameraPosition, Quaternion cameraRotation,
     // Compare in pixels: a wide screen makes the same x offset look longer.
     const float px = sx * aspect, py = sy;
     out.glyph = std::abs(px) >= std::abs(py) ? (px > 0 ? ">" : "<") : (py > 0 ? "^" : "v");
+    out.angle = std::atan2(py, px) * 180.0f / 3.14159265f;
+    if (out.inView) out.onScreen = {sx, sy};
     return out;
 }
 
@@ -57,27 +59,66 @@ SceneObject* TargetPointer::target() {
     return t && t->activeInHierarchy() ? t : nullptr;
 }
 
+void TargetPointer::place(Vector2 edge, float aspect) {
+    SceneObject* pointer = arrow.get();
+    if (!pointer) return;
+    // The canvas is 720 units on its shorter side.
+    const float canvasWidth = aspect >= 1 ? 720.0f * aspect : 720.0f;
+    const bool narrow = canvasWidth < narrowBelow;
+    const Vector2 lo = narrow ? narrowInsetMin : insetMin, hi = narrow ? narrowInsetMax : insetMax;
+    if (SceneObject* frame = pointer->parent())
+        if (auto* f = frame->getComponent<RectTransform>()) {
+            f->anchorMin = {0, 0};
+            f->anchorMax = {1, 1};
+            f->pivot = {0.5f, 0.5f};
+            f->sizeDelta = {-(lo.x + hi.x), -(lo.y + hi.y)};
+            f->anchoredPosition = {(lo.x - hi.x) * 0.5f, (lo.y - hi.y) * 0.5f};
+        }
+    if (auto* rect = pointer->getComponent<RectTransform>()) {
+        // The box's centre goes in by half its size (and the margin) from the point
+        // on the frame's edge: whatever the direction, all of it stays inside.
+        const float hx = rect->sizeDelta.x * 0.5f + margin, hy = rect->sizeDelta.y * 0.5f + margin;
+        rect->anchorMin = rect->anchorMax = {0.5f + 0.5f * edge.x, 0.5f + 0.5f * edge.y};
+        rect->pivot = {0.5f, 0.5f};
+        rect->anchoredPosition = {-edge.x * hx, -edge.y * hy};
+    }
+}
+
 void TargetPointer::onFrame() {
     SceneObject* pointer = arrow.get();
     if (!pointer) return;
     SceneObject* view = camera.get();
     SceneObject* goal = target();
+    SceneObject* over = marker.get();
+    auto showMarker = [&](bool shown) {
+        if (over && over->activeSelf() != shown) over->setActive(shown);
+    };
     if (!view || !goal) {
         if (pointer->activeSelf()) pointer->setActive(false);
+        showMarker(false);
         return;
     }
     const float aspect = services().app ? services().app->screenAspect() : 16.0f / 9.0f;
     const PointerPlacement p = placePointer(view->position(), view->rotation(), fieldOfView, aspect, goal->position());
     if (p.inView) {
         if (pointer->activeSelf()) pointer->setActive(false);
+        // The marker points at a spot above the target, where the world does not hide it.
+        const PointerPlacement above = placePointer(view->position(), view->rotation(), fieldOfView, aspect,
+                                                    goal->position() + Vector3::up() * markerHeight, 1.0f);
+        showMarker(above.inView);
+        if (over && above.inView)
+            if (auto* rect = over->getComponent<RectTransform>()) {
+                rect->anchorMin = rect->anchorMax = {0.5f + 0.5f * above.onScreen.x, 0.5f + 0.5f * above.onScreen.y};
+                rect->pivot = {0.5f, 0.0f};
+                rect->anchoredPosition = {0, 0};
+            }
         return;
     }
+    showMarker(false);
     if (!pointer->activeSelf()) pointer->setActive(true);
-    if (auto* rect = pointer->getComponent<RectTransform>()) {
-        rect->anchorMin = rect->anchorMax = {0.5f + 0.5f * p.edge.x, 0.5f + 0.5f * p.edge.y};
-        rect->anchoredPosition = {-p.edge.x * margin, -p.edge.y * margin};
-    }
+    place(p.edge, aspect);
     if (Text* g = glyph.get()) g->text = p.glyph;
+    if (Image* i = icon.get()) i->rotation = p.angle;
     if (Text* t = distance.get()) {
         SceneObject* car = playerVehicle();
         const int metres = static_cast<int>(std::lround((goal->position() - (car ? car : view)->position()).length()));
@@ -93,8 +134,16 @@ void TargetPointer::declare(ClassDecl<TargetPointer>& d) {
         .field("fieldOfView", &TargetPointer::fieldOfView)
         .field("arrow", &TargetPointer::arrow)
         .field("glyph", &TargetPointer::glyph)
+        .field("icon", &TargetPointer::icon)
         .field("distance", &TargetPointer::distance)
-        .field("margin", &TargetPointer::margin);
+        .field("margin", &TargetPointer::margin)
+        .field("insetMin", &TargetPointer::insetMin)
+        .field("insetMax", &TargetPointer::insetMax)
+        .field("narrowInsetMin", &TargetPointer::narrowInsetMin)
+        .field("narrowInsetMax", &TargetPointer::narrowInsetMax)
+        .field("narrowBelow", &TargetPointer::narrowBelow)
+        .field("marker", &TargetPointer::marker)
+        .field("markerHeight", &TargetPointer::markerHeight);
 }
 
 THROTTLE_COMPONENT(TargetPointer)

@@ -255,7 +255,8 @@ void Text::declare(ClassDecl<Text>& d) {
     d.field("text", &Text::text)
         .field("color", &Text::color)
         .field("fontSize", &Text::fontSize)
-        .field("alignment", &Text::alignment);
+        .field("alignment", &Text::alignment)
+        .field("outline", &Text::outline);
 }
 
 void Image::setFillAmount(float v) { fillAmount = mathf::clamp01(v); }
@@ -263,6 +264,7 @@ void Image::clampFill() { fillAmount = mathf::clamp01(fillAmount); }
 void Image::declare(ClassDecl<Image>& d) {
     d.field("color", &Image::color)
         .field("sprite", &Image::sprite)
+        .field("rotation", &Image::rotation)
         .field("fillAmount", &Image::fillAmount, &Image::clampFill)
         .field("raycastTarget", &Image::raycastTarget);
 }

@@ -46,13 +46,18 @@ public:
     Color color = Color::white();
     int fontSize = 32;
     TextAnchor alignment = TextAnchor::MiddleCenter;
+    // A rim round every letter (transparent for none): lettering over the
+    // world or over a fill of any colour stays readable.
+    Color outline = Color::clear();
     static void declare(ClassDecl<Text>& d);
 };
 
 class Image : public Component {
 public:
     Color color = Color::white();
-    std::string sprite;         // content name of the picture; empty draws a plain rectangle
+    std::string
+        sprite;  // content name of the picture ("ui/heart": content/ui/heart.png); empty draws a plain rectangle
+    float rotation = 0;         // degrees anticlockwise on screen, about the rectangle's centre (a needle, an arrow)
     float fillAmount = 1.0f;    // 0..1, the shown fraction of a filled image
     bool raycastTarget = true;  // takes pointer presses (so an overlay blocks what is under it)
     void setFillAmount(float v);

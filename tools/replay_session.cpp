@@ -60,12 +60,6 @@ std::vector<replay::StartValue> startValues(const PrefsStore& prefs, int vehicle
     return out;
 }
 
-int startInt(const Replay& r, std::string_view key, int fallback) {
-    for (const auto& v : r.header.start)
-        if (v.key == key && v.kind == replay::StartValue::Kind::Int) return v.i;
-    return fallback;
-}
-
 SceneObject* playerObject() {
     GameController* gc = GameController::instance.get();
     if (!gc || gc->k < 0 || gc->k >= static_cast<int>(gc->players.size())) return nullptr;

@@ -15,6 +15,9 @@ import gameplay  # noqa: E402
 import garage  # noqa: E402
 import levelselection  # noqa: E402
 import mainmenu  # noqa: E402
+import minimap  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import make_icons  # noqa: E402
 import splash  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -67,6 +70,28 @@ def main():
             with open(path, "w") as f:
                 f.write(text)
             print("wrote", os.path.relpath(path, ROOT))
+    # The HUD map's pictures, drawn from the gameplay screen's roads.
+    maps = minimap.pictures(files["Gameplay.json"], gameplay.MAP_CENTER, gameplay.MAP_HALF,
+                            (gameplay.AREA_X, gameplay.AREA_Z))
+    for name, data in maps.items():
+        path = os.path.join(ROOT, "content", name)
+        old = open(path, "rb").read() if os.path.exists(path) else None
+        if old == data:
+            continue
+        if check:
+            stale.append(path)
+        else:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+            print("wrote", os.path.relpath(path, ROOT))
+    maps_dir = os.path.join(ROOT, "content", "ui", "maps")
+    for name in sorted(os.listdir(maps_dir)) if os.path.isdir(maps_dir) else []:
+        if f"ui/maps/{name}" not in maps:
+            if check:
+                stale.append(os.path.join(maps_dir, name))
+            else:
+                os.remove(os.path.join(maps_dir, name))
     # content/prefabs/ and content/levels/ are the scripts' own: a file they no longer make goes.
     for folder, _, names in [w for sub in ("prefabs", "levels") for w in os.walk(os.path.join(ROOT, "content", sub))]:
         for name in names:
@@ -77,6 +102,9 @@ def main():
                 else:
                     os.remove(path)
                     print("removed", os.path.relpath(path, ROOT))
+    # The interface's pictures (scripts/make_icons.py).
+    if make_icons.main(["--check"] if check else []):
+        stale.append(os.path.join(ROOT, "content", "ui"))
     if stale:
         print("out of date (run python3 scripts/content/build.py):", *stale, sep="\n  ")
         return 1

@@ -6,6 +6,7 @@ from lib import *
 import effects
 import levels
 import glb
+import minimap
 import vehicles
 import world
 
@@ -136,7 +137,7 @@ BACK_ON_TRACK = "BackOnTrack"
 def back_on_track():
     """The short note shown when a lost car is put back (WorldBounds)."""
     return text(BACK_ON_TRACK, "BACK ON TRACK", anchor=(0.5, 0.72), size=(700, 90), font=56, color=ACCENT,
-                active=False)
+                active=False, outline="#14161CE0")
 
 
 LOOP_SPEED = 8.0        # units a second
@@ -581,55 +582,116 @@ def chase_level(index, level):
 
 # ------------------------------------------------------------------ HUD and panels
 
-def hud():
+OUTLINE = "#14161CE0"  # the rim of lettering drawn over the world or over a fill
+# Every HUD part keeps 20 units from the window's edges, and 10 from its neighbours.
+
+
+def icon(name, sprite, size, pos=(0, 0), color=WHITE, anchor=(0.5, 0.5), active=True, rotation=None):
+    """A generated picture (scripts/make_icons.py) that takes no presses."""
+    return obj(name, [rect(anchor, size, pos), comp("Image", color=color, sprite=f"ui/{sprite}", raycastTarget=False,
+                                                    rotation=rotation)], active=active)
+
+
+def gauge(name, sprite, label, colour, y, fill=1.0, extra=(), active=True):
+    """A gauge of the left column: its icon, then a bar on a dark track with its
+    name in white with a rim over it, readable on the fill and on the empty track alike."""
+    path = f"{HUD}/{name}"
+    return obj(name, [rect((0, 1), (330, 42), (185, y)), comp("Image", color=PANEL, raycastTarget=False)], [
+        icon("Icon", sprite, (34, 34), pos=(-142, 0), color=colour),
+        obj("Track", [rect(size=(270, 24), pos=(22, 0)), comp("Image", color="#0B0D12C0", raycastTarget=False)]),
+        obj("Fill", [rect(size=(270, 24), pos=(22, 0)), comp("Image", color=colour, fillAmount=fill,
+                                                            raycastTarget=False), *extra]),
+        obj("Label", [rect(size=(250, 24), pos=(22, 0)),
+                      comp("Text", text=label, fontSize=17, color=WHITE, alignment="MiddleLeft", outline=OUTLINE)]),
+    ], active=active)
+
+
+# Where the target pointer may go: a frame clear of the gauges (top left), the
+# clock (top middle), the map and pause button (top right), the dial and nitro
+# (bottom right) and the driving controls, on a wide window and on a phone held
+# upright, whose controls sit higher and whose gauges leave the sides free.
+POINTER_FRAME = dict(insetMin=[365, 400], insetMax=[225, 100], narrowInsetMin=[20, 415], narrowInsetMax=[20, 316])
+
+
+def hud(squares):
+    dial = f"{HUD}/Speedo"
     return obj("HUD", [full(), comp(
         "nitro", maxSpeed=55.0, maincam="FollowCamera", nos=f"{HUD}/Boost", adbtn=f"{HUD}/BoostVideo",
         windeffect="FollowCamera/Wind", cam="FollowCamera:VehicleCamera", nosvalue=f"{HUD}/Boost/Count",
         DamageFill=f"{HUD}/Health/Fill", MoneyText="Canvas/MoneyMessage")], [
-        image("Speed", PANEL, anchor=(1, 0), size=(240, 40), pos=(-150, 120), children=[
-            obj("Fill", [rect(size=(236, 36)), comp("Image", color=ACCENT, fillAmount=0.0, raycastTarget=False)]),
-            text("Label", "SPEED", size=(240, 40), font=20, color=INK)]),
-        image("Fuel", PANEL, anchor=(1, 0), size=(240, 40), pos=(-150, 70), children=[
-            obj("Fill", [rect(size=(236, 36)), comp("Image", color=GOOD, fillAmount=1.0, raycastTarget=False)]),
-            text("Label", "FUEL", size=(240, 40), font=20, color=INK)]),
-        image("Health", PANEL, anchor=(0, 1), size=(300, 34), pos=(170, -40), children=[
-            obj("Fill", [rect(size=(296, 30)), comp("Image", color=BAD, fillAmount=1.0, raycastTarget=False)]),
-            text("Label", "HEALTH", size=(300, 34), font=20, color=WHITE)]),
-        # Shown by the numbered level that is played (ShownWhileActive there): chase levels and a
-        # visit without a level have no enemy to wear down.
-        # At the right, under the pause button: the left column holds the player's own gauge and
-        # speed, so the two never meet 720 units across (a phone held upright).
-        image("EnemyHealth", PANEL, anchor=(1, 1), size=(360, 34), pos=(-200, -130), active=False, children=[
-            obj("Fill", [rect(size=(356, 30)), comp("Image", color="#C0392B", fillAmount=1.0, raycastTarget=False),
-                         comp("DamageBar", _My_Fill=f"{HUD}/EnemyHealth/Fill:Image")]),
-            text("Label", "TARGET", size=(360, 34), font=20, color=WHITE)]),
+        # Over the target while it is on screen, seen through whatever of the world stands in front of
+        # it; first of the HUD, so a gauge or the map the target happens to be behind stays on top.
+        icon("Marker", "chevron", (44, 44), color="#FF5E3A", active=False),
+        # The left column, from the top: the player's health, the fuel, and in a takedown the
+        # target's health (shown by the numbered level that is played, ShownWhileActive there).
+        gauge("Health", "heart", "HEALTH", BAD, -42),
+        gauge("Fuel", "fuel", "FUEL", GOOD, -90),
+        gauge("EnemyHealth", "target", "TARGET", "#FF5E3A", -138, active=False,
+              extra=[comp("DamageBar", _My_Fill=f"{HUD}/EnemyHealth/Fill:Image")]),
         # The boost has its own whoosh, no click.
-        button("Boost", "NITRO", [call(NITRO, "preesbtn")], anchor=(1, 0), pos=(-110, 230), size=(150, 150),
-               color="#3490DC", label_color=WHITE, font=30, click=False,
-               children=[text("Count", "0", size=(60, 40), pos=(55, 55), font=28, color=ACCENT)]),
-        button("BoostVideo", "+2 NITRO", [call(NITRO, "Nos")], anchor=(1, 0), pos=(-110, 350), size=(170, 56),
+        button("Boost", "", [call(NITRO, "preesbtn")], anchor=(1, 0), pos=(-110, 268), size=(130, 130),
+               color="#3490DC", label_color=WHITE, font=24, click=False,
+               children=[icon("Icon", "nitro", (62, 62), pos=(0, 14)),
+                         text("Name", "NITRO", size=(120, 30), pos=(0, -38), font=20, outline=OUTLINE),
+                         obj("Badge", [rect(size=(40, 40), pos=(43, 43)), comp("Image", color=ACCENT,
+                                                                               raycastTarget=False)]),
+                         text("Count", "0", size=(40, 40), pos=(43, 43), font=22, color=INK)]),
+        button("BoostVideo", "+2 NITRO", [call(NITRO, "Nos")], anchor=(1, 0), pos=(-110, 372), size=(170, 56),
                color=GOOD, label_color=WHITE, font=22, active=False),
-        button("Pause", "II", [call(GC, "gamePause")], anchor=(1, 1), pos=(-60, -50), size=(80, 80),
+        button("Pause", "II", [call(GC, "gamePause")], anchor=(1, 1), pos=(-60, -60), size=(80, 80),
                color=PANEL_LIGHT, label_color=WHITE, font=36),
-        # In the bottom-left corner, narrow enough to stay left of the window's brake pedal, which
-        # a phone held upright (720 units across) puts 160 units from the left edge.
-        button("Respawn", "RESPAWN", [call(GC, "Respawn")], anchor=(0, 0), pos=(82, 58), size=(136, 60),
-               color=PANEL_LIGHT, label_color=WHITE, font=22),
-        # The speed in figures, big, under the health gauge: the bottom of the screen is the driving controls'.
-        image("Speedo", PANEL, anchor=(0, 1), size=(300, 84), pos=(170, -110), raycast=False, children=[
-            text("Value", "0 km/h", size=(300, 84), font=50, color=WHITE,
-                 extra=[comp("SpeedLabel", label=f"{HUD}/Speedo/Value:Text")])]),
-        # Toward the enemy or the finish while it is off screen.
+        # Under the gauges, clear of the driving controls that a phone held upright lays along the bottom.
+        button("Respawn", "RESPAWN", [call(GC, "Respawn")], anchor=(0, 1), pos=(88, -196), size=(136, 50),
+               color=PANEL_LIGHT, label_color=WHITE, font=20),
+        # The round speedometer in the bottom-right corner, under the nitro and clear of the pedals:
+        # the needle follows the controller's speed gauge (Arc, the speed against the car's top
+        # speed), the figure is the speed itself.
+        obj("Speedo", [rect((1, 0), (176, 176), (-108, 108)), comp("Image", color=WHITE, sprite="ui/dial",
+                                                                 raycastTarget=False),
+                       comp("DialNeedle", source=f"{dial}/Arc:Image", needle=f"{dial}/Needle:Image")], [
+            obj("Arc", [rect(size=(10, 10)), comp("Image", color="#00000000", fillAmount=0.0, raycastTarget=False)]),
+            icon("Needle", "needle", (176, 176), rotation=210.0),
+            text("Value", "0", size=(150, 50), pos=(0, -34), font=40, color=WHITE, outline=OUTLINE,
+                 extra=[comp("SpeedLabel", label=f"{dial}/Value:Text", unit="")]),
+            text("Unit", "km/h", size=(100, 24), pos=(0, -64), font=16, color=MUTED)]),
+        map_panel(squares),
+        # Toward the enemy or the finish while it is off screen, inside its frame.
         obj("Pointer", [full(), comp("TargetPointer", camera="FollowCamera", fieldOfView=48.0,
-                                     arrow=f"{HUD}/Pointer/Arrow", glyph=f"{HUD}/Pointer/Arrow/Glyph:Text",
-                                     distance=f"{HUD}/Pointer/Arrow/Distance:Text")], [
-            image("Arrow", ACCENT, size=(84, 84), raycast=False, active=False, children=[
-                text("Glyph", ">", size=(84, 84), font=64, color=INK),
-                text("Distance", "", size=(160, 36), pos=(0, -64), font=26, color=WHITE)])]),
+                                     arrow=f"{HUD}/Pointer/Arrow", icon=f"{HUD}/Pointer/Arrow/Icon:Image",
+                                     distance=f"{HUD}/Pointer/Arrow/Distance:Text", marker=f"{HUD}/Marker",
+                                     **POINTER_FRAME)], [
+            obj("Arrow", [rect(size=(120, 118))], [
+                icon("Icon", "arrow", (72, 72), pos=(0, 20), color="#FF5E3A"),
+                text("Distance", "", size=(120, 34), pos=(0, -40), font=24, color=WHITE, outline=OUTLINE)], active=False)]),
         # The driving music while here; the win and the loss are played by the controller's level events,
         # the win as the banner goes up, the loss as time runs out.
         obj("Sounds", [comp("MusicCue", gameplay=True)], [obj("Win", [comp("AudioSource", clip="reward", playOnEnable=False)]),
                            obj("Fail", [comp("AudioSource", clip="fail", playOnEnable=False)])]),
+    ])
+
+
+# The map covers the playable area and a margin, north (+z) up.
+MAP_CENTER = ((AREA_X[0] + AREA_X[1]) / 2, (AREA_Z[0] + AREA_Z[1]) / 2)
+MAP_HALF = max(AREA_X[1] - AREA_X[0], AREA_Z[1] - AREA_Z[0]) / 2 + 10
+
+
+def map_panel(squares):
+    """The map in the top-right corner, under the pause button: the level's roads
+    (pictures that minimap.py draws from the screen's road pieces), the car, the target, the finish."""
+    root = f"{HUD}/Map/Roads"
+    levels = [{"level": f"Levels/Level{i + 1}", "sprite": f"ui/maps/level{i + 1}", "center": list(c), "halfSize": h}
+              for i, (c, h) in enumerate(squares["numbered"])]
+    levels += [{"level": f"ParkourLevels/Chase{i + 1}", "sprite": f"ui/maps/chase{i + 1}", "center": list(c),
+                "halfSize": h} for i, (c, h) in enumerate(squares["chase"])]
+    return obj("Map", [rect((1, 1), (196, 196), (-118, -208)), comp("Image", color=PANEL, raycastTarget=False)], [
+        obj("Roads", [rect(size=(184, 184)), comp("Image", color=WHITE, sprite="ui/maps/free", raycastTarget=False),
+                      comp("Minimap", center=list(MAP_CENTER), halfSize=MAP_HALF, map=f"{root}:Image",
+                           freeDriveSprite="ui/maps/free", levels=levels, player=f"{root}/Player",
+                           playerIcon=f"{root}/Player:Image", target=f"{root}/Target", finish=f"{root}/Finish")], [
+            icon("Finish", "flag", (26, 26), active=False),
+            icon("Target", "dot", (18, 18), color="#FF5E3A", active=False),
+            icon("Player", "arrow", (22, 22), color=ACCENT, active=False),
+        ]),
     ])
 
 
@@ -645,10 +707,10 @@ BANNER = comp("MediumBannerWhileShown", position="BottomLeft")
 HANDS_OFF = comp("LevelHold", stopTime=False)
 
 
-def dialogues():
+def dialogues(squares):
     p = "Canvas"
     complete = panel("LevelComplete", [
-        text("Title", "LEVEL COMPLETE", size=(700, 80), pos=(0, 200), font=56, color=ACCENT),
+        text("Title", "LEVEL COMPLETE", size=(640, 80), pos=(0, 200), font=56, color=ACCENT, outline=OUTLINE),
         obj("Reward", [rect(size=(500, 90), pos=(0, 90))], [
             text("Label", "REWARD", size=(240, 60), pos=(-110, 0), font=30, color=MUTED),
             text("Amount", "0", size=(240, 80), pos=(110, 0), font=56, color=ACCENT)]),
@@ -661,7 +723,7 @@ def dialogues():
         obj("Confetti", [rect(size=(680, 560)), comp("UIParticle", particleCount=120, duration=2.0)]),
     ], size=(700, 560), extra=[BANNER, HANDS_OFF])
     failed = panel("LevelFailed", [
-        text("Title", "TIME'S UP", size=(660, 80), pos=(0, 160), font=56, color=BAD),
+        text("Title", "TIME'S UP", size=(640, 80), pos=(0, 160), font=56, color=BAD, outline=OUTLINE),
         button("Skip", "SKIP (VIDEO)", [call(GC, "SkipLevel")], pos=(0, 40), size=(300, 80), color=GOOD,
                label_color=WHITE),
         button("Restart", "RETRY", [call(GC, "restart")], pos=(130, -90), size=(220, 80)),
@@ -708,7 +770,7 @@ def dialogues():
                                        NOTHANKS=f"{p}/Objective/Ok"), comp("ObjectActions"),
                                   comp("LevelHold")], [
         text("Title", "OBJECTIVE", size=(600, 60), pos=(0, 100), font=36, color=ACCENT),
-        text("Text", "", size=(660, 100), pos=(0, 20), font=28),
+        text("Text", "", size=(620, 100), pos=(0, 20), font=28),
         image("Progress", PANEL_LIGHT, size=(600, 12), pos=(0, -50), raycast=False, children=[
             obj("Fill", [rect(size=(600, 12)), comp("Image", color=ACCENT, fillAmount=0.0, raycastTarget=False)])]),
         button("Ok", "GO!", [call(f"{p}/Objective:ObjectActions", "Hide")], pos=(0, -105), size=(200, 64),
@@ -716,14 +778,14 @@ def dialogues():
     ], active=False)
     money = obj("MoneyMessage", [rect((0.5, 0.7), (620, 80)), comp("Image", color=BAD, raycastTarget=False)],
                 [text("Text", "NOT ENOUGH COINS", size=(600, 70), font=34)], active=False)
-    timer = obj("Timer", [rect((0.5, 1), (220, 70), (0, -100)), comp("Image", color=PANEL, raycastTarget=False)],
-                [text("Text", "00:00", size=(220, 70), font=44)], active=False)
+    timer = obj("Timer", [rect((0.5, 1), (200, 64), (0, -52)), comp("Image", color=PANEL, raycastTarget=False)],
+                [text("Text", "00:00", size=(200, 64), font=40, outline=OUTLINE)], active=False)
     banner_complete = text("CompleteBanner", "TARGET DOWN!", anchor=(0.5, 0.65), size=(700, 120), font=80,
-                           color=ACCENT, active=False)
+                           color=ACCENT, active=False, outline=OUTLINE)
     for shown in (banner_complete, complete):  # the win's confetti rains over both
         shown["components"].append(comp("ShownWhileActive", objects=["FollowCamera/Confetti"]))
     banner_failed = text("FailedBanner", "OUT OF TIME", anchor=(0.5, 0.65), size=(700, 120), font=80, color=BAD,
-                         active=False)
+                         active=False, outline=OUTLINE)
     loading = obj("Loading", [full(), comp("Image", color=INK), comp("LoadScene", loadingslider=f"{p}/Loading/Bar")], [
         text("Label", "LOADING...", size=(600, 80), pos=(0, 40), font=44, color=ACCENT),
         obj("Bar", [rect(size=(600, 24), pos=(0, -40)), comp("Image", color=ACCENT, fillAmount=0.0,
@@ -738,7 +800,7 @@ def dialogues():
         "LoadingScreen": f"{p}/Loading", "Timer": f"{p}/Timer", "Timer_txt": f"{p}/Timer/Text",
         "objectivePanel": f"{p}/Objective", "objectiveText": f"{p}/Objective/Text",
     }
-    objs = [hud(), timer, objective, banner_complete, banner_failed, money, complete, failed, pause, fuel, repair,
+    objs = [hud(squares), timer, objective, banner_complete, banner_failed, money, complete, failed, pause, fuel, repair,
             loading]
     return objs, record
 
@@ -766,13 +828,17 @@ def screen():
         s = vehicles.shape(v["key"])
         car["children"] += effects.boost((s["length"], s["height"], s["width"]))
         players.append(car)
-    ui, record = dialogues()
+    # Each level's map covers its own roads (minimap.py draws the pictures to the same squares).
+    whole = (MAP_CENTER, MAP_HALF)
+    squares = {"numbered": [minimap.level_square(c, whole) for c, _ in numbered],
+               "chase": [minimap.level_square(c, whole) for c, _ in chase]}
+    ui, record = dialogues(squares)
     controller = obj("Controller", [comp(
         "GameController", MainMenu="MainMenu", players=[f"Vehicles/Car{i}" for i in range(len(players))],
         playableLevels=len(numbered), ParkourPlayableLevels=len(chase), levels=[r for _, r in numbered],
         ParkourLevels=[r for _, r in chase], Game_Elements=record, Environment="Environment",
         FuelPanel="Canvas/FuelPanel", RepairPanel="Canvas/RepairPanel", RespawnBtn=f"{HUD}/Respawn",
-        SpeedoMeter=f"{HUD}/Speed/Fill:Image", FuelFill=f"{HUD}/Fuel/Fill:Image",
+        SpeedoMeter=f"{HUD}/Speedo/Arc:Image", FuelFill=f"{HUD}/Fuel/Fill:Image",
         Confeties="Canvas/LevelComplete/Box/Confetti:UIParticle", MoneyText="Canvas/MoneyMessage",
         Glow=[f"Canvas/PauseMenu/Box/Control{i}/Glow" for i in range(3)],
         LevelCompleteEvent=[call(f"{HUD}/Sounds/Win:AudioSource", "play")],

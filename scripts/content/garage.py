@@ -24,14 +24,17 @@ def luminance(hex_colour):
 
 def wallet():
     """Both balances, over the garage and the customise panel alike: they are spent here."""
-    def pill(name, label, colour, y, field):
+    def pill(name, label, colour, y, field, sprite):
         return obj(name, [rect((1, 1), (200, 52), (-120, y)), comp("Image", color=PANEL), field], [
-            text("Icon", label, anchor=(0, 0.5), size=(80, 40), pos=(48, 0), font=17, color=colour),
+            obj("Picture", [rect((0, 0.5), (26, 26), (24, 0)), comp("Image", color=colour, sprite=f"ui/{sprite}",
+                                                                   raycastTarget=False)]),
+            text("Icon", label, anchor=(0, 0.5), size=(62, 40), pos=(71, 0), font=16, color=colour),
             text("Value", "0", anchor=(1, 0.5), size=(110, 40), pos=(-63, 0), font=26, align="MiddleRight")])
     return obj("Wallet", [full()], [
-        pill("Coins", "COINS", ACCENT, -40, comp("CashUpdate", CashText="Canvas/Wallet/Coins/Value", cash=True)),
-        pill("Gems", "GEMS", GEM, -98, comp("CashUpdate", GemsText="Canvas/Wallet/Gems/Value", cash=False,
-                                            gems=True)),
+        pill("Coins", "COINS", ACCENT, -46, comp("CashUpdate", CashText="Canvas/Wallet/Coins/Value", cash=True),
+             "coin"),
+        pill("Gems", "GEMS", GEM, -108, comp("CashUpdate", GemsText="Canvas/Wallet/Gems/Value", cash=False,
+                                            gems=True), "gem"),
     ])
 
 
@@ -131,7 +134,7 @@ def customization_panel(n_vehicles):
         buyDecalsBtn=f"{p}/Buy/BuyDecals", colorBar=f"{p}/Items/ColorBar", tyreBar=f"{p}/Items/TyreBar",
         cameraColorPosition="Poses/Paint", cameraTyrePosition="Poses/Tyre", cameraSpoilerPosition="Poses/Spoiler",
         cameraDecalsPosition="Poses/Decals")
-    back = button("Back", "DONE", [call(CU, "backBtn")], anchor=(0, 1), pos=(110, -46), size=(180, 64),
+    back = button("Back", "DONE", [call(CU, "backBtn")], anchor=(0, 1), pos=(110, -52), size=(180, 64),
                   color=PANEL_LIGHT, label_color=WHITE)
     return obj("Customization", [full(), comp("ObjectActions"), customization],
                [tabs, bars, buys, back, insufficient, success], active=False), poses
@@ -158,36 +161,37 @@ def screen():
                                   color=BAD, active=False))
         m["children"].append(text("Name", v["name"].upper(), anchor=(0.5, 1), size=(280, 46), pos=(0, -106),
                                   font=34, color=WHITE, extra=[comp("ObjectActions")]))
-    price = obj("Price", [rect((0.5, 0), (300, 64), (0, 206)), comp("Image", color=PANEL), comp(
+    # The locked car's price and, under it on the same plate, how much the player still lacks:
+    # on the plate it reads, where over the car's bumper it did not.
+    price = obj("Price", [rect((0.5, 0), (320, 96), (0, 222)), comp("Image", color=PANEL), comp(
         "VehicleOffer", priceValue=f"{UI}/Price/Value", coinsMark=f"{UI}/Price/Coins", gemsMark=f"{UI}/Price/Gems",
         videoBadge=f"{UI}/Price/Video")], [
-        text("Value", "0", size=(170, 56), pos=(-50, 0), font=38, color=ACCENT, align="MiddleRight"),
-        text("Coins", "COINS", size=(100, 40), pos=(92, 0), font=20, color=ACCENT, align="MiddleLeft"),
-        text("Gems", "GEMS", size=(100, 40), pos=(92, 0), font=20, color=GEM, align="MiddleLeft", active=False),
-        text("Video", "FREE WITH A VIDEO", size=(290, 56), font=26, color=GOOD, active=False),
+        text("Value", "0", size=(170, 56), pos=(-50, 14), font=38, color=ACCENT, align="MiddleRight"),
+        text("Coins", "COINS", size=(100, 40), pos=(92, 14), font=20, color=ACCENT, align="MiddleLeft"),
+        text("Gems", "GEMS", size=(100, 40), pos=(92, 14), font=20, color=GEM, align="MiddleLeft", active=False),
+        text("Video", "FREE WITH A VIDEO", size=(290, 56), pos=(0, 14), font=26, color=GOOD, active=False),
+        text("Short", "", size=(296, 30), pos=(0, -28), font=18, color="#FF8A80",
+             extra=[comp("Shortfall", garage=True, label=f"{UI}/Price/Short:Text")]),
     ])
-    # How much the locked car still costs the player, above its price.
-    short = text("Short", "", anchor=(0.5, 0), size=(420, 36), pos=(0, 258), font=22, color=BAD,
-                 extra=[comp("Shortfall", garage=True, label=f"{UI}/Short:Text")])
     ui = obj("Garage", [full()], [
         text("Title", "GARAGE", anchor=(0.5, 1), size=(300, 60), pos=(0, -46), font=44, color=ACCENT),
         stat_bar("Speed_Bar", -186), stat_bar("Handling_Bar", -218), stat_bar("Acceleration_Bar", -250),
-        button("Next", ">", [call(PS, "Next")], anchor=(1, 0.5), pos=(-60, 0), size=(84, 120), font=56,
+        button("Next", ">", [call(PS, "Next")], anchor=(1, 0.5), pos=(-62, 0), size=(84, 120), font=56,
                color=PANEL_LIGHT, label_color=WHITE),
-        button("Prev", "<", [call(PS, "Previous")], anchor=(0, 0.5), pos=(60, 0), size=(84, 120), font=56,
+        button("Prev", "<", [call(PS, "Previous")], anchor=(0, 0.5), pos=(62, 0), size=(84, 120), font=56,
                color=PANEL_LIGHT, label_color=WHITE),
-        price, short,
+        price,
         button("BuyCoins", "BUY", [call(PS, "buyPlayer")], anchor=(0.5, 0), pos=(0, 120), size=(300, 84), font=40),
         button("BuyGems", "BUY WITH GEMS", [call(PS, "buyPlayer")], anchor=(0.5, 0), pos=(0, 120), size=(300, 84),
                color=GEM, font=30),
         # Through the rewarded video: a skipped one unlocks nothing.
         button("BuyVideo", "WATCH TO UNLOCK", [call(PS, "WatchVideoUnlock")], anchor=(0.5, 0), pos=(0, 120),
                size=(300, 84), color=GOOD, label_color=WHITE, font=30),
-        button("Play", "DRIVE", [call(PS, "PlayLevel")], anchor=(1, 0), pos=(-140, 66), size=(240, 96), font=46,
+        button("Play", "DRIVE", [call(PS, "PlayLevel")], anchor=(1, 0), pos=(-140, 68), size=(240, 96), font=46,
                click=False),  # its handler clicks once the interstitial moment has passed
-        button("Customize", "CUSTOMISE", [call(PS, "cutmizationActive")], anchor=(0, 0), pos=(140, 66),
+        button("Customize", "CUSTOMISE", [call(PS, "cutmizationActive")], anchor=(0, 0), pos=(140, 62),
                size=(240, 84), color=PANEL_LIGHT, label_color=WHITE, font=28),
-        button("Back", "BACK", [call(PS, "BackBtn")], anchor=(0, 1), pos=(110, -46), size=(180, 64),
+        button("Back", "BACK", [call(PS, "BackBtn")], anchor=(0, 1), pos=(110, -52), size=(180, 64),
                color=PANEL_LIGHT, label_color=WHITE),
     ])
     custom, poses = customization_panel(len(vs))
@@ -218,7 +222,7 @@ def screen():
         Garage="Showroom", Lock=[f"Showroom/Cars/Car{i}/Lock" for i in range(len(vs))])])
     ui["components"].append(comp("ObjectActions"))
     poses["children"].append(obj("Rest", [], pos=(0, 2.4, -7.5), rot=(12, 0, 0)))
-    camera = obj("MainCamera", [comp("Camera", fieldOfView=50, depth=1, clearColor="#1E2230")], pos=(0, 2.4, -7.5),
+    camera = obj("MainCamera", [comp("Camera", fieldOfView=50, depth=1, clearColor="#1E2230", fitAspect=1.0)], pos=(0, 2.4, -7.5),
                  rot=(12, 0, 0))
     canvas = obj("Canvas", [full()], [ui, custom, wallet(), controller, loading])
     return {"screen": "PlayerSelection", "objects": [camera, showroom, poses, canvas]}

@@ -92,9 +92,10 @@ def full():
 
 
 def text(name, value, anchor=(0.5, 0.5), size=(400, 60), pos=(0, 0), font=32, color=WHITE, align="MiddleCenter",
-         active=True, extra=(), children=()):
-    return obj(name, [rect(anchor, size, pos), comp("Text", text=value, fontSize=font, color=color, alignment=align),
-                      *extra], children, active=active)
+         active=True, extra=(), children=(), outline=None):
+    """A label; `outline` is the colour of a rim round its letters (for lettering over the world or a fill)."""
+    return obj(name, [rect(anchor, size, pos), comp("Text", text=value, fontSize=font, color=color, alignment=align,
+                                                    outline=outline), *extra], children, active=active)
 
 
 def image(name, color=PANEL, anchor=(0.5, 0.5), size=(100, 100), pos=(0, 0), stretch=None, sprite=None, fill=None,

@@ -5,15 +5,23 @@ MENU = "Canvas/Menu:MainMenu"
 REWARDS = (250, 500, 1000, 1500, 2500, 5000, 7500)
 
 
+def icon_image(name, sprite, colour, pos, size):
+    """A generated picture at the left of a pill (scripts/make_icons.py)."""
+    return obj(name, [rect((0, 0.5), (size, size), pos), comp("Image", color=colour, sprite=f"ui/{sprite}",
+                                                              raycastTarget=False)])
+
+
 def wallet():
     # Two pills top-left, clear of the right-hand buttons 720 units across.
     coins = obj("Coins", [rect((0, 1), (210, 60), (125, -46)), comp("Image", color=PANEL),
                           comp("CashUpdate", CashText="Canvas/Wallet/Coins/Value", cash=True)],
-                [text("Icon", "COINS", anchor=(0, 0.5), size=(80, 46), pos=(48, 0), font=18, color=ACCENT),
+                [icon_image("Coin", "coin", ACCENT, (26, 0), 30),
+                 text("Icon", "COINS", anchor=(0, 0.5), size=(66, 46), pos=(76, 0), font=17, color=ACCENT),
                  text("Value", "0", anchor=(1, 0.5), size=(120, 46), pos=(-68, 0), font=28, align="MiddleRight")])
     gems = obj("Gems", [rect((0, 1), (210, 60), (345, -46)), comp("Image", color=PANEL),
                         comp("CashUpdate", GemsText="Canvas/Wallet/Gems/Value", cash=False, gems=True)],
-               [text("Icon", "GEMS", anchor=(0, 0.5), size=(80, 46), pos=(48, 0), font=18, color=GEM),
+               [icon_image("Gem", "gem", GEM, (26, 0), 30),
+                text("Icon", "GEMS", anchor=(0, 0.5), size=(66, 46), pos=(76, 0), font=17, color=GEM),
                 text("Value", "0", anchor=(1, 0.5), size=(120, 46), pos=(-68, 0), font=28, align="MiddleRight")])
     return obj("Wallet", [full()], [coins, gems])
 
@@ -96,7 +104,7 @@ def shop():
         offer("Coins", 130, "200 COINS FOR A VIDEO", "WATCH", [call(MENU, "WatchVideo")], GOOD),
         offer("Gems", 36, f"{GEMS_FOR_VIDEO} GEMS FOR A VIDEO", "WATCH", [call(gem_shop, "WatchVideo")], GOOD),
         offer("Trade", -58, f"{gems} GEMS FOR {coins_price} COINS", f"{coins_price} COINS",
-              [call(f"{p}/Box/NotEnough:ObjectActions", "Hide"), call(gem_shop, "BuyGems")], ACCENT, INK,
+              [call(gem_shop, "BuyGems")], ACCENT, INK,
               extra=[short]),
         not_enough,
         close_button(p, pos=(0, -225)),
@@ -104,7 +112,6 @@ def shop():
     # The gem counter sits on the dialog's box: gems buy the premium cars.
     box["children"][0]["components"].append(comp("GemShop", coinsPrice=coins_price, gemsForCoins=gems,
                                                   gemsForVideo=GEMS_FOR_VIDEO, notEnoughCoins=f"{p}/Box/NotEnough"))
-    not_enough["components"].append(comp("ObjectActions"))
     return box
 
 
@@ -174,16 +181,16 @@ def menu_buttons():
     return obj("Buttons", [full()], [
         button("Play", "PLAY", [call(MENU, "PlayBtn")], anchor=(0.5, 0.3), size=(360, 110), font=54),
         button("Settings", "SETTINGS", [call(MENU, "DialogueOpen", {"object": "Canvas/SettingsDialog"})],
-               anchor=(0, 0), pos=(150, 110), size=(240, 76), color=PANEL_LIGHT, label_color=WHITE),
+               anchor=(0, 0), pos=(140, 110), size=(240, 76), color=PANEL_LIGHT, label_color=WHITE),
         button("Shop", "SHOP", [call(MENU, "DialogueOpen", {"object": "Canvas/Shop"})],
-               anchor=(0, 0), pos=(150, 200), size=(240, 76), color=PANEL_LIGHT, label_color=WHITE),
-        button("FreeCoins", "+200 COINS", [call(MENU, "WatchVideo")], anchor=(1, 1), pos=(-130, -46),
+               anchor=(0, 0), pos=(140, 200), size=(240, 76), color=PANEL_LIGHT, label_color=WHITE),
+        button("FreeCoins", "+200 COINS", [call(MENU, "WatchVideo")], anchor=(1, 1), pos=(-130, -50),
                size=(220, 60), color=GOOD, label_color=WHITE, font=24),
         button("Daily", "DAILY", [call(MENU, "DialogueOpen", {"object": "Canvas/DailyReward"})],
-               anchor=(1, 1), pos=(-130, -118), size=(220, 60), color=PANEL_LIGHT, label_color=WHITE, font=24,
+               anchor=(1, 1), pos=(-130, -120), size=(220, 60), color=PANEL_LIGHT, label_color=WHITE, font=24,
                children=[image("Notify", BAD, size=(26, 26), pos=(100, 24), raycast=False, active=False)]),
         button("Exit", "EXIT", [call(MENU, "DialogueOpen", {"object": "Canvas/ExitDialog"})],
-               anchor=(1, 0), pos=(-130, 110), size=(200, 76), color=PANEL_LIGHT, label_color=WHITE),
+               anchor=(1, 0), pos=(-120, 110), size=(200, 76), color=PANEL_LIGHT, label_color=WHITE),
         button("Privacy", "PRIVACY", [call(MENU, "openLink", "https://throttle.example/privacy")],
                anchor=(0.5, 0), pos=(-120, 30), size=(200, 50), color=PANEL, label_color=MUTED, font=20),
         button("MoreGames", "MORE GAMES", [call(MENU, "openLink", "https://throttle.example/games")],
@@ -212,11 +219,12 @@ def screen():
     canvas = obj("Canvas", [full()], [
         slideshow(),
         # Between the top rows across, under them upright: above the car on the turntable either way.
-        text("Title", "THROTTLE", anchor=(0.5, 0.641), size=(520, 90), pos=(0, 183), font=68, color=ACCENT),
+        text("Title", "THROTTLE", anchor=(0.5, 0.641), size=(520, 90), pos=(0, 183), font=68, color=ACCENT,
+             outline="#000000B0"),
         wallet(), menu_buttons(), cross_promotion_tiles(), menu,
         *settings_dialog(), shop(), exit_dialog(), *daily_reward(), loading,
     ])
-    camera = obj("MainCamera", [comp("Camera", fieldOfView=50, depth=1, clearColor=SKY),
+    camera = obj("MainCamera", [comp("Camera", fieldOfView=50, depth=1, clearColor=SKY, fitAspect=1.0),
                                 comp("CameraRotate", targetObject="Showroom/Turntable", averageDistance=7.5,
                                      minDistance=4.0, maxDistance=12.0, yMinLimit=5, yMaxLimit=40)],
                  pos=(0, 2.4, -7.5), rot=(12, 0, 0))

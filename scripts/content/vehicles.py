@@ -4,9 +4,10 @@ from lib import *
 import effects
 import glb
 
-# Ten paints per car: entry 0 is replaced by the car's factory paint in the panel.
-PAINTS = ["#FFFFFF", "#E3342F", "#F6993F", "#FFED4A", "#38C172", "#4DC0B5", "#3490DC", "#6574CD", "#9561E2",
-          "#F66D9B", "#22292F"]
+# Ten paints on sale per car: entry 0 is replaced by the car's factory paint in the panel, and none
+# of the others is any car's factory paint (a paid paint that changed nothing would cheat the player).
+PAINTS = ["#FFFFFF", "#8E1B24", "#F6993F", "#C9A227", "#1F7A4D", "#4DC0B5", "#1C3F8C", "#6574CD", "#F66D9B",
+          "#F4F4EE", "#22292F"]
 TYRE_COLOURS = ["#222222", "#B8860B", "#C0C0C0", "#E3342F"]
 SPOILER_COLOURS = ["#111111", "#FFB400", "#FFFFFF", "#3490DC"]
 DECAL_COLOURS = ["#FFFFFF", "#111111", "#FFB400", "#38C172"]
@@ -137,7 +138,8 @@ def model(v, name, root_path):
     ])
     # One body for the garage, the menu's show car and the gameplay screen alike.
     body = instance(prefab(f"prefabs/vehicles/{v['key']}.json", body), "Body")
-    custom = comp("PlayerCustomization", playerID=v["id"], defaultColor=v["paint"], tyres=tyres,
+    custom = comp("PlayerCustomization", playerID=v["id"], defaultColor=v["paint"], paints=PAINTS,
+                  paintMaterial=material(v), tyres=tyres,
                   spoilers=[f"{root_path}/Body/Spoilers/Spoiler{k}" for k in range(4)],
                   decals=[f"{root_path}/Body/Decals/Decal{k}" for k in range(4)])
     return name, body, custom
@@ -201,3 +203,6 @@ def enemy_body(key):
     body = obj("Body", [comp("ModelRenderer", model=model_path(key), node="Body", bodyColor=ENEMY_RED)],
                [*wheels, *livery(s)])
     return instance(prefab(f"prefabs/vehicles/{key}.json", body), "Body"), s
+
+
+assert not {v["paint"].upper() for v in VEHICLES} & {p.upper() for p in PAINTS[1:]}, "a paint on sale is a factory paint"

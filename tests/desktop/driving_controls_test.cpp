@@ -151,8 +151,9 @@ TEST_F(DrivingControlsTest, ControlsScaleWithTheWindowAndKeepToItsBottomCorners)
     }
 }
 
-TEST_F(DrivingControlsTest, OnAPhoneHeldUprightTheSteeringGoesAboveThePedals) {
+TEST_F(DrivingControlsTest, OnAPhoneHeldUprightEveryControlSitsApartAlongTheBottom) {
     const Vector2 phone{800, 1280};
+    const float s = engine::UiLayout(phone).scale();
     for (int scheme : {VehicleSettings::kButtons, VehicleSettings::kSteeringWheel}) {
         controls.layout(phone, scheme);
         std::vector<engine::UiRect> parts = {controls.rectOf(Part::Gas), controls.rectOf(Part::Brake)};
@@ -165,6 +166,8 @@ TEST_F(DrivingControlsTest, OnAPhoneHeldUprightTheSteeringGoesAboveThePedals) {
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const engine::UiRect& a = parts[i];
             EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= phone.x && a.y + a.height <= phone.y) << i;
+            // Where the thumbs are, not floating mid-screen.
+            EXPECT_GE(a.y + a.height, phone.y - 40 * s) << "scheme " << scheme << ": part " << i << " off the bottom";
             for (std::size_t j = i + 1; j < parts.size(); ++j) {
                 const engine::UiRect& b = parts[j];
                 bool apart =

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -246,23 +247,23 @@ TEST_F(WindowTest, ADrivenLevelIsDrawnWithSkyAboveAndGroundBelow) {
             }
         EXPECT_GT(colours.size(), 200u) << "a lit, shaded world has many colours";
         // The sky's band above the horizon is blue or pale, the lower third
-        // ground (the grass, or the grey street the level starts on) where
-        // the car, the HUD's pedals and a passing van leave it to be seen.
-        int skyLike = 0, groundLike = 0, skySeen = 0, groundSeen = 0;
+        // ground wherever the car, the HUD's pedals and a passing van leave it in view.
+        int skyLike = 0, grassLike = 0, skySeen = 0, groundSeen = 0;
         for (int x = 20; x < 1260; x += 20) {
             auto s = pixel(*shot, x, 150);
             skyLike += s[2] >= s[1] - 10 && s[2] > s[0];
             ++skySeen;
             for (int y = 500; y < 720; y += 20) {
                 auto g = pixel(*shot, x, y);
+                // Grass, or the grey of a road or a pavement (a level may start on a street).
                 const bool grass = g[1] > g[2] + 20 && g[1] > g[0];
-                const bool street = std::abs(g[0] - g[1]) < 16 && std::abs(g[1] - g[2]) < 16 && g[1] > 70;
-                groundLike += grass || street;
+                const bool paved = std::abs(g[0] - g[1]) < 18 && std::abs(g[1] - g[2]) < 18 && g[0] > 70 && g[0] < 215;
+                grassLike += grass || paved;
                 ++groundSeen;
             }
         }
         EXPECT_GT(skyLike, skySeen * 3 / 4) << "the sky above the horizon";
-        EXPECT_GT(groundLike, groundSeen / 4) << "the ground of the first level";
+        EXPECT_GT(grassLike, groundSeen / 4) << "the ground of the first level, grass or road";
     }
 }
 
@@ -329,6 +330,89 @@ TEST_F(WindowTest, LevelOptionOpensTheWindowInThatLevelOrSaysThereIsNone) {
     }
     out = playInXvfb("--level takedown 11", dir);
     EXPECT_NE(out.find("play: there is no takedown 11: the game has 10 takedown levels"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// A see-through box behind a wall and one beside it, in a screen of its
+// own: the wall hides the first whatever the passes before the blended one
+// left of the depth state, and the second shows the blending happened.
+TEST_F(WindowTest, ABlendedMaterialBehindAWallIsHiddenAndBesideItShows) {
+    const fs::path content = dir / "content";
+    fs::copy(kContent, content, fs::copy_options::recursive);
+    std::ofstream(content / "BlendTest.json") << R"({
+  "screen": "BlendTest",
+  "objects": [
+    {"name": "Camera", "position": [0, 0, -10], "components": [
+      {"type": "Camera", "fieldOfView": 60, "depth": 5, "clearColor": "#202020"}]},
+    {"name": "Sun", "rotation": [50, 30, 0], "components": [
+      {"type": "Light", "color": "#FFFFFF", "intensity": 1, "ambient": "#808080"}]},
+    {"name": "Wall", "position": [-3, 0, 0], "scale": [6, 12, 0.5], "components": [
+      {"type": "MeshRenderer", "mesh": "Box", "color": "#3060FF"}]},
+    {"name": "HiddenGlass", "position": [-3, 0, 6], "scale": [3, 3, 3], "components": [
+      {"type": "MeshRenderer", "mesh": "Box", "color": "#FF0000C0"}]},
+    {"name": "ShownGlass", "position": [3, 0, 6], "scale": [3, 3, 3], "components": [
+      {"type": "MeshRenderer", "mesh": "Box", "color": "#FF0000C0"}]}
+  ]
+})";
+    for (const char* graphics : {"high", "low"}) {
+        SCOPED_TRACE(graphics);
+        const fs::path file = dir / (std::string("blend-") + graphics + ".png");
+        const std::string out = playInXvfb(std::string("--start-screen BlendTest --graphics ") + graphics +
+                                               " --screenshot-after 1 '" + file.string() + "'",
+                                           dir, {}, content.string());
+        auto shot = readPng(file);
+        ASSERT_TRUE(shot) << out;
+        // The boxes' centres: 16 m ahead, 3 m either side of the view's middle.
+        const float half = 3.0f / (16.0f * std::tan(30.0f * 3.14159265f / 180)) * 360;
+        const auto behind = pixel(*shot, 640 - half, 360), beside = pixel(*shot, 640 + half, 360);
+        EXPECT_GT(behind[2], behind[0] + 40)
+            << "the wall's blue, not the glass's red: " << behind[0] << "," << behind[1] << "," << behind[2];
+        EXPECT_GT(beside[0], beside[2] + 40)
+            << "the glass is drawn where nothing hides it: " << beside[0] << "," << beside[1] << "," << beside[2];
+    }
+}
+
+// A replay's ghost car or a wall the camera looks through: a model drawn
+// below full opacity shows what is behind it, the same model solid hides it.
+TEST_F(WindowTest, AModelBelowFullOpacityShowsWhatIsBehindIt) {
+    const fs::path content = dir / "content";
+    fs::copy(kContent, content, fs::copy_options::recursive);
+    std::ofstream(content / "GhostTest.json") << R"({
+  "screen": "GhostTest",
+  "objects": [
+    {"name": "Camera", "position": [0, 0, -10], "components": [
+      {"type": "Camera", "fieldOfView": 60, "depth": 5, "clearColor": "#202020"}]},
+    {"name": "Sun", "rotation": [50, 30, 0], "components": [
+      {"type": "Light", "color": "#FFFFFF", "intensity": 1, "ambient": "#808080"}]},
+    {"name": "Backdrop", "position": [0, 0, 14], "scale": [40, 20, 0.5], "components": [
+      {"type": "MeshRenderer", "mesh": "Box", "color": "#FF0000"}]},
+    {"name": "Solid", "position": [-5, -0.5, 4], "scale": [2, 2, 2], "components": [
+      {"type": "ModelRenderer", "model": "models/world/barrier_concrete.glb"}]},
+    {"name": "Ghost", "position": [5, -0.5, 4], "scale": [2, 2, 2], "components": [
+      {"type": "ModelRenderer", "model": "models/world/barrier_concrete.glb", "opacity": 0.3}]}
+  ]
+})";
+    for (const char* graphics : {"high", "low"}) {
+        SCOPED_TRACE(graphics);
+        const fs::path file = dir / (std::string("ghost-") + graphics + ".png");
+        const std::string out = playInXvfb(std::string("--start-screen GhostTest --graphics ") + graphics +
+                                               " --screenshot-after 1 '" + file.string() + "'",
+                                           dir, {}, content.string());
+        auto shot = readPng(file);
+        ASSERT_TRUE(shot) << out;
+        // The barriers' bodies: 14 m ahead, 5 m either side, a little below the middle.
+        const float half = 5.0f / (14.0f * std::tan(30.0f * 3.14159265f / 180)) * 360;
+        const auto solid = pixel(*shot, 640 - half, 365), ghost = pixel(*shot, 640 + half, 365);
+        EXPECT_LT(solid[0], solid[2] + 40)
+            << "the solid barrier's pale concrete: " << solid[0] << "," << solid[1] << "," << solid[2];
+        EXPECT_GT(ghost[0], ghost[2] + 60)
+            << "the backdrop's red through the ghost: " << ghost[0] << "," << ghost[1] << "," << ghost[2];
+        EXPECT_GT(ghost[2], 30) << "but tinted by the ghost's concrete: " << ghost[0] << "," << ghost[1] << ","
+                                << ghost[2];
+    }
 }
 
 }  // namespace

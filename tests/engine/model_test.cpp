@@ -94,7 +94,7 @@ GltfBuilder carFixture() {
     const int quadIdx = g.indices<std::uint8_t>({0, 2, 1, 0, 3, 2}, 5121);
     const int img = g.view(kImageBytes.data(), kImageBytes.size());
     g.doc["images"] = json::array({{{"bufferView", img}, {"mimeType", "image/png"}, {"name", "windows"}}});
-    g.doc["samplers"] = json::array({{{"wrapS", 33071}, {"wrapT", 33071}}});
+    g.doc["samplers"] = json::array({{{"wrapS", 33071}, {"wrapT", 33648}}});
     g.doc["textures"] = json::array({{{"source", 0}, {"sampler", 0}}});
     g.doc["materials"] = json::array(
         {{{"name", "Glass"},
@@ -104,6 +104,8 @@ GltfBuilder carFixture() {
           {"pbrMetallicRoughness",
            {{"baseColorFactor", {0.8, 0.1, 0.05, 1}}, {"metallicFactor", 0.3}, {"roughnessFactor", 0.4}}},
           {"emissiveFactor", {1, 0.5, 0}},
+          {"alphaMode", "MASK"},
+          {"alphaCutoff", 0.3},
           {"doubleSided", true}}});
     g.doc["meshes"] =
         json::array({{{"name", "Hull"},
@@ -223,10 +225,15 @@ TEST_F(ModelTest, ABinaryFileComesOutMirroredIntoTheEngineFrameWithItsHierarchyA
     EXPECT_FLOAT_EQ(paint.roughness, 0.4f);
     EXPECT_FLOAT_EQ(paint.emissive[1], 0.5f);
     EXPECT_TRUE(paint.doubleSided);
+    EXPECT_TRUE(paint.mask);
+    EXPECT_FALSE(paint.blend);
+    EXPECT_FLOAT_EQ(paint.alphaCutoff, 0.3f);
     EXPECT_EQ(paint.baseColorImage, -1);
     const engine::ModelMaterial& glass = model->materials[0];
     EXPECT_TRUE(glass.blend);
-    EXPECT_FALSE(glass.repeat) << "the sampler clamps";
+    EXPECT_FALSE(glass.mask);
+    EXPECT_EQ(glass.wrapS, 33071) << "the sampler clamps along u";
+    EXPECT_EQ(glass.wrapT, 33648) << "and mirrors along v";
     ASSERT_EQ(glass.baseColorImage, 0);
     ASSERT_EQ(model->images.size(), 1u);
     EXPECT_EQ(model->images[0].mimeType, "image/png");

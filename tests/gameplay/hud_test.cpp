@@ -1,4 +1,6 @@
 // The driving HUD's speed figure and the pointer toward the level's target.
+#include "gameplay/DialNeedle.h"
+#include "gameplay/Minimap.h"
 #include "gameplay/SpeedLabel.h"
 #include "gameplay/TargetPointer.h"
 #include "tests/gameplay/gameplay_screen.h"
@@ -74,7 +76,8 @@ TEST_F(HudTest, PointerTowardTheEnemyOnlyWhileItIsOffScreen) {
     EXPECT_EQ(arrow->child(0)->getComponent<Text>()->text, "v");
     auto* rect = arrow->getComponent<RectTransform>();
     EXPECT_NEAR(rect->anchorMin.y, 0.0f, 1e-4f) << "at the bottom edge";
-    EXPECT_NEAR(rect->anchoredPosition.y, pointer->margin, 1e-4f) << "inset from it";
+    EXPECT_NEAR(rect->anchoredPosition.y, rect->sizeDelta.y * 0.5f + pointer->margin, 1e-4f)
+        << "inset by half its height: all of it inside its frame";
     camera->setRotation(Quaternion::identity());
     frames(1);
     EXPECT_FALSE(arrow->activeSelf());
@@ -101,6 +104,101 @@ TEST_F(HudTest, SpeedInWholeKilometresAnHour) {
         frames(1);
         EXPECT_EQ(label->text, text) << speed << " m/s";
     }
+}
+
+TEST_F(HudTest, AMarkerOverTheTargetWhileItIsInView) {
+    setup.currentLevel = 1;
+    launch();
+    addHud();
+    SceneObject* marker = world().createObject("Marker", world().find("Hud"));
+    auto* at = marker->addComponent<RectTransform>();
+    pointer->marker = marker;
+    camera->setPosition({0, 2, -20});
+    camera->setRotation(Quaternion::identity());
+    frames(1);
+    ASSERT_TRUE(marker->activeSelf()) << "the enemy is ahead";
+    EXPECT_NEAR(at->anchorMin.x, 0.5f, 1e-3f) << "straight ahead: the middle of the screen";
+    EXPECT_GT(at->anchorMin.y, 0.5f) << "over the target, above its origin";
+    camera->setRotation(Quaternion::euler(0, 180, 0));
+    frames(1);
+    EXPECT_FALSE(marker->activeSelf()) << "behind the camera the pointer shows the way instead";
+    EXPECT_TRUE(arrow->activeSelf());
+}
+
+TEST_F(HudTest, TheMapShowsTheLevelsRoadsTheCarAndTheTarget) {
+    setup.currentLevel = 1;  // the level with an enemy, at the origin
+    launch();
+    SceneObject* roads = world().createObject("Roads");
+    roads->addComponent<RectTransform>();
+    auto* picture = roads->addComponent<Image>();
+    auto mark = [&](const char* name) {
+        SceneObject* o = world().createObject(name, roads);
+        o->addComponent<RectTransform>();
+        o->addComponent<Image>();
+        o->setActive(false);
+        return o;
+    };
+    SceneObject *car = mark("Player"), *enemy = mark("Target"), *finish = mark("Finish");
+    auto* map = roads->addComponent<Minimap>();
+    map->center = {0, 0};
+    map->halfSize = 100;
+    map->map = picture;
+    map->freeDriveSprite = "ui/maps/free";
+    map->levels = {{gc().currentLevelData()->LevelObject, "ui/maps/level2"}};
+    map->player = car;
+    map->playerIcon = car->getComponent<Image>();
+    map->target = enemy;
+    map->finish = finish;
+    vehicleObject().setPosition({50, 0, -100});
+    vehicleObject().setRotation(Quaternion::euler(0, 90, 0));  // facing +x, east
+    frames(1);
+    EXPECT_EQ(picture->sprite, "ui/maps/level2");
+    ASSERT_TRUE(car->activeSelf());
+    EXPECT_NEAR(car->getComponent<RectTransform>()->anchorMin.x, 0.75f, 1e-4f);
+    EXPECT_NEAR(car->getComponent<RectTransform>()->anchorMin.y, 0.0f, 1e-4f) << "at the map's south edge";
+    EXPECT_NEAR(car->getComponent<Image>()->rotation, 0.0f, 0.5f) << "east is to the right";
+    ASSERT_TRUE(enemy->activeSelf());
+    EXPECT_NEAR(enemy->getComponent<RectTransform>()->anchorMin.x, 0.5f, 1e-4f) << "the enemy at the origin";
+    EXPECT_FALSE(finish->activeSelf()) << "a takedown has no finish";
+    vehicleObject().setPosition({0, 0, 500});  // far beyond the map: kept on its border
+    vehicleObject().setRotation(Quaternion::identity());
+    frames(1);
+    EXPECT_NEAR(car->getComponent<RectTransform>()->anchorMin.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(car->getComponent<Image>()->rotation, 90.0f, 0.5f) << "north is up";
+
+    // A level whose picture covers its own square: the marks follow that square.
+    SceneObject* closer = world().createObject("Closer");
+    closer->addComponent<RectTransform>();
+    auto* zoomed = closer->addComponent<Minimap>();
+    zoomed->map = picture;
+    zoomed->levels = {{gc().currentLevelData()->LevelObject, "ui/maps/level2", {0, 500}, 100}};
+    SceneObject* carMark = world().createObject("Car", closer);
+    carMark->addComponent<RectTransform>();
+    zoomed->player = carMark;
+    zoomed->target = enemy;
+    frames(1);
+    EXPECT_NEAR(carMark->getComponent<RectTransform>()->anchorMin.y, 0.5f, 1e-4f) << "the picture's centre";
+    EXPECT_NEAR(enemy->getComponent<RectTransform>()->anchorMin.y, 0.0f, 1e-4f) << "the enemy south of it";
+}
+
+TEST_F(HudTest, TheSpeedometersNeedleSwingsToTheGaugesReading) {
+    launch();
+    SceneObject* dial = world().createObject("Dial");
+    auto* source = world().createObject("Arc", dial)->addComponent<Image>();
+    auto* needle = world().createObject("Needle", dial)->addComponent<Image>();
+    source->fillAmount = 0;
+    auto* n = dial->addComponent<DialNeedle>();
+    n->source = source;
+    n->needle = needle;
+    frames(1);
+    EXPECT_NEAR(needle->rotation, 210.0f, 1e-3f) << "at rest, lower left";
+    source->fillAmount = 1;
+    frames(1);
+    EXPECT_LT(needle->rotation, 210.0f);
+    EXPECT_GT(needle->rotation, -30.0f) << "it swings over rather than jumping";
+    frames(120);
+    EXPECT_NEAR(needle->rotation, -30.0f, 0.1f) << "full scale, lower right";
+    EXPECT_NEAR(n->angleFor(0.5f), 90.0f, 1e-3f) << "half scale points straight up";
 }
 
 }  // namespace

@@ -373,7 +373,9 @@ TEST(SqlitePrefsFaultsTest, TroubleAtLaunchLeavesEveryFileAndNamesItsCause) {
             EXPECT_NE(errs[0].find(c.playsOnTheFile ? "left as it is" : "plays on the last good backup"),
                       std::string::npos)
                 << errs[0];
-            if (!c.playsOnTheFile) EXPECT_NE(errs[0].find("neither file is written"), std::string::npos) << errs[0];
+            if (!c.playsOnTheFile) {
+                EXPECT_NE(errs[0].find("neither file is written"), std::string::npos) << errs[0];
+            }
             EXPECT_EQ(stateOf(*s), c.playsOnTheFile ? kLatest : kBackedUp);
             s->setInt(Keys::coins, 900);
             s->flush();
