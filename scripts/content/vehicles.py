@@ -6,7 +6,7 @@ import glb
 
 # Ten paints on sale per car: entry 0 is replaced by the car's factory paint in the panel, and none
 # of the others is any car's factory paint (a paid paint that changed nothing would cheat the player).
-PAINTS = ["#FFFFFF", "#8E1B24", "#F6993F", "#C9A227", "#1F7A4D", "#4DC0B5", "#1C3F8C", "#6574CD", "#F66D9B",
+PAINTS = ["#FFFFFF", "#8E1B24", "#F6993F", "#C9A227", "#1F7A4D", "#E3342F", "#1C3F8C", "#6574CD", "#F66D9B",
           "#F4F4EE", "#22292F"]
 TYRE_COLOURS = ["#222222", "#B8860B", "#C0C0C0", "#E3342F"]
 SPOILER_COLOURS = ["#111111", "#FFB400", "#FFFFFF", "#3490DC"]
