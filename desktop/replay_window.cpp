@@ -244,15 +244,15 @@ int watchReplay(const replay::Replay& r, const std::string& content, const std::
     w.height = std::atoi(takeOption(args, "--height", "720").c_str());
     const std::string cameraName = takeOption(args, "--camera", "chase");
     const float speed = static_cast<float>(std::atof(takeOption(args, "--speed", "1").c_str()));
-    const std::string shotAfter = takeOption(args, "--screenshot-after");
-    if (!shotAfter.empty()) {
-        w.screenshotAfter = static_cast<float>(std::atof(shotAfter.c_str()));
-        if (args.empty()) {
+    // SECONDS FILE, wherever the option stands among the others.
+    if (auto at = std::find(args.begin(), args.end(), "--screenshot-after"); at != args.end()) {
+        if (args.end() - at < 3) {
             std::fprintf(stderr, "replay: --screenshot-after takes SECONDS FILE\n");
             return 2;
         }
-        w.screenshotFile = args.front();
-        args.erase(args.begin());
+        w.screenshotAfter = static_cast<float>(std::atof(at[1].c_str()));
+        w.screenshotFile = at[2];
+        args.erase(at, at + 3);
     }
     const std::string ghostReport = takeOption(args, "--ghost-frame-report");
     const std::string graphics = takeOption(args, "--graphics");
@@ -267,6 +267,7 @@ int watchReplay(const replay::Replay& r, const std::string& content, const std::
         std::fprintf(stderr, "replay: unknown argument '%s'\n", args.front().c_str());
         return 2;
     }
+    w.contentDirs = {content};
     SdlAudio audio(content + "/sounds");
     tools::HostOptions o;
     o.contentDirs = {content};

@@ -720,6 +720,8 @@ def dialogues(squares):
                label_color=WHITE),
         button("Menu", "MENU", [call(GC, "mainMenu")], pos=(-215, -130), size=(200, 80), color=PANEL_LIGHT,
                label_color=WHITE),
+        # The window host listens to this one (it plays the drive just ended again); the rules know nothing of it.
+        button("Replay", "REPLAY", [], pos=(0, -222), size=(220, 60), color=PANEL_LIGHT, label_color=WHITE, font=26),
         obj("Confetti", [rect(size=(680, 560)), comp("UIParticle", particleCount=120, duration=2.0)]),
     ], size=(700, 560), extra=[BANNER, HANDS_OFF])
     failed = panel("LevelFailed", [
