@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/prefs_store.h"
 #include "platform/scene_object.h"
 #include "tools/headless_host.h"
+#include "tools/level_start.h"
 
 namespace {
 
@@ -40,6 +42,8 @@ std::unique_ptr<tools::HeadlessHost> gameplay(int level, std::string& fault) {
     if (!host->load("Gameplay")) fault += "; the Gameplay screen did not load";
     host->runtime().input().setAxis("Vertical", 1.0f);
     host->run(1.0f);  // the start sequence and the spline prewarm are behind us
+    if (!tools::pressGo(*host)) fault += "; the level's objective never offered GO";
+    host->run(0.5f);
     const std::string active = host->runtime().screens().activeSceneName();
     if (active != "Gameplay") fault += "; the active screen is " + (active.empty() ? "none" : active);
     return host;
@@ -127,14 +131,35 @@ THROTTLE_GOAL(screen_load) {
         std::string path = contentDir() + "/" + name + ".json";
         double parse = 1e9, load = 1e9, document = 1e9;
         std::string fault;
+        std::size_t files = 0;
         for (int round = 0; round < kRounds; ++round) {
             double t0 = now();
-            std::ifstream in(path);
-            std::stringstream text;
-            text << in.rdbuf();
-            auto json = nlohmann::json::parse(text.str(), nullptr, false);
+            // The screen and every prefab it places, each file once (the levels are prefab files of their own).
+            std::vector<std::string> queue = {path};
+            std::set<std::string> seen = {path};
+            for (std::size_t i = 0; i < queue.size(); ++i) {
+                std::ifstream in(queue[i]);
+                std::stringstream text;
+                text << in.rdbuf();
+                auto json = nlohmann::json::parse(text.str(), nullptr, false);
+                if (json.is_discarded()) fault = "; nlohmann::json cannot parse " + queue[i];
+                std::vector<const nlohmann::json*> walk = {&json};
+                while (!walk.empty()) {
+                    const nlohmann::json* j = walk.back();
+                    walk.pop_back();
+                    if (j->is_object()) {
+                        if (auto it = j->find("prefab"); it != j->end() && it->is_string()) {
+                            const std::string file = contentDir() + "/" + it->get<std::string>();
+                            if (seen.insert(file).second) queue.push_back(file);
+                        }
+                        for (const auto& [key, value] : j->items()) walk.push_back(&value);
+                    } else if (j->is_array()) {
+                        for (const auto& value : *j) walk.push_back(&value);
+                    }
+                }
+            }
+            files = queue.size();
             parse = std::min(parse, now() - t0);
-            if (json.is_discarded()) fault = "; nlohmann::json cannot parse the file";
             t0 = now();
             std::string error;
             auto own = engine::JsonDocument::readFile(path, error);
@@ -152,8 +177,10 @@ THROTTLE_GOAL(screen_load) {
         double ratio = load / parse;
         reportGoal(std::string("screen_load ") + name,
                    fmt(load * 1e3) + " ms, " + fmt(ratio) + "x the bare parse (" + fmt(parse * 1e3) +
-                       " ms with nlohmann::json; the reader's own parse into its document takes " +
-                       fmt(document * 1e3) + " ms of the load)" + fault,
+                       " ms with nlohmann::json, " + std::to_string(files) +
+                       (files == 1 ? " file" : " files with its prefabs") +
+                       "; the reader's own parse of the screen file into its document takes " + fmt(document * 1e3) +
+                       " ms of the load)" + fault,
                    "<= 2x, the screen loaded", fault.empty() && ratio <= 2.0);
     }
 }

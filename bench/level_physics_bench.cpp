@@ -42,6 +42,7 @@
 #include "platform/prefs_store.h"
 #include "tools/autoplay.h"
 #include "tools/headless_host.h"
+#include "tools/level_start.h"
 
 namespace {
 
@@ -292,6 +293,7 @@ struct Recording {
     double stepSeconds = 0;     // the game's fixed steps: rules' onPhysicsStep, the physics world, trigger events
     double frameSeconds = 0;    // the game's whole frames: the steps, rules, screens, tasks, the store
     bool worldChanged = false;  // bodies, vehicles or volumes came or went while recording
+    bool pressedGo = false;     // the objective's GO released the level's hold
     tools::LevelResult result;
 };
 
@@ -433,6 +435,8 @@ Recording playLevel(const Recording* replay) {
     host.load("Gameplay");
     // The cars build their Bullet vehicles in their first step.
     for (int i = 0; i < 3; ++i) host.frame(1.0f / 60.0f);
+    // The level holds until GO: both runs press it before their first timed frame, time standing still till then.
+    out.pressedGo = tools::pressGo(host);
     std::vector<const btRaycastVehicle*> vehicles;
     for (SceneObject* root : host.runtime().world().roots()) collectVehicles(*root, vehicles);
     if (rec) rec->arm(vehicles);
@@ -658,6 +662,7 @@ THROTTLE_GOAL(physics_shipped_level) {
     else if (apart > 0.001)
         faults += "; the bare replay ends " + fmt(apart * 1000) + " mm from the game's cars, so it is no limit";
     if (!r.completed) faults += "; the autoplay did not finish the level";
+    if (!recorded.pressedGo) faults += "; the level's objective never offered GO, so its time stood still";
     if (!sameRuns) faults += "; the replayed runs did not end where the autoplay's did";
     double ratio = bare / step, frames = bare / frame;
     reportGoal("physics_shipped_level",

@@ -170,6 +170,21 @@ struct SimClock {
     void frameDone() { t = t.load() + 1.0 / 60; }
 };
 
+// The baselines' table: the store's own schema in WAL with synchronous=NORMAL,
+// and the upsert every set binds; false when any of it failed.
+bool openBaselineTable(const std::string& file, sqlite3*& db, sqlite3_stmt*& upsert) {
+    return sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+           sqlite3_exec(
+               db,
+               "PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+               "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value ANY) STRICT, WITHOUT ROWID",
+               nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_prepare_v2(db,
+                              "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                              "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                              -1, &upsert, nullptr) == SQLITE_OK;
+}
+
 // The careful engineer's store: the values in a map on the main thread; a
 // frame's changes go, under a mutex, into a map of pending values that a
 // thread commits every 0.1 s in one WAL transaction (synchronous=NORMAL).
@@ -177,16 +192,7 @@ struct SimClock {
 class FlusherStore final : public PrefsStore {
 public:
     FlusherStore(const std::string& file, SimClock& clock) : clock_(clock) {
-        ok_ = sqlite3_open(file.c_str(), &db_) == SQLITE_OK &&
-              sqlite3_exec(
-                  db_,
-                  "PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                  "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value ANY) STRICT, WITHOUT ROWID",
-                  nullptr, nullptr, nullptr) == SQLITE_OK &&
-              sqlite3_prepare_v2(db_,
-                                 "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
-                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                                 -1, &upsert_, nullptr) == SQLITE_OK;
+        ok_ = openBaselineTable(file, db_, upsert_);
         thread_ = std::thread([this] { run(); });
     }
     ~FlusherStore() override {
@@ -504,16 +510,7 @@ double machineFloor(int n) {
 class WalStore final : public PrefsStore {
 public:
     explicit WalStore(const std::string& file) {
-        ok_ = sqlite3_open(file.c_str(), &db_) == SQLITE_OK &&
-              sqlite3_exec(
-                  db_,
-                  "PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                  "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value ANY) STRICT, WITHOUT ROWID",
-                  nullptr, nullptr, nullptr) == SQLITE_OK &&
-              sqlite3_prepare_v2(db_,
-                                 "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
-                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                                 -1, &upsert_, nullptr) == SQLITE_OK;
+        ok_ = openBaselineTable(file, db_, upsert_);
         begin();
     }
     ~WalStore() override {

@@ -5,8 +5,11 @@
 
 #include "core/Keys.h"
 #include "core/SaveData.h"
+#include "engine/runtime.h"
 #include "gameplay/GameController.h"
 #include "platform/prefs_store.h"
+#include "platform/scene_object.h"
+#include "platform/ui_widgets.h"
 #include "tools/headless_host.h"
 
 namespace tools {
@@ -68,6 +71,25 @@ bool startLevel(HeadlessHost& host, const LevelChoice& level, std::string& error
         return false;
     }
     return true;
+}
+
+bool pressGo(HeadlessHost& host) {
+    constexpr const char* kPanel = "Canvas/Objective";
+    engine::World& world = host.runtime().world();
+    const SceneObject* panel = world.find(kPanel);
+    if (!panel || !panel->activeInHierarchy()) return false;
+    // GO shows once the panel's bar has filled, a few seconds of the panel's own time.
+    for (int i = 0; i < 60 * 30; ++i) {
+        SceneObject* go = world.find("Canvas/Objective/Ok");
+        if (go && go->activeInHierarchy())
+            if (Button* b = go->getComponent<Button>()) {
+                b->click();
+                host.frame();
+                return true;
+            }
+        host.frame();
+    }
+    return false;
 }
 
 }  // namespace tools

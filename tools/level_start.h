@@ -25,6 +25,11 @@ bool takeLevelOption(std::vector<std::string>& args, LevelChoice& out, std::stri
 // is not in the gameplay screen's list of that mode or a screen cannot load.
 bool startLevel(HeadlessHost& host, const LevelChoice& level, std::string& error);
 
+// A level holds (time stopped, the car's input ignored) while its objective
+// panel is up. Plays frames until the panel offers GO, and presses it; false
+// when no objective panel is up or GO never came (a screen without one).
+bool pressGo(HeadlessHost& host);
+
 // "takedown 3", "chase 1".
 std::string levelName(const LevelChoice& level);
 
