@@ -57,27 +57,12 @@ def main():
         files[screen["screen"] + ".json"] = screen
     # The prefabs the screens registered while they were made.
     files.update(PREFABS)
-    for name, data in files.items():
-        path = os.path.join(ROOT, "content", name)
-        text = render(data)
-        old = open(path).read() if os.path.exists(path) else None
-        if old == text:
-            continue
-        if check:
-            stale.append(path)
-        else:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w") as f:
-                f.write(text)
-            print("wrote", os.path.relpath(path, ROOT))
-    # The HUD map's pictures, drawn from the gameplay screen's roads.
-    maps = minimap.pictures(files["Gameplay.json"], gameplay.MAP_CENTER, gameplay.MAP_HALF,
-                            (gameplay.AREA_X, gameplay.AREA_Z))
-    for name, data in maps.items():
+    def put(name, data):
+        """Writes content/NAME when its bytes differ (with --check, notes it as stale instead)."""
         path = os.path.join(ROOT, "content", name)
         old = open(path, "rb").read() if os.path.exists(path) else None
         if old == data:
-            continue
+            return
         if check:
             stale.append(path)
         else:
@@ -85,6 +70,14 @@ def main():
             with open(path, "wb") as f:
                 f.write(data)
             print("wrote", os.path.relpath(path, ROOT))
+
+    for name, data in files.items():
+        put(name, render(data).encode())
+    # The HUD map's pictures, drawn from the gameplay screen's roads.
+    maps = minimap.pictures(files["Gameplay.json"], gameplay.MAP_CENTER, gameplay.MAP_HALF,
+                            (gameplay.AREA_X, gameplay.AREA_Z))
+    for name, data in maps.items():
+        put(name, data)
     maps_dir = os.path.join(ROOT, "content", "ui", "maps")
     for name in sorted(os.listdir(maps_dir)) if os.path.isdir(maps_dir) else []:
         if f"ui/maps/{name}" not in maps:
